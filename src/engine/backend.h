@@ -1,0 +1,32 @@
+// What a backend gives the platform: events in, sound, drawing out. Headless or window.
+#pragma once
+
+#include "engine/audio.h"
+#include "engine/math.h"
+
+namespace engine {
+
+class Platform;
+class Scene;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  virtual AudioDevice& Audio() = 0;
+  virtual Vec2 ScreenSize() const = 0;
+
+  // Frame stage 1: input and UI events into platform.GetInput() and platform.Ui().
+  virtual void PumpEvents(Platform& platform) = 0;
+  // Frame stage 6.
+  virtual void Draw(Scene& scene) = 0;
+
+  // A scene was built (before its scripts start) / is about to be destroyed.
+  virtual void SceneLoaded(Scene& /*scene*/) {}
+  virtual void SceneUnloading(Scene& /*scene*/) {}
+
+  // Headless runs wait for HTTP replies at the frame that needs them (reproducible runs).
+  virtual bool WaitsForHttp() const { return false; }
+};
+
+}  // namespace engine

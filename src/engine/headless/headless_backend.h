@@ -1,0 +1,50 @@
+// The headless backend: no window, no audio device, scripted input, a simulated clock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/backend.h"
+#include "engine/headless/scripted_input.h"
+#include "engine/time.h"
+
+namespace engine {
+
+// Keeps time for audio sources on the engine clock, so "is playing" behaves as with sound.
+class SilentAudioDevice : public AudioDevice {
+ public:
+  explicit SilentAudioDevice(const Clock& clock) : clock_(clock) {}
+  void Attach(AudioSource&) override {}
+  void Detach(AudioSource& source) override;
+  void Play(AudioSource& source) override;
+  void Stop(AudioSource& source) override;
+  bool IsPlaying(const AudioSource& source) const override;
+  void Changed(AudioSource&) override {}
+
+ private:
+  const Clock& clock_;
+  std::map<const AudioSource*, std::int64_t> startedAtTicks_;
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  HeadlessBackend(const Clock& clock, ScriptedInput input = {});
+
+  AudioDevice& Audio() override { return audio_; }
+  Vec2 ScreenSize() const override { return {1280.0f, 720.0f}; }
+  void PumpEvents(Platform& platform) override;
+  void Draw(Scene&) override {}
+  bool WaitsForHttp() const override { return true; }
+
+  // Problems met while applying scripted input (unknown objects), one per line.
+  const std::string& InputProblems() const { return problems_; }
+
+ private:
+  SilentAudioDevice audio_;
+  ScriptedInput input_;
+  std::string problems_;
+};
+
+}  // namespace engine

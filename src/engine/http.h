@@ -1,0 +1,73 @@
+// HTTP GET on libcurl's multi interface, polled on the main thread (no worker threads).
+#pragma once
+
+#include <chrono>
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+struct HttpResult {
+  // Body: a reply with status below 400. TransportFailure: no connection, name resolution,
+  // TLS or time-out. HttpStatus: the server answered 400 or above.
+  enum class Outcome { Body, TransportFailure, HttpStatus };
+  Outcome outcome = Outcome::TransportFailure;
+  long status = 0;    // HTTP status when the server answered
+  std::string body;   // reply body (also kept for HttpStatus)
+  std::string error;  // libcurl's description of a transport failure
+  bool Ok() const { return outcome == Outcome::Body; }
+};
+
+class HttpClient {
+ public:
+  using RequestId = std::uint64_t;
+  using Completion = std::function<void(HttpResult)>;
+  class GetAwaiter;
+
+  HttpClient();
+  ~HttpClient();  // cancels every transfer; no completion runs
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Starts a GET of the full address; TLS peers and host names are verified.
+  RequestId Start(const std::string& url, Completion done);
+  // The completion of a cancelled request never runs.
+  void Cancel(RequestId id);
+  void CancelAll();
+  // Drives the transfers and runs the completions of those that finished, on this thread.
+  // With `waitFor` above zero, waits up to that long for every transfer in flight to finish
+  // (headless runs use this so that a reply is handled at a reproducible frame).
+  void Poll(std::chrono::milliseconds waitFor = std::chrono::milliseconds(0));
+  std::size_t InFlight() const;
+
+  // `HttpResult r = co_await http.Get(url);` inside a Routine.
+  GetAwaiter Get(std::string url);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+class HttpClient::GetAwaiter {
+ public:
+  GetAwaiter(HttpClient& client, std::string url) : client_(&client), url_(std::move(url)) {}
+  GetAwaiter(const GetAwaiter&) = delete;
+  GetAwaiter& operator=(const GetAwaiter&) = delete;
+  ~GetAwaiter();  // cancels a transfer still in flight: its routine is being destroyed
+
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> waiting);
+  HttpResult await_resume() { return std::move(result_); }
+
+ private:
+  HttpClient* client_;
+  std::string url_;
+  RequestId id_ = 0;
+  bool inFlight_ = false;
+  HttpResult result_;
+};
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+// Scene objects: name, parent, shown flag, transform, and the components that hang on them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/components.h"
+#include "engine/math.h"
+#include "engine/widget.h"
+
+namespace engine {
+
+class Scene;
+class Script;
+
+// Own space: x right, y up, z forward; angles in degrees (see math.h for their sense).
+class Object {
+ public:
+  Object(Scene& scene, std::string name, Object* parent);
+  ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  const std::string& Name() const { return name_; }
+  Object* Parent() const { return parent_; }
+  const std::vector<Object*>& Children() const { return children_; }
+  Scene& OwnerScene() const { return *scene_; }
+
+  // Hiding an object hides its children and takes their colliders out of ray casts.
+  bool ShownSelf() const { return shownSelf_; }
+  bool Shown() const;  // this object and every ancestor shown
+  void SetShown(bool shown);
+
+  // Local transform, relative to the parent.
+  Vec3 LocalPosition() const { return localPosition_; }
+  Quat LocalRotation() const { return localRotation_; }
+  Vec3 LocalScale() const { return localScale_; }
+  void SetLocalPosition(Vec3 position);
+  void SetLocalRotation(Quat rotation);
+  void SetLocalScale(Vec3 scale);
+
+  // World transform.
+  Mat4 WorldMatrix() const;
+  Vec3 WorldPosition() const;
+  Quat WorldRotation() const;
+  void SetWorldPosition(Vec3 position);
+  void SetWorldRotation(Quat rotation);  // all-zero components count as no rotation
+
+  // Moves by `offset` given in own axes (rotation applies, scale does not).
+  void Translate(Vec3 offset);
+  // Turns about one of its own axes.
+  void Rotate(Vec3 ownAxis, float degrees);
+  void RotateX(float degrees) { Rotate({1, 0, 0}, degrees); }
+  void RotateY(float degrees) { Rotate({0, 1, 0}, degrees); }
+  void RotateZ(float degrees) { Rotate({0, 0, 1}, degrees); }
+  // Own space to world space: a point (with scale) and a direction (rotation only).
+  Vec3 TransformPoint(Vec3 point) const;
+  Vec3 TransformDirection(Vec3 direction) const;
+  // Turns so that own +z points at the target's world position, own +y as near world up as can be.
+  void LookAt(const Object& target);
+
+  // Components. Absent ones are null.
+  MeshRenderer* Mesh() { return mesh_.get(); }
+  const MeshRenderer* Mesh() const { return mesh_.get(); }
+  Collider* GetCollider() { return collider_.get(); }
+  const Collider* GetCollider() const { return collider_.get(); }
+  AudioSource* Audio() { return audio_.get(); }
+  Camera* GetCamera() { return camera_.get(); }
+  const Camera* GetCamera() const { return camera_.get(); }
+  Widget* GetWidget() { return widget_.get(); }
+  const Widget* GetWidget() const { return widget_.get(); }
+  const std::vector<Script*>& Scripts() const { return scripts_; }
+
+  // The material the object is drawn with (null without a mesh). Shared, not copied.
+  std::shared_ptr<Material> GetMaterial() const;
+  void SetMaterial(std::shared_ptr<Material> material);
+
+  // Static objects never move after the scene starts: the renderer merges them per material.
+  bool isStatic = false;
+
+  // Set up by the scene loader (and by tests building scenes in code).
+  MeshRenderer& AddMesh();
+  Collider& AddCollider();
+  AudioSource& AddAudio(Clip clip, bool loop);
+  Camera& AddCamera();
+  Widget& AddWidget(WidgetKind kind);
+  void AttachScript(Script* script) { scripts_.push_back(script); }
+
+  // Incremented whenever this object's world transform or shown state may have changed
+  // (including through an ancestor); the physics world syncs colliders by it.
+  std::uint64_t ChangeStamp() const { return changeStamp_; }
+
+ private:
+  void Changed();  // this object and its subtree moved or were shown/hidden
+
+  Scene* scene_;
+  std::string name_;
+  Object* parent_;
+  std::vector<Object*> children_;
+  bool shownSelf_ = true;
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 localScale_{1.0f};
+  std::unique_ptr<MeshRenderer> mesh_;
+  std::unique_ptr<Collider> collider_;
+  std::unique_ptr<AudioSource> audio_;
+  std::unique_ptr<Camera> camera_;
+  std::unique_ptr<Widget> widget_;
+  std::vector<Script*> scripts_;  // owned by the scene
+  std::uint64_t changeStamp_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+// The platform hub: owns the clock, store, input, HTTP, device and the current scene, and runs
+// the frame in its fixed order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/backend.h"
+#include "engine/content.h"
+#include "engine/device.h"
+#include "engine/http.h"
+#include "engine/input.h"
+#include "engine/preferences.h"
+#include "engine/scene.h"
+#include "engine/settings.h"
+#include "engine/time.h"
+#include "engine/ui_events.h"
+
+namespace engine {
+
+// Frame order: 1 input and UI events, 2 Update() of every script in scene order, 3 resumed
+// routines (network completions), 4 physics steps at a fixed 50 Hz (trigger stay), 5 the pending
+// scene load (the last request of a frame wins), 6 drawing.
+class Platform {
+ public:
+  static constexpr float kMaxDeltaSeconds = 1.0f / 3.0f;
+
+  Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<Backend> backend,
+           Clock::Mode clockMode);
+  ~Platform();  // destroys the scene, then flushes the store
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // Loads the first scene and starts it (a load requested while it starts takes effect before
+  // its first frame). False, with Failure() set, when a scene cannot be loaded.
+  bool Boot(const std::string& sceneName);
+  // One frame of `deltaSeconds` (clamped to kMaxDeltaSeconds). Does nothing once failed or quit.
+  void RunFrame(float deltaSeconds);
+
+  bool QuitRequested() const { return quit_; }
+  bool Failed() const { return !failure_.empty(); }
+  const std::string& Failure() const { return failure_; }
+
+  // Requests from scripts: take effect at the end of the frame (stage 5).
+  void RequestSceneLoad(std::string name);
+  void RequestQuit() { quit_ = true; }
+
+  Scene& CurrentScene() { return *scene_; }
+  bool HasScene() const { return scene_ != nullptr; }
+  PreferencesStore& Prefs() { return *prefs_; }
+  Input& GetInput() { return input_; }
+  UiEvents& Ui() { return ui_; }
+  const Clock& GetClock() const { return clock_; }
+  Clock& GetClock() { return clock_; }
+  const FrameTime& Time() const { return time_; }
+  float DeltaTime() const { return time_.deltaSeconds; }
+  HttpClient& Http() { return http_; }
+  Device& GetDevice() { return device_; }
+  const Settings& GetSettings() const { return settings_; }
+  const ContentLibrary& Content() const { return content_; }
+  const ScriptRegistry& Registry() const { return registry_; }
+  Backend& GetBackend() { return *backend_; }
+  // Frames run so far; the frame being run while inside RunFrame (1 is the first).
+  std::int64_t FrameNumber() const { return time_.frame; }
+
+ private:
+  bool SwitchScene(const std::string& name);  // load, replace, start; false on failure
+  void RunScriptsUpdate();
+  void ResumeRoutines();
+  void StepPhysics(float deltaSeconds);
+
+  Settings settings_;
+  ScriptRegistry registry_;
+  std::unique_ptr<Backend> backend_;
+  ContentLibrary content_;
+  Clock clock_;
+  FrameTime time_;
+  std::unique_ptr<PreferencesStore> prefs_;
+  Input input_;
+  UiEvents ui_;
+  HttpClient http_;
+  Device device_;
+  std::unique_ptr<Scene> scene_;
+  std::string pendingScene_;
+  bool quit_ = false;
+  std::string failure_;
+  float physicsAccumulator_ = 0.0f;
+};
+
+}  // namespace engine

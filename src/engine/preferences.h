@@ -1,0 +1,49 @@
+// The preferences store: integers and texts by case-sensitive key, kept in an SQLite file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+// Absent keys read 0 or "". A write is visible to every later read at once; Flush makes all
+// writes so far durable. A corrupt, truncated or foreign file is set aside under a new name
+// (one message on the log) and the store starts empty.
+class PreferencesStore {
+ public:
+  using Value = std::variant<std::int32_t, std::string>;
+  struct Entry {
+    std::string key;
+    Value value;
+  };
+
+  // Opens (or creates) the store file; never throws for a bad file.
+  explicit PreferencesStore(std::filesystem::path file);
+  ~PreferencesStore();  // flushes
+  PreferencesStore(const PreferencesStore&) = delete;
+  PreferencesStore& operator=(const PreferencesStore&) = delete;
+
+  std::int32_t GetInt(const std::string& key) const;
+  std::string GetString(const std::string& key) const;
+  void SetInt(const std::string& key, std::int32_t value);
+  void SetString(const std::string& key, const std::string& value);
+  void DeleteAll();
+  void Flush();
+
+  std::vector<Entry> All() const;  // sorted by key
+  const std::filesystem::path& File() const { return file_; }
+  // Where a bad file was moved to at open; empty when the file was fine.
+  const std::filesystem::path& SetAsidePath() const { return setAside_; }
+
+ private:
+  struct Impl;
+  std::filesystem::path file_;
+  std::filesystem::path setAside_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

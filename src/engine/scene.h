@@ -1,0 +1,66 @@
+// A loaded scene: its objects in scene order, materials, scripts and collision world.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/components.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "engine/script.h"
+
+namespace engine {
+
+class Scene {
+ public:
+  explicit Scene(std::string name);
+  ~Scene();  // scripts (and their routines) first, then objects
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& Name() const { return name_; }
+  const std::string& SourceFile() const { return sourceFile_; }
+  void SetSourceFile(std::string file) { sourceFile_ = std::move(file); }
+
+  // The first shown object of that name in scene order, or null. Hidden objects are skipped.
+  Object* Find(std::string_view name) const;
+  // Also hidden ones (content checks and tests).
+  Object* FindIncludingHidden(std::string_view name) const;
+  // Every object, parents before children, in file order.
+  const std::vector<Object*>& Objects() const { return order_; }
+
+  Object& CreateObject(std::string name, Object* parent = nullptr);
+  Script& AddScript(std::unique_ptr<Script> script);
+  const std::vector<std::unique_ptr<Script>>& Scripts() const { return scripts_; }
+
+  void AddMaterial(std::shared_ptr<Material> material);
+  std::shared_ptr<Material> FindMaterial(std::string_view name) const;
+  const std::map<std::string, std::shared_ptr<Material>, std::less<>>& Materials() const {
+    return materials_;
+  }
+
+  Environment environment;
+
+  // Built once the scene's objects are in place (the loader does it).
+  void BuildPhysics();
+  PhysicsWorld& Physics();
+  bool HasPhysics() const { return physics_ != nullptr; }
+  void ObjectChanged(Object& object);  // from Object: keeps the collision world in step
+
+  // The camera that draws the scene: the first shown object with a camera.
+  Object* ActiveCamera() const;
+
+ private:
+  std::string name_;
+  std::string sourceFile_;
+  std::vector<std::unique_ptr<Object>> objects_;
+  std::vector<Object*> order_;
+  std::vector<std::unique_ptr<Script>> scripts_;
+  std::map<std::string, std::shared_ptr<Material>, std::less<>> materials_;
+  std::unique_ptr<PhysicsWorld> physics_;
+};
+
+}  // namespace engine

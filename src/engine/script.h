@@ -1,0 +1,88 @@
+// The base of every scene script: Start, Update, published operations, access to the platform.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/routine.h"
+
+namespace engine {
+
+class Object;
+class Platform;
+class Scene;
+struct Material;
+
+class Script {
+ public:
+  using Operation = std::function<void()>;
+
+  virtual ~Script();
+  virtual void Start() {}
+  virtual void Update() {}
+  // Called on every physics step while another collider overlaps this object's trigger.
+  virtual void OnTriggerStay(Object& /*other*/) {}
+
+  // An operation published under `name`, or null. Scene files bind controls to
+  // "ClassName.Operation".
+  const Operation* FindOperation(const std::string& name) const;
+  std::vector<std::string> OperationNames() const;
+
+  // Set up by the scene loader before Start().
+  void Attach(Platform& platform, Scene& scene, Object& self, std::string className,
+              std::map<std::string, std::string> params);
+  const std::string& ClassName() const { return className_; }
+
+  // Routines this script owns; they die with it. Finished ones are dropped each frame.
+  void StartRoutine(Routine routine);
+  void DropFinishedRoutines();
+  std::size_t RunningRoutines() const;
+
+ protected:
+  // Publishes a member operation under its name, for the scene's bindings and scripted calls.
+  template <class S>
+  void Publish(const std::string& name, void (S::*operation)()) {
+    S* self = static_cast<S*>(this);
+    operations_[name] = [self, operation] { (self->*operation)(); };
+  }
+
+  Object& Self() const { return *self_; }
+  Scene& CurrentScene() const { return *scene_; }
+  Platform& GetPlatform() const { return *platform_; }
+
+  // A text parameter the scene file gave this script ("" when absent), and a material named by
+  // one (null when absent or unknown).
+  const std::string& Param(const std::string& name) const;
+  std::shared_ptr<Material> MaterialParam(const std::string& name) const;
+
+ private:
+  Platform* platform_ = nullptr;
+  Scene* scene_ = nullptr;
+  Object* self_ = nullptr;
+  std::string className_;
+  std::map<std::string, std::string> params_;
+  std::map<std::string, Operation> operations_;
+  std::vector<Routine> routines_;
+};
+
+// Script classes by name, for the scene loader.
+class ScriptRegistry {
+ public:
+  using Factory = std::function<std::unique_ptr<Script>()>;
+
+  template <class S>
+  void Add(const std::string& className) {
+    factories_[className] = [] { return std::make_unique<S>(); };
+  }
+  std::unique_ptr<Script> Create(const std::string& className) const;  // null when unknown
+  bool Has(const std::string& className) const { return factories_.count(className) != 0; }
+  std::vector<std::string> Names() const;
+
+ private:
+  std::map<std::string, Factory> factories_;
+};
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+// Program settings outside the preferences store: addresses, folders, the store file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Resolved in this order, later ones winning: built-in defaults, the settings file
+// ($XDG_CONFIG_HOME/tiltrace/settings.json or --settings FILE), the environment
+// (TILTRACE_SERVER, TILTRACE_STORE_URL), the command line.
+struct Settings {
+  std::string serverUrl;  // score server base address: scheme and host, no path
+  std::string storeUrl;   // the application's store page
+  std::filesystem::path dataDir;    // $XDG_DATA_HOME/tiltrace (or ~/.local/share/tiltrace)
+  std::filesystem::path prefsFile;  // default: dataDir / "prefs.sqlite"
+  std::vector<std::filesystem::path> contentDirs;  // searched in order for scenes/NAME.json
+};
+
+// Defaults plus the settings file and the environment. `settingsFile` empty: the default place.
+// A settings file that cannot be read or parsed is reported on the log and ignored.
+Settings LoadSettings(const std::filesystem::path& settingsFile = {});
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+// The engine clock and stopwatches that read it. Durations count 100 ns ticks.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace engine {
+
+using Duration = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+
+// One monotonic clock for the whole program. Headless runs advance it by exactly dt per frame,
+// so every run is reproducible; window runs read the steady clock.
+class Clock {
+ public:
+  enum class Mode { Real, Simulated };
+  explicit Clock(Mode mode = Mode::Simulated);
+
+  Duration Now() const;
+  Mode GetMode() const { return mode_; }
+  // Simulated mode only: moves the clock forward.
+  void Advance(Duration step);
+
+ private:
+  Mode mode_;
+  Duration simulated_{0};
+  std::chrono::steady_clock::time_point origin_;
+};
+
+// Measures elapsed time on the engine clock: start, stop, reset, restart.
+class Stopwatch {
+ public:
+  explicit Stopwatch(const Clock& clock) : clock_(&clock) {}
+
+  void Start();    // no effect when running
+  void Stop();     // keeps the elapsed time
+  void Reset();    // stops and zeroes
+  void Restart();  // zeroes and starts
+  bool IsRunning() const { return running_; }
+
+  Duration Elapsed() const;
+  std::int64_t ElapsedMilliseconds() const;  // whole milliseconds, truncated
+  std::int64_t ElapsedTicks() const;         // 100 ns units
+
+ private:
+  const Clock* clock_;
+  bool running_ = false;
+  Duration accumulated_{0};
+  Duration startedAt_{0};
+};
+
+// Per-frame timing: dt and frame number, set by the frame loop.
+struct FrameTime {
+  float deltaSeconds = 1.0f / 60.0f;
+  std::int64_t frame = 0;  // 1 for the first frame after the first scene's start
+};
+
+}  // namespace engine

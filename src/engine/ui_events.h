@@ -1,0 +1,53 @@
+// Pointer, click, text and slider events for the widgets of the current scene.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/math.h"
+#include "engine/widget.h"
+
+namespace engine {
+
+class Scene;
+
+// Pointers are tracked one by one (the mouse and every finger), so a finger sliding from one
+// button onto another exits the first and enters the second without lifting, and two fingers
+// can hold two buttons. Buttons, sliders and text inputs take pointers; labels and images do not.
+class UiEvents {
+ public:
+  // A new scene: nothing is hovered or focused.
+  void Reset();
+
+  // Hit-tested pointers (window backend), positions in screen pixels. Pointer 0 is the mouse.
+  void PointerMove(int pointer, Vec2 position, const Scene& scene, Vec2 screenSize);
+  void PointerDown(int pointer, Vec2 position, const Scene& scene, Vec2 screenSize);
+  void PointerUp(int pointer, Vec2 position, const Scene& scene, Vec2 screenSize);
+  void PointerGone(int pointer);  // a finger lifted, or the mouse left the window
+
+  // Direct events on a named widget (scripted input, and the hit-tested paths above).
+  void Enter(int pointer, Widget& widget);
+  void Exit(int pointer, Widget& widget);
+  void Click(Widget& widget);
+  void TypeText(Widget& widget, std::string text);  // replaces a text input's text
+  void Submit(Widget& widget);
+  void SetSlider(Widget& widget, float value);
+
+  // The text input that takes typed characters, or null.
+  Widget* Focused() const { return focused_; }
+  void SetFocused(Widget* widget) { focused_ = widget; }
+  Widget* Hovered(int pointer) const;
+
+  // The topmost pointer-taking widget under `position`: the last shown one in scene order.
+  static Widget* WidgetAt(const Scene& scene, Vec2 position, Vec2 screenSize);
+
+ private:
+  struct PointerState {
+    Widget* hovered = nullptr;
+    Widget* pressed = nullptr;
+  };
+  std::map<int, PointerState> pointers_;
+  Widget* focused_ = nullptr;
+};
+
+}  // namespace engine
