@@ -1,0 +1,10 @@
+// Registers every script class of the game with the engine, by class name.
+#pragma once
+
+#include "engine/script.h"
+
+namespace common {
+
+void RegisterGameScripts(engine::ScriptRegistry& registry);
+
+}  // namespace common

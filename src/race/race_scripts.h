@@ -1,0 +1,10 @@
+// Registers the race controllers with the engine.
+#pragma once
+
+#include "engine/script.h"
+
+namespace race {
+
+void RegisterRaceScripts(engine::ScriptRegistry& registry);
+
+}  // namespace race
