@@ -13,6 +13,9 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
+  // Called once by the platform's constructor, before anything else.
+  virtual void AttachPlatform(Platform& /*platform*/) {}
+
   virtual AudioDevice& Audio() = 0;
   virtual Vec2 ScreenSize() const = 0;
 

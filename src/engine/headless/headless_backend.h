@@ -15,7 +15,9 @@ namespace engine {
 // Keeps time for audio sources on the engine clock, so "is playing" behaves as with sound.
 class SilentAudioDevice : public AudioDevice {
  public:
-  explicit SilentAudioDevice(const Clock& clock) : clock_(clock) {}
+  SilentAudioDevice() = default;
+  explicit SilentAudioDevice(const Clock& clock) : clock_(&clock) {}
+  void SetClock(const Clock& clock) { clock_ = &clock; }
   void Attach(AudioSource&) override {}
   void Detach(AudioSource& source) override;
   void Play(AudioSource& source) override;
@@ -24,14 +26,15 @@ class SilentAudioDevice : public AudioDevice {
   void Changed(AudioSource&) override {}
 
  private:
-  const Clock& clock_;
+  const Clock* clock_ = nullptr;
   std::map<const AudioSource*, std::int64_t> startedAtTicks_;
 };
 
 class HeadlessBackend : public Backend {
  public:
-  HeadlessBackend(const Clock& clock, ScriptedInput input = {});
+  explicit HeadlessBackend(ScriptedInput input = {});
 
+  void AttachPlatform(Platform& platform) override;
   AudioDevice& Audio() override { return audio_; }
   Vec2 ScreenSize() const override { return {1280.0f, 720.0f}; }
   void PumpEvents(Platform& platform) override;

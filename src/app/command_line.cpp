@@ -1,0 +1,72 @@
+// The program's command line.
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace app {
+
+const char* Usage() {
+  return "usage: tiltrace [--scene NAME] [--fullscreen] [--frames N --screenshot PATH]\n"
+         "       tiltrace --headless --scene NAME --frames N [--dt S] [--input FILE] [--dump]\n"
+         "       tiltrace --list-scenes\n"
+         "common: [--prefs PATH] [--server URL] [--settings FILE] [--content DIR]\n";
+}
+
+std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
+  CommandLine cl;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = std::string(arg) + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "--headless") cl.headless = true;
+    else if (arg == "--list-scenes") cl.listScenes = true;
+    else if (arg == "--dump") cl.dump = true;
+    else if (arg == "--fullscreen") cl.fullscreen = true;
+    else if (arg == "--help" || arg == "-h") cl.help = true;
+    else if (arg == "--scene") { if (!value(cl.scene)) return std::nullopt; }
+    else if (arg == "--input") { if (!value(cl.inputFile)) return std::nullopt; }
+    else if (arg == "--prefs") { if (!value(cl.prefsFile)) return std::nullopt; }
+    else if (arg == "--server") { if (!value(cl.serverUrl)) return std::nullopt; }
+    else if (arg == "--settings") { if (!value(cl.settingsFile)) return std::nullopt; }
+    else if (arg == "--content") { if (!value(cl.contentDir)) return std::nullopt; }
+    else if (arg == "--screenshot") { if (!value(cl.screenshot)) return std::nullopt; }
+    else if (arg == "--frames") {
+      if (!value(text)) return std::nullopt;
+      auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), cl.frames);
+      if (ec != std::errc() || p != text.data() + text.size() || cl.frames < 0) {
+        error = "--frames takes a whole number of frames, 0 or more";
+        return std::nullopt;
+      }
+    } else if (arg == "--dt") {
+      if (!value(text)) return std::nullopt;
+      auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), cl.dt);
+      if (ec != std::errc() || p != text.data() + text.size() || !(cl.dt > 0.0f) || !std::isfinite(cl.dt)) {
+        error = "--dt takes a positive number of seconds";
+        return std::nullopt;
+      }
+    } else {
+      error = "unknown option '" + std::string(arg) + "'";
+      return std::nullopt;
+    }
+  }
+  if (cl.headless && cl.frames < 0) {
+    error = "--headless needs --frames N";
+    return std::nullopt;
+  }
+  if (!cl.screenshot.empty() && cl.frames < 1) {
+    error = "--screenshot needs --frames N (1 or more)";
+    return std::nullopt;
+  }
+  return cl;
+}
+
+}  // namespace app

@@ -1,0 +1,81 @@
+// tiltrace: reads the command line, picks the window or the headless backend, runs the game.
+#include <cstdio>
+#include <iostream>
+
+#include "app/command_line.h"
+#include "app/demo_script.h"
+#include "app/run_window.h"
+#include "common/game_scripts.h"
+#include "engine/dump.h"
+#include "engine/headless/headless_backend.h"
+#include "engine/platform.h"
+
+namespace {
+
+// The game opens on its intro scene; while a content set lacks it, the first track or the
+// engine's demo stands in.
+std::string FirstScene(const engine::ContentLibrary& content) {
+  for (const char* name : {"Intro", "Italy", "Demo"}) {
+    if (content.SceneFile(name)) return name;
+  }
+  return "Intro";
+}
+
+engine::Settings ResolveSettings(const app::CommandLine& cl) {
+  engine::Settings settings = engine::LoadSettings(cl.settingsFile);
+  if (!cl.serverUrl.empty()) settings.serverUrl = cl.serverUrl;
+  if (!cl.prefsFile.empty()) settings.prefsFile = cl.prefsFile;
+  if (!cl.contentDir.empty()) settings.contentDirs.insert(settings.contentDirs.begin(), cl.contentDir);
+  return settings;
+}
+
+engine::ScriptRegistry AllScripts() {
+  engine::ScriptRegistry registry;
+  common::RegisterGameScripts(registry);
+  app::RegisterDemoScripts(registry);
+  return registry;
+}
+
+int RunHeadless(const app::CommandLine& cl, engine::Settings settings) {
+  engine::ScriptedInput input;
+  std::string error;
+  if (!cl.inputFile.empty() && !input.Load(cl.inputFile, error)) {
+    std::cerr << "tiltrace: " << error << '\n';
+    return 2;
+  }
+  const std::string scene = cl.scene.empty() ? FirstScene(engine::ContentLibrary(settings.contentDirs)) : cl.scene;
+  engine::Platform platform(std::move(settings), AllScripts(),
+                            std::make_unique<engine::HeadlessBackend>(std::move(input)),
+                            engine::Clock::Mode::Simulated);
+  if (!platform.Boot(scene)) return 2;  // the platform logged why
+  for (long frame = 0; frame < cl.frames && !platform.QuitRequested() && !platform.Failed(); ++frame) {
+    platform.RunFrame(cl.dt);
+  }
+  if (cl.dump) std::cout << engine::DumpState(platform);
+  return platform.Failed() ? 2 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto cl = app::ParseCommandLine(argc, argv, error);
+  if (!cl) {
+    std::cerr << "tiltrace: " << error << '\n' << app::Usage();
+    return 2;
+  }
+  if (cl->help) {
+    std::cout << app::Usage();
+    return 0;
+  }
+  engine::Settings settings = ResolveSettings(*cl);
+  if (cl->listScenes) {
+    for (const std::string& name : engine::ContentLibrary(settings.contentDirs).SceneNames()) {
+      std::cout << name << '\n';
+    }
+    return 0;
+  }
+  if (cl->headless) return RunHeadless(*cl, std::move(settings));
+  const std::string scene = cl->scene.empty() ? FirstScene(engine::ContentLibrary(settings.contentDirs)) : cl->scene;
+  return app::RunWindow(*cl, std::move(settings), AllScripts(), scene);
+}

@@ -1,0 +1,13 @@
+// Runs the game in a window (SDL2 + GLES3 + OpenAL backend).
+#include "app/run_window.h"
+
+#include <iostream>
+
+namespace app {
+
+int RunWindow(const CommandLine&, engine::Settings, engine::ScriptRegistry, const std::string&) {
+  std::cerr << "tiltrace: this build has no window backend yet; use --headless\n";
+  return 2;
+}
+
+}  // namespace app

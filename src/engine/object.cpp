@@ -1,0 +1,138 @@
+// Scene objects: hierarchy, shown flag and transforms in the engine's space convention.
+#include "engine/object.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/scene.h"
+
+namespace engine {
+
+Object::Object(Scene& scene, std::string name, Object* parent)
+    : scene_(&scene), name_(std::move(name)), parent_(parent) {
+  if (parent_ != nullptr) parent_->children_.push_back(this);
+}
+
+Object::~Object() = default;
+
+bool Object::Shown() const {
+  for (const Object* o = this; o != nullptr; o = o->parent_) {
+    if (!o->shownSelf_) return false;
+  }
+  return true;
+}
+
+void Object::SetShown(bool shown) {
+  if (shownSelf_ == shown) return;
+  shownSelf_ = shown;
+  Changed();
+}
+
+void Object::SetLocalPosition(Vec3 position) {
+  localPosition_ = position;
+  Changed();
+}
+
+void Object::SetLocalRotation(Quat rotation) {
+  localRotation_ = NormalizedOrIdentity(rotation);
+  Changed();
+}
+
+void Object::SetLocalScale(Vec3 scale) {
+  localScale_ = scale;
+  Changed();
+}
+
+Mat4 Object::WorldMatrix() const {
+  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+               glm::scale(Mat4(1.0f), localScale_);
+  return parent_ != nullptr ? parent_->WorldMatrix() * local : local;
+}
+
+Vec3 Object::WorldPosition() const {
+  return parent_ != nullptr ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+Quat Object::WorldRotation() const {
+  return parent_ != nullptr ? parent_->WorldRotation() * localRotation_ : localRotation_;
+}
+
+void Object::SetWorldPosition(Vec3 position) {
+  if (parent_ == nullptr) {
+    SetLocalPosition(position);
+    return;
+  }
+  SetLocalPosition(Vec3(glm::inverse(parent_->WorldMatrix()) * Vec4(position, 1.0f)));
+}
+
+void Object::SetWorldRotation(Quat rotation) {
+  rotation = NormalizedOrIdentity(rotation);
+  if (parent_ == nullptr) {
+    SetLocalRotation(rotation);
+    return;
+  }
+  SetLocalRotation(glm::inverse(parent_->WorldRotation()) * rotation);
+}
+
+void Object::Translate(Vec3 offset) { SetWorldPosition(WorldPosition() + TransformDirection(offset)); }
+
+void Object::Rotate(Vec3 ownAxis, float degrees) {
+  SetLocalRotation(localRotation_ * AngleAxis(degrees, ownAxis));
+}
+
+Vec3 Object::TransformPoint(Vec3 point) const { return Vec3(WorldMatrix() * Vec4(point, 1.0f)); }
+
+Vec3 Object::TransformDirection(Vec3 direction) const { return WorldRotation() * direction; }
+
+void Object::LookAt(const Object& target) {
+  const Vec3 forward = target.WorldPosition() - WorldPosition();
+  if (glm::dot(forward, forward) < 1e-12f) return;
+  const Vec3 z = glm::normalize(forward);
+  Vec3 up{0.0f, 1.0f, 0.0f};
+  if (std::abs(glm::dot(z, up)) > 0.9999f) up = {0.0f, 0.0f, 1.0f};
+  // Own axes in world space: x right, y up, z forward; x = up × z keeps x to the right of z.
+  const Vec3 x = glm::normalize(glm::cross(up, z));
+  const Vec3 y = glm::cross(z, x);
+  SetWorldRotation(glm::quat_cast(glm::mat3(x, y, z)));
+}
+
+std::shared_ptr<Material> Object::GetMaterial() const {
+  return mesh_ != nullptr ? mesh_->material : nullptr;
+}
+
+void Object::SetMaterial(std::shared_ptr<Material> material) {
+  if (mesh_ != nullptr) mesh_->material = std::move(material);
+}
+
+MeshRenderer& Object::AddMesh() {
+  mesh_ = std::make_unique<MeshRenderer>();
+  return *mesh_;
+}
+
+Collider& Object::AddCollider() {
+  collider_ = std::make_unique<Collider>();
+  Changed();
+  return *collider_;
+}
+
+AudioSource& Object::AddAudio(Clip clip, bool loop) {
+  audio_ = std::make_unique<AudioSource>(clip, loop);
+  return *audio_;
+}
+
+Camera& Object::AddCamera() {
+  camera_ = std::make_unique<Camera>();
+  return *camera_;
+}
+
+Widget& Object::AddWidget(WidgetKind kind) {
+  widget_ = std::make_unique<Widget>(kind);
+  return *widget_;
+}
+
+void Object::Changed() {
+  ++changeStamp_;
+  scene_->ObjectChanged(*this);
+  for (Object* child : children_) child->Changed();
+}
+
+}  // namespace engine

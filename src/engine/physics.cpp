@@ -1,0 +1,253 @@
+// The collision world of a scene on Bullet's collision layer: box colliders, ray casts, triggers.
+#include "engine/physics.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/scene.h"
+#include "engine/script.h"
+
+namespace engine {
+
+const std::string& RayHit::Name() const {
+  static const std::string kNone;
+  return object != nullptr ? object->Name() : kNone;
+}
+
+namespace {
+
+btVector3 ToBullet(Vec3 v) { return {v.x, v.y, v.z}; }
+
+// The collision object of a scene object, and what the world last knew of it.
+struct Body {
+  Object* object = nullptr;
+  std::size_t order = 0;  // position in scene order: trigger calls follow it
+  std::unique_ptr<btBoxShape> shape;
+  btCollisionObject collision;
+  btVector3 halfExtents{0, 0, 0};
+  bool inWorld = false;
+  bool dirty = true;
+};
+
+Object* ObjectOf(const btCollisionObject* collision) {
+  return static_cast<Object*>(collision->getUserPointer());
+}
+
+bool IsTrigger(const btCollisionObject* collision) {
+  return (collision->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
+// True when `point` lies strictly inside the box of `collision`.
+bool Contains(const btCollisionObject* collision, const btVector3& point) {
+  const auto* box = static_cast<const btBoxShape*>(collision->getCollisionShape());
+  const btVector3 local = collision->getWorldTransform().invXform(point);
+  const btVector3 half = box->getHalfExtentsWithMargin();
+  return std::abs(local.x()) < half.x() && std::abs(local.y()) < half.y() &&
+         std::abs(local.z()) < half.z();
+}
+
+// The closest solid box along the ray. Bullet's convex ray test already passes over a box that
+// holds the ray's origin; the explicit check keeps that rule whichever convex caster Bullet uses.
+struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
+  using ClosestRayResultCallback::ClosestRayResultCallback;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* collision = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return !IsTrigger(collision) && ClosestRayResultCallback::needsCollision(proxy);
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
+    if (Contains(result.m_collisionObject, m_rayFromWorld)) return m_closestHitFraction;
+    return ClosestRayResultCallback::addSingleResult(result, normalInWorld);
+  }
+};
+
+// Gathers every collider touching or inside one trigger.
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+  explicit OverlapCallback(const btCollisionObject* trigger) : trigger_(trigger) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return proxy->m_clientObject != trigger_;
+  }
+
+  btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper* b, int, int) override {
+    const btCollisionObject* other =
+        a->getCollisionObject() == trigger_ ? b->getCollisionObject() : a->getCollisionObject();
+    if (std::find(others.begin(), others.end(), other) == others.end()) others.push_back(other);
+    return 0;
+  }
+
+  std::vector<const btCollisionObject*> others;
+
+ private:
+  const btCollisionObject* trigger_;
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  explicit Impl(Scene& owner)
+      : scene(owner),
+        dispatcher(&configuration),
+        world(&dispatcher, &broadphase, &configuration) {}
+
+  ~Impl() {
+    for (auto& body : bodies) {
+      if (body->inWorld) world.removeCollisionObject(&body->collision);
+    }
+  }
+
+  Body& Add(Object& object) {
+    auto body = std::make_unique<Body>();
+    body->object = &object;
+    body->collision.setUserPointer(&object);
+    byObject[&object] = body.get();
+    dirty.push_back(body.get());
+    bodies.push_back(std::move(body));
+    return *bodies.back();
+  }
+
+  // Scene order can gain objects after the world was built; positions are refreshed then.
+  void RenumberInSceneOrder() {
+    std::unordered_map<const Object*, std::size_t> position;
+    const auto& objects = scene.Objects();
+    for (std::size_t i = 0; i < objects.size(); ++i) position[objects[i]] = i;
+    for (auto& body : bodies) body->order = position[body->object];
+    std::stable_sort(bodies.begin(), bodies.end(),
+                     [](const auto& a, const auto& b) { return a->order < b->order; });
+  }
+
+  // Brings one collider to its object's world transform, size and shown state.
+  void Sync(Body& body) {
+    body.dirty = false;
+    const Object& object = *body.object;
+    const Collider* collider = object.GetCollider();
+    const bool enabled = collider != nullptr && object.Shown();
+    if (!enabled) {
+      if (body.inWorld) world.removeCollisionObject(&body.collision);
+      body.inWorld = false;
+      return;
+    }
+
+    const Mat4 matrix = object.WorldMatrix();
+    const Vec3 scale{glm::length(Vec3(matrix[0])), glm::length(Vec3(matrix[1])),
+                     glm::length(Vec3(matrix[2]))};
+    const btVector3 halfExtents = ToBullet(glm::abs(collider->size) * 0.5f * scale);
+    if (body.shape == nullptr || halfExtents != body.halfExtents) {
+      // A box's margin lies inside its extents; thin boxes (guide lines) need none.
+      auto shape = std::make_unique<btBoxShape>(halfExtents);
+      shape->setMargin(0);
+      body.collision.setCollisionShape(shape.get());
+      body.shape = std::move(shape);
+      body.halfExtents = halfExtents;
+    }
+    int flags = body.collision.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT;
+    if (collider->trigger) {
+      flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    } else {
+      flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    }
+    body.collision.setCollisionFlags(flags);
+
+    const Quat rotation = object.WorldRotation();
+    btTransform transform;
+    transform.setOrigin(ToBullet(Vec3(matrix * Vec4(collider->center, 1.0f))));
+    transform.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
+    body.collision.setWorldTransform(transform);
+
+    if (!body.inWorld) {
+      world.addCollisionObject(&body.collision);
+      body.inWorld = true;
+    } else {
+      world.updateSingleAabb(&body.collision);
+    }
+  }
+
+  void SyncDirty() {
+    for (Body* body : dirty) {
+      if (body->dirty) Sync(*body);
+    }
+    dirty.clear();
+  }
+
+  Scene& scene;
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world;
+  std::vector<std::unique_ptr<Body>> bodies;  // scene order
+  std::unordered_map<const Object*, Body*> byObject;
+  std::vector<Body*> dirty;
+};
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {
+  const auto& objects = scene.Objects();
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i]->GetCollider() != nullptr) impl_->Add(*objects[i]).order = i;
+  }
+  impl_->SyncDirty();
+}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+std::optional<RayHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float length) {
+  const float directionLength = glm::length(direction);
+  if (!(directionLength > 0.0f) || !(length > 0.0f) || !std::isfinite(directionLength) ||
+      !std::isfinite(length) || !std::isfinite(glm::length(origin))) {
+    return std::nullopt;
+  }
+  impl_->SyncDirty();
+  const btVector3 from = ToBullet(origin);
+  const btVector3 to = ToBullet(origin + direction / directionLength * length);
+  SolidRayCallback callback(from, to);
+  impl_->world.rayTest(from, to, callback);
+  if (!callback.hasHit()) return std::nullopt;
+  return RayHit{callback.m_closestHitFraction * length, ObjectOf(callback.m_collisionObject)};
+}
+
+void PhysicsWorld::Step() {
+  impl_->SyncDirty();
+  // Collect first, call afterwards: a script may move or hide objects from OnTriggerStay.
+  std::vector<std::pair<Object*, Object*>> stays;  // trigger object, other object
+  for (const auto& body : impl_->bodies) {
+    if (!body->inWorld || !IsTrigger(&body->collision)) continue;
+    OverlapCallback overlaps(&body->collision);
+    impl_->world.contactTest(&body->collision, overlaps);
+    std::vector<const Body*> others;
+    for (const btCollisionObject* other : overlaps.others) {
+      others.push_back(impl_->byObject.at(ObjectOf(other)));
+    }
+    std::sort(others.begin(), others.end(),
+              [](const Body* a, const Body* b) { return a->order < b->order; });
+    for (const Body* other : others) stays.emplace_back(body->object, other->object);
+  }
+  for (auto [trigger, other] : stays) {
+    for (Script* script : trigger->Scripts()) script->OnTriggerStay(*other);
+  }
+}
+
+void PhysicsWorld::MarkDirty(Object& object) {
+  auto found = impl_->byObject.find(&object);
+  if (found == impl_->byObject.end()) {
+    // A collider added after the world was built joins it here.
+    if (object.GetCollider() == nullptr) return;
+    impl_->Add(object);
+    impl_->RenumberInSceneOrder();
+    return;
+  }
+  Body& body = *found->second;
+  if (!body.dirty) {
+    body.dirty = true;
+    impl_->dirty.push_back(&body);
+  }
+}
+
+std::size_t PhysicsWorld::ColliderCount() const { return impl_->bodies.size(); }
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+// The frame in its fixed order, and scene replacement.
+#include "engine/platform.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/scene_loader.h"
+
+namespace engine {
+
+namespace {
+// A scene whose Start() asks for another scene, which asks for another...: stop somewhere.
+constexpr int kMaxChainedLoads = 16;
+// Headless runs wait this long at most for the replies in flight, once per frame.
+constexpr std::chrono::milliseconds kHeadlessHttpWait{5000};
+}  // namespace
+
+Platform::Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<Backend> backend,
+                   Clock::Mode clockMode)
+    : settings_(std::move(settings)),
+      registry_(std::move(registry)),
+      backend_(std::move(backend)),
+      content_(settings_.contentDirs),
+      clock_(clockMode),
+      prefs_(std::make_unique<PreferencesStore>(settings_.prefsFile)),
+      device_(settings_.dataDir) {
+  backend_->AttachPlatform(*this);
+}
+
+Platform::~Platform() {
+  if (scene_ != nullptr) backend_->SceneUnloading(*scene_);
+  scene_.reset();
+  http_.CancelAll();
+  prefs_->Flush();
+}
+
+bool Platform::Boot(const std::string& sceneName) {
+  time_.frame = 0;
+  return SwitchScene(sceneName);
+}
+
+void Platform::RequestSceneLoad(std::string name) { pendingScene_ = std::move(name); }
+
+void Platform::RunFrame(float deltaSeconds) {
+  if (Failed() || quit_ || scene_ == nullptr) return;
+  time_.deltaSeconds = std::clamp(deltaSeconds, 0.0f, kMaxDeltaSeconds);
+  ++time_.frame;
+  if (clock_.GetMode() == Clock::Mode::Simulated) {
+    clock_.Advance(std::chrono::duration_cast<Duration>(
+        std::chrono::duration<double>(static_cast<double>(time_.deltaSeconds))));
+  }
+
+  backend_->PumpEvents(*this);  // 1
+  input_.StepAxes(time_.deltaSeconds);
+  RunScriptsUpdate();                   // 2
+  ResumeRoutines();                     // 3
+  StepPhysics(time_.deltaSeconds);      // 4
+  if (!pendingScene_.empty()) {         // 5
+    std::string next = std::move(pendingScene_);
+    pendingScene_.clear();
+    if (!SwitchScene(next)) return;
+  }
+  if (!quit_) backend_->Draw(*scene_);  // 6
+}
+
+void Platform::RunScriptsUpdate() {
+  for (const auto& script : scene_->Scripts()) script->Update();
+}
+
+void Platform::ResumeRoutines() {
+  const auto wait = backend_->WaitsForHttp() && http_.InFlight() > 0 ? kHeadlessHttpWait
+                                                                     : std::chrono::milliseconds(0);
+  http_.Poll(wait);
+  for (const auto& script : scene_->Scripts()) script->DropFinishedRoutines();
+}
+
+void Platform::StepPhysics(float deltaSeconds) {
+  physicsAccumulator_ += deltaSeconds;
+  while (physicsAccumulator_ >= PhysicsWorld::kStepSeconds) {
+    physicsAccumulator_ -= PhysicsWorld::kStepSeconds;
+    scene_->Physics().Step();
+  }
+}
+
+bool Platform::SwitchScene(const std::string& name) {
+  std::string current = name;
+  for (int chain = 0; chain < kMaxChainedLoads; ++chain) {
+    // The old scene goes whole: objects, scripts, routines and their transfers.
+    if (scene_ != nullptr) {
+      backend_->SceneUnloading(*scene_);
+      ui_.Reset();
+      scene_.reset();
+      prefs_->Flush();
+    }
+    std::string error;
+    scene_ = LoadSceneByName(current, content_, registry_, *this, error);
+    if (scene_ == nullptr) {
+      failure_ = error;
+      Log(error);
+      return false;
+    }
+    physicsAccumulator_ = 0.0f;
+    backend_->SceneLoaded(*scene_);
+    pendingScene_.clear();
+    for (const auto& script : scene_->Scripts()) script->Start();
+    if (pendingScene_.empty()) return true;
+    current = std::move(pendingScene_);
+    pendingScene_.clear();
+  }
+  failure_ = "scene '" + current + "': too many scene loads requested while scenes start";
+  Log(failure_);
+  return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+// Runs a scene on the headless backend inside a test.
+#include "support/headless_session.h"
+
+#include <atomic>
+#include <random>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "common/game_scripts.h"
+#include "engine/dump.h"
+#include "engine/headless/headless_backend.h"
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  std::random_device random;
+  path_ = fs::temp_directory_path() / ("tiltrace-test-" + std::to_string(::getpid()) + "-" +
+                                       std::to_string(counter++) + "-" + std::to_string(random()));
+  fs::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+HeadlessSession::HeadlessSession(SessionOptions options) : options_(std::move(options)) {
+  engine::ScriptedInput input;
+  std::string error;
+  if (!input.Parse(options_.input, "test input", error)) throw std::runtime_error(error);
+
+  engine::Settings settings;
+  settings.dataDir = temp_.Path() / "data";
+  settings.prefsFile = options_.prefsFile.empty() ? temp_.Path() / "prefs.sqlite" : options_.prefsFile;
+  settings.serverUrl = options_.serverUrl.empty() ? "http://127.0.0.1:9/" : options_.serverUrl;
+  settings.storeUrl = "https://store.invalid/tiltrace";
+  const fs::path generated = fs::path(TILTRACE_BINARY).parent_path() / "content";
+  settings.contentDirs = {TILTRACE_FIXTURE_CONTENT_DIR, fs::path(TILTRACE_SOURCE_DIR) / "content", generated};
+
+  engine::ScriptRegistry registry;
+  common::RegisterGameScripts(registry);
+  if (options_.registerExtra != nullptr) options_.registerExtra(registry);
+  platform_ = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
+                                                 std::make_unique<engine::HeadlessBackend>(std::move(input)),
+                                                 engine::Clock::Mode::Simulated);
+}
+
+HeadlessSession::~HeadlessSession() = default;
+
+bool HeadlessSession::Boot() { return platform_->Boot(options_.scene); }
+
+void HeadlessSession::RunFrames(int count) {
+  for (int i = 0; i < count; ++i) platform_->RunFrame(options_.dt);
+}
+
+std::string HeadlessSession::Dump() { return engine::DumpState(*platform_); }
+
+}  // namespace testsupport
