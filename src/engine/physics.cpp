@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -21,12 +22,14 @@ const std::string& RayHit::Name() const {
 
 namespace {
 
-btVector3 ToBullet(Vec3 v) { return {v.x, v.y, v.z}; }
+btVector3 ToBullet(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
 
 // The collision object of a scene object, and what the world last knew of it.
 struct Body {
   Object* object = nullptr;
-  std::size_t order = 0;  // position in scene order: trigger calls follow it
+  std::size_t order = 0;  // position in scene order (also the collision's user index)
   std::unique_ptr<btBoxShape> shape;
   btCollisionObject collision;
   btVector3 halfExtents{0, 0, 0};
@@ -42,29 +45,70 @@ bool IsTrigger(const btCollisionObject* collision) {
   return (collision->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
 }
 
-// True when `point` lies strictly inside the box of `collision`.
-bool Contains(const btCollisionObject* collision, const btVector3& point) {
-  const auto* box = static_cast<const btBoxShape*>(collision->getCollisionShape());
-  const btVector3 local = collision->getWorldTransform().invXform(point);
+// Where a ray enters a box, as a distance along the unit direction: none when it misses, when
+// the box lies wholly behind the origin, or when the origin is inside the box (a ray that starts
+// inside a box does not report it). Computed exactly (slabs in the box's own frame): Bullet's
+// convex ray test is off by some thousandths, and the game compares ray distances closely.
+std::optional<double> EntryDistance(const btCollisionObject& collision, const btVector3& origin,
+                                    const btVector3& direction) {
+  const auto* box = static_cast<const btBoxShape*>(collision.getCollisionShape());
+  const btTransform& transform = collision.getWorldTransform();
+  const btVector3 localOrigin = transform.invXform(origin);
+  const btVector3 localDirection = transform.getBasis().transpose() * direction;
   const btVector3 half = box->getHalfExtentsWithMargin();
-  return std::abs(local.x()) < half.x() && std::abs(local.y()) < half.y() &&
-         std::abs(local.z()) < half.z();
+  double enter = -std::numeric_limits<double>::infinity();
+  double exit = std::numeric_limits<double>::infinity();
+  for (int axis = 0; axis < 3; ++axis) {
+    const double o = localOrigin[axis];
+    const double d = localDirection[axis];
+    const double h = half[axis];
+    if (std::abs(d) < 1e-12) {
+      if (o < -h || o > h) return std::nullopt;  // parallel to this slab and outside it
+      continue;
+    }
+    double t1 = (-h - o) / d;
+    double t2 = (h - o) / d;
+    if (t1 > t2) std::swap(t1, t2);
+    enter = std::max(enter, t1);
+    exit = std::min(exit, t2);
+  }
+  if (enter > exit || enter < 0.0) return std::nullopt;
+  return enter;
 }
 
-// The closest solid box along the ray. Bullet's convex ray test already passes over a box that
-// holds the ray's origin; the explicit check keeps that rule whichever convex caster Bullet uses.
-struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
-  using ClosestRayResultCallback::ClosestRayResultCallback;
+// Visits the boxes whose bounds the ray crosses (Bullet's tree), keeping the nearest solid hit.
+struct NearestSolidHit : btBroadphaseRayCallback {
+  NearestSolidHit(const btVector3& from, const btVector3& unitDirection, btScalar length)
+      : origin(from), direction(unitDirection) {
+    for (int axis = 0; axis < 3; ++axis) {
+      m_rayDirectionInverse[axis] =
+          direction[axis] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
+      m_signs[axis] = m_rayDirectionInverse[axis] < 0;
+    }
+    m_lambda_max = length;
+    nearest = length;
+  }
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
+  bool process(const btBroadphaseProxy* proxy) override {
     const auto* collision = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return !IsTrigger(collision) && ClosestRayResultCallback::needsCollision(proxy);
+    if (IsTrigger(collision)) return true;
+    const std::optional<double> distance = EntryDistance(*collision, origin, direction);
+    if (distance && *distance <= nearest) {
+      // Equal distances go to the earlier object in scene order, so results never depend on
+      // the tree's layout.
+      if (hit == nullptr || *distance < nearest ||
+          collision->getUserIndex() < hit->getUserIndex()) {
+        nearest = *distance;
+        hit = collision;
+      }
+    }
+    return true;
   }
 
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
-    if (Contains(result.m_collisionObject, m_rayFromWorld)) return m_closestHitFraction;
-    return ClosestRayResultCallback::addSingleResult(result, normalInWorld);
-  }
+  btVector3 origin;
+  btVector3 direction;
+  double nearest;
+  const btCollisionObject* hit = nullptr;
 };
 
 // Gathers every collider touching or inside one trigger.
@@ -93,9 +137,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 
 struct PhysicsWorld::Impl {
   explicit Impl(Scene& owner)
-      : scene(owner),
-        dispatcher(&configuration),
-        world(&dispatcher, &broadphase, &configuration) {}
+      : scene(owner), dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration) {}
 
   ~Impl() {
     for (auto& body : bodies) {
@@ -113,12 +155,17 @@ struct PhysicsWorld::Impl {
     return *bodies.back();
   }
 
+  static void SetOrder(Body& body, std::size_t order) {
+    body.order = order;
+    body.collision.setUserIndex(static_cast<int>(order));
+  }
+
   // Scene order can gain objects after the world was built; positions are refreshed then.
   void RenumberInSceneOrder() {
     std::unordered_map<const Object*, std::size_t> position;
     const auto& objects = scene.Objects();
     for (std::size_t i = 0; i < objects.size(); ++i) position[objects[i]] = i;
-    for (auto& body : bodies) body->order = position[body->object];
+    for (auto& body : bodies) SetOrder(*body, position[body->object]);
     std::stable_sort(bodies.begin(), bodies.end(),
                      [](const auto& a, const auto& b) { return a->order < b->order; });
   }
@@ -189,7 +236,7 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {
   const auto& objects = scene.Objects();
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    if (objects[i]->GetCollider() != nullptr) impl_->Add(*objects[i]).order = i;
+    if (objects[i]->GetCollider() != nullptr) Impl::SetOrder(impl_->Add(*objects[i]), i);
   }
   impl_->SyncDirty();
 }
@@ -204,11 +251,12 @@ std::optional<RayHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float l
   }
   impl_->SyncDirty();
   const btVector3 from = ToBullet(origin);
-  const btVector3 to = ToBullet(origin + direction / directionLength * length);
-  SolidRayCallback callback(from, to);
-  impl_->world.rayTest(from, to, callback);
-  if (!callback.hasHit()) return std::nullopt;
-  return RayHit{callback.m_closestHitFraction * length, ObjectOf(callback.m_collisionObject)};
+  const btVector3 unitDirection = ToBullet(direction / directionLength);
+  const btVector3 to = from + unitDirection * length;
+  NearestSolidHit nearest(from, unitDirection, length);
+  impl_->broadphase.rayTest(from, to, nearest);
+  if (nearest.hit == nullptr) return std::nullopt;
+  return RayHit{static_cast<float>(nearest.nearest), ObjectOf(nearest.hit)};
 }
 
 void PhysicsWorld::Step() {
@@ -248,6 +296,8 @@ void PhysicsWorld::MarkDirty(Object& object) {
   }
 }
 
-std::size_t PhysicsWorld::ColliderCount() const { return impl_->bodies.size(); }
+std::size_t PhysicsWorld::ColliderCount() const {
+  return impl_->bodies.size();
+}
 
 }  // namespace engine

@@ -1,0 +1,30 @@
+// Formatting durations as "mm:ss.fff".
+#include "common/duration_text.h"
+
+#include <cstdio>
+
+#include "common/ticks.h"
+
+namespace common {
+
+std::string trasformaTempo(engine::Duration duration) {
+  // Whole milliseconds first: truncation toward zero keeps the magnitude of the most negative
+  // Ticks value in range.
+  const std::int64_t signedMs = ToTicks(duration) / 10'000;
+  const bool negative = signedMs < 0;
+  const std::int64_t ms = negative ? -signedMs : signedMs;
+  const int minutes = static_cast<int>(ms / 60'000 % 60);
+  const int seconds = static_cast<int>(ms / 1'000 % 60);
+  const int millis = static_cast<int>(ms % 1'000);
+  char text[16];
+  std::snprintf(text, sizeof text, "%s%02d:%02d.%03d", negative ? "-" : "", minutes, seconds,
+                millis);
+  return text;
+}
+
+std::string trasformaTempoStr(const std::string& ticksText) {
+  const std::optional<Ticks> ticks = ParseTicks(ticksText);
+  return ticks ? trasformaTempo(FromTicks(*ticks)) : kNoDurationText;
+}
+
+}  // namespace common
