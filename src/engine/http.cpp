@@ -1,0 +1,240 @@
+// HTTP GET on libcurl's multi interface: transfers are driven and completed inside Poll().
+#include "engine/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+// The longest single wait inside Poll(waitFor): short enough that a completion which starts a new
+// request gets that request driven promptly.
+constexpr std::chrono::milliseconds kPollSlice{50};
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Bytes that cannot stand in a URL as they are (the space of a player name, controls, quotes,
+// non-ASCII) are percent-encoded; everything else, '%' included, passes unchanged, so an address
+// that is already encoded is left alone.
+std::string EncodeUnsafeBytes(const std::string& url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(url.size());
+  for (const unsigned char c : url) {
+    const bool unsafe = c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' ||
+                        c == '^' || c == '`' || c == '{' || c == '|' || c == '}';
+    if (unsafe) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+size_t AppendBody(char* data, size_t size, size_t count, void* userdata) {
+  static_cast<std::string*>(userdata)->append(data, size * count);
+  return size * count;
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+  struct Transfer {
+    CURL* easy = nullptr;  // null when the transfer could not be set up
+    Completion done;
+    std::string url;
+    std::string body;
+    char errorText[CURL_ERROR_SIZE] = {};
+    std::string setupError;  // why the transfer never started; delivered on the next Poll
+  };
+
+  CURLM* multi = nullptr;
+  RequestId nextId = 1;
+  // Transfers by id; an id missing here was cancelled (or already completed).
+  std::unordered_map<RequestId, std::unique_ptr<Transfer>> transfers;
+
+  void Detach(Transfer& transfer) {
+    if (!transfer.easy) return;
+    curl_multi_remove_handle(multi, transfer.easy);
+    curl_easy_cleanup(transfer.easy);
+    transfer.easy = nullptr;
+  }
+
+  bool SetUp(RequestId id, Transfer& transfer) {
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+      transfer.setupError = "could not create a transfer";
+      return false;
+    }
+    transfer.easy = easy;
+    curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.body);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
+    // No signals: we run inside a game loop that owns its signal handling.
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Plain web requests only, and a redirect is reported as the answer it is (a 3xx status with
+    // its body) rather than followed to an address nobody configured.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+      curl_easy_cleanup(easy);
+      transfer.easy = nullptr;
+      transfer.setupError = "could not start the transfer";
+      return false;
+    }
+    return true;
+  }
+
+  // Results of the transfers that ended since the last call, in the order curl reports them.
+  std::vector<std::pair<RequestId, HttpResult>> CollectFinished() {
+    std::vector<std::pair<RequestId, HttpResult>> finished;
+    for (auto& [id, transfer] : transfers) {
+      if (transfer->easy || transfer->setupError.empty()) continue;
+      HttpResult result;
+      result.outcome = HttpResult::Outcome::TransportFailure;
+      result.error = transfer->setupError;
+      finished.emplace_back(id, std::move(result));
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      void* priv = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &priv);
+      const auto id = static_cast<RequestId>(reinterpret_cast<uintptr_t>(priv));
+      const auto it = transfers.find(id);
+      if (it == transfers.end()) continue;
+      Transfer& transfer = *it->second;
+      HttpResult result;
+      if (message->data.result == CURLE_OK) {
+        curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &result.status);
+        result.outcome =
+            result.status >= 400 ? HttpResult::Outcome::HttpStatus : HttpResult::Outcome::Body;
+        result.body = std::move(transfer.body);
+      } else {
+        result.outcome = HttpResult::Outcome::TransportFailure;
+        result.error = transfer.errorText[0] != '\0' ? std::string(transfer.errorText)
+                                                     : curl_easy_strerror(message->data.result);
+      }
+      Detach(transfer);  // invalidates `message`
+      finished.emplace_back(id, std::move(result));
+    }
+    return finished;
+  }
+
+  // Runs the completions; a request cancelled by an earlier completion of the same batch is
+  // skipped because its entry is gone.
+  void Deliver(std::vector<std::pair<RequestId, HttpResult>>& finished) {
+    for (auto& [id, result] : finished) {
+      const auto it = transfers.find(id);
+      if (it == transfers.end()) continue;
+      Completion done = std::move(it->second->done);
+      transfers.erase(it);
+      if (!done) continue;
+      try {
+        done(std::move(result));
+      } catch (const std::exception& error) {
+        Log(std::string("http completion failed: ") + error.what());
+      } catch (...) {
+        Log("http completion failed: unknown error");
+      }
+    }
+  }
+};
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
+  InitCurlOnce();
+  impl_->multi = curl_multi_init();
+  if (!impl_->multi) Log("http: could not create the transfer set; every request will fail");
+}
+
+HttpClient::~HttpClient() {
+  CancelAll();
+  if (impl_->multi) curl_multi_cleanup(impl_->multi);
+}
+
+HttpClient::RequestId HttpClient::Start(const std::string& url, Completion done) {
+  const RequestId id = impl_->nextId++;
+  auto transfer = std::make_unique<Impl::Transfer>();
+  transfer->done = std::move(done);
+  transfer->url = EncodeUnsafeBytes(url);
+  Impl::Transfer& added = *transfer;
+  impl_->transfers.emplace(id, std::move(transfer));
+  if (!impl_->multi) {
+    added.setupError = "no transfer set";
+  } else {
+    impl_->SetUp(id, added);
+  }
+  return id;
+}
+
+void HttpClient::Cancel(RequestId id) {
+  const auto it = impl_->transfers.find(id);
+  if (it == impl_->transfers.end()) return;
+  impl_->Detach(*it->second);
+  impl_->transfers.erase(it);
+}
+
+void HttpClient::CancelAll() {
+  for (auto& [id, transfer] : impl_->transfers) impl_->Detach(*transfer);
+  impl_->transfers.clear();
+}
+
+void HttpClient::Poll(std::chrono::milliseconds waitFor) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::max(waitFor, std::chrono::milliseconds(0));
+  while (true) {
+    int running = 0;
+    if (impl_->multi) curl_multi_perform(impl_->multi, &running);
+    auto finished = impl_->CollectFinished();
+    impl_->Deliver(finished);
+    if (waitFor <= std::chrono::milliseconds(0) || impl_->transfers.empty() || !impl_->multi) {
+      return;
+    }
+    const auto now = Clock::now();
+    if (now >= deadline) return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    const auto slice = std::clamp(left, std::chrono::milliseconds(1), kPollSlice);
+    curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(slice.count()), nullptr);
+  }
+}
+
+std::size_t HttpClient::InFlight() const {
+  return impl_->transfers.size();
+}
+
+HttpClient::GetAwaiter HttpClient::Get(std::string url) {
+  return GetAwaiter(*this, std::move(url));
+}
+
+HttpClient::GetAwaiter::~GetAwaiter() {
+  if (inFlight_) client_->Cancel(id_);
+}
+
+void HttpClient::GetAwaiter::await_suspend(std::coroutine_handle<> waiting) {
+  inFlight_ = true;
+  id_ = client_->Start(url_, [this, waiting](HttpResult result) {
+    inFlight_ = false;
+    result_ = std::move(result);
+    waiting.resume();
+  });
+}
+
+}  // namespace engine

@@ -1,0 +1,208 @@
+// HTTP peers for tests: the canned-reply server and the score server child process.
+#include "test_http_server.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+namespace testsupport {
+namespace {
+
+constexpr const char* kLoopback = "127.0.0.1";
+
+std::string LoopbackUrl(int port) {
+  return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+}  // namespace
+
+TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) {
+  server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    const CannedReply reply = ChooseAndCount(request.target);
+    Hold(reply.delay);
+    response.status = reply.status;
+    response.set_content(reply.body, "text/html; charset=utf-8");
+  });
+  // The socket listens once bound, so requests made before the serving thread runs just queue.
+  port_ = server_->bind_to_any_port(kLoopback);
+  if (port_ <= 0) throw std::runtime_error("test http server: cannot bind 127.0.0.1");
+  serving_ = std::thread([this] {
+    server_->listen_after_bind();
+    servingEnded_ = true;
+  });
+  // Stop() only takes effect once the server runs; wait for that so it can never be missed.
+  while (!server_->is_running() && !servingEnded_)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TestHttpServer::~TestHttpServer() {
+  Stop();
+}
+
+void TestHttpServer::Reply(const std::string& target, CannedReply reply) {
+  std::lock_guard lock(mutex_);
+  replies_[target] = std::move(reply);
+}
+
+void TestHttpServer::Fallback(CannedReply reply) {
+  std::lock_guard lock(mutex_);
+  fallback_ = std::move(reply);
+}
+
+std::string TestHttpServer::BaseUrl() const {
+  return LoopbackUrl(port_);
+}
+
+int TestHttpServer::Requests(const std::string& target) const {
+  std::lock_guard lock(mutex_);
+  const auto it = counts_.find(target);
+  return it == counts_.end() ? 0 : it->second;
+}
+
+int TestHttpServer::TotalRequests() const {
+  std::lock_guard lock(mutex_);
+  return total_;
+}
+
+void TestHttpServer::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  stopping_.notify_all();
+  server_->stop();
+  if (serving_.joinable()) serving_.join();
+}
+
+int TestHttpServer::ClosedPort() {
+  const int socketFd = socket(AF_INET, SOCK_STREAM, 0);
+  if (socketFd < 0) throw std::runtime_error("test http server: no socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = 0;
+  inet_pton(AF_INET, kLoopback, &address.sin_addr);
+  socklen_t length = sizeof(address);
+  // Bound but never listening, then closed: the kernel refuses connections to this port.
+  const bool ok = bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                  getsockname(socketFd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  close(socketFd);
+  if (!ok) throw std::runtime_error("test http server: cannot pick a port");
+  return ntohs(address.sin_port);
+}
+
+CannedReply TestHttpServer::ChooseAndCount(const std::string& target) {
+  std::lock_guard lock(mutex_);
+  ++counts_[target];
+  ++total_;
+  const auto it = replies_.find(target);
+  return it == replies_.end() ? fallback_ : it->second;
+}
+
+void TestHttpServer::Hold(std::chrono::milliseconds delay) {
+  if (delay <= std::chrono::milliseconds(0)) return;
+  std::unique_lock lock(mutex_);
+  stopping_.wait_for(lock, delay, [this] { return stopped_; });
+}
+
+ScoreServerProcess::ScoreServerProcess(const std::filesystem::path& database,
+                                       const std::string& version) {
+  const std::filesystem::path program = Program();
+  if (program.empty()) {
+    failure_ =
+        "tiltrace_score_server not found: build it (target tiltrace_score_server) or set "
+        "TILTRACE_SCORE_SERVER";
+    return;
+  }
+  std::vector<std::string> args = {program.string(),  "--port",    "0",    "--db",
+                                   database.string(), "--version", version};
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) {
+    failure_ = "no pipe";
+    return;
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  output_ = pipeFds[0];
+  if (pid_ < 0) {
+    failure_ = "fork failed";
+    return;
+  }
+
+  // The server prints "listening on PORT" once it accepts connections.
+  std::string line;
+  while (line.find('\n') == std::string::npos) {
+    pollfd readable{output_, POLLIN, 0};
+    if (poll(&readable, 1, 20000) <= 0) break;  // a safety bound for a server that hangs
+    char chunk[256];
+    const ssize_t got = read(output_, chunk, sizeof(chunk));
+    if (got <= 0) break;
+    line.append(chunk, static_cast<size_t>(got));
+  }
+  const std::string marker = "listening on ";
+  const auto at = line.find(marker);
+  if (at != std::string::npos) port_ = std::atoi(line.c_str() + at + marker.size());
+  if (port_ <= 0) {
+    failure_ = "score server did not come up; it printed: " + line;
+    Stop();
+  }
+}
+
+ScoreServerProcess::~ScoreServerProcess() {
+  Stop();
+}
+
+std::string ScoreServerProcess::BaseUrl() const {
+  return LoopbackUrl(port_);
+}
+
+int ScoreServerProcess::Stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    if (waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status)) exitStatus_ = WEXITSTATUS(status);
+    pid_ = -1;
+  }
+  if (output_ >= 0) {
+    close(output_);
+    output_ = -1;
+  }
+  return exitStatus_;
+}
+
+std::filesystem::path ScoreServerProcess::Program() {
+  if (const char* chosen = std::getenv("TILTRACE_SCORE_SERVER"); chosen && *chosen) {
+    return std::filesystem::exists(chosen) ? std::filesystem::path(chosen)
+                                           : std::filesystem::path();
+  }
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  for (auto folder = self.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+    const auto candidate = folder / "tools" / "score_server" / "tiltrace_score_server";
+    if (std::filesystem::exists(candidate)) return candidate;
+    if (folder == folder.root_path()) break;
+  }
+  return {};
+}
+
+}  // namespace testsupport

@@ -1,0 +1,105 @@
+// HTTP peers for tests on 127.0.0.1: a server of chosen replies, and the reference score server.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace testsupport {
+
+// What the server answers to one request target.
+struct CannedReply {
+  int status = 200;
+  std::string body;
+  std::chrono::milliseconds delay{0};  // held this long before answering (cut short by Stop)
+};
+
+// A real HTTP server on 127.0.0.1 on a free port, serving on its own thread from construction
+// until Stop() or destruction. Replies are chosen per request target, the path with its raw query
+// exactly as sent: Reply("/?Stato=Leggi&Track=TrackITA", {200, "..."}). A target with no chosen
+// reply gets the fallback (404 "not found" unless set). Safe to configure while serving.
+//
+//   testsupport::TestHttpServer server;
+//   server.Reply("/?Stato=Versione", {200, "VersioneAttuale=1.4"});
+//   settings.serverUrl = server.BaseUrl();   // "http://127.0.0.1:PORT/"
+class TestHttpServer {
+ public:
+  TestHttpServer();
+  ~TestHttpServer();
+  TestHttpServer(const TestHttpServer&) = delete;
+  TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+  void Reply(const std::string& target, CannedReply reply);
+  void Fallback(CannedReply reply);
+
+  int Port() const { return port_; }
+  std::string BaseUrl() const;  // "http://127.0.0.1:PORT/"
+  // Requests that arrived for `target` (counted on arrival, before any delay), and in all.
+  int Requests(const std::string& target) const;
+  int TotalRequests() const;
+  // Stops serving and waits for the serving thread; held replies are cut short. Idempotent.
+  void Stop();
+
+  // A port on 127.0.0.1 where nothing listens: connecting to it is refused.
+  static int ClosedPort();
+
+ private:
+  CannedReply ChooseAndCount(const std::string& target);
+  // Sleeps up to `delay`; returns early once Stop() was called.
+  void Hold(std::chrono::milliseconds delay);
+
+  std::unique_ptr<httplib::Server> server_;
+  std::thread serving_;
+  std::atomic<bool> servingEnded_{false};
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::condition_variable stopping_;
+  bool stopped_ = false;
+  std::map<std::string, CannedReply> replies_;
+  CannedReply fallback_{404, "not found", {}};
+  std::map<std::string, int> counts_;
+  int total_ = 0;
+};
+
+// The reference score server (tools/score_server) run as a child process on a free port with its
+// own database file; killed and reaped on destruction. Started() is false (and Failure() says
+// why) when the program could not be found or did not come up.
+class ScoreServerProcess {
+ public:
+  explicit ScoreServerProcess(const std::filesystem::path& database,
+                              const std::string& version = "1.0");
+  ~ScoreServerProcess();
+  ScoreServerProcess(const ScoreServerProcess&) = delete;
+  ScoreServerProcess& operator=(const ScoreServerProcess&) = delete;
+
+  bool Started() const { return port_ > 0; }
+  const std::string& Failure() const { return failure_; }
+  int Port() const { return port_; }
+  std::string BaseUrl() const;  // "http://127.0.0.1:PORT/"
+  // Asks the server to stop (SIGTERM) and reaps it: its exit status, or -1 when it did not exit
+  // normally or was never started. Idempotent.
+  int Stop();
+
+  // Where the program is: $TILTRACE_SCORE_SERVER, else tools/score_server/ of the build folder
+  // that holds this test executable. Empty when not found.
+  static std::filesystem::path Program();
+
+ private:
+  int pid_ = -1;
+  int output_ = -1;  // read end of the child's standard output, kept open while it runs
+  int port_ = 0;
+  int exitStatus_ = -1;
+  std::string failure_;
+};
+
+}  // namespace testsupport
