@@ -1,0 +1,77 @@
+// The settings that tell the race controllers apart, and the car setup tables they choose from.
+#pragma once
+
+#include <span>
+
+#include "engine/math.h"
+
+namespace race {
+
+// One row of a car setup table: the five car numbers and, for the levels that shape the body,
+// the chassis drop and which parts are shown.
+struct SetupRow {
+  float BrakePow;
+  float cavalli;
+  float AiPesoVar;
+  float Grip;
+  float RollioVar;
+  bool shapesBody;  // false: the chassis and every body part stay as the scene placed them
+  float chassisDrop;
+  bool bodyKit;
+  bool spoiler;
+  bool RuoteStd;
+  bool ruoteGrosse;
+  bool scarico;
+};
+
+// A setup table: one row per level from 0, and the row every other level takes.
+struct SetupTable {
+  std::span<const SetupRow> levels;
+  SetupRow otherLevels;
+
+  const SetupRow& Row(int level) const;
+};
+
+// Which livery the career stage asks for.
+enum class PaintScheme { Yellow, SceneMaterials, Martini };
+
+// Everything one race controller does differently from another. The stages read these; each
+// controller class holds one constant instance.
+struct RaceSettings {
+  const char* className;  // shown in diagnostics
+  // The centre ray that meets the finish line, checkpoints, fault boxes and obstacles.
+  engine::Vec3 centreRayOrigin;
+  float centreHitBelow;
+  // A fault box met before the first counted finish crossing disqualifies; otherwise it is an
+  // obstacle like any other object.
+  bool faultBoxDisqualifies;
+  // Once the race is over, another finish crossing does not end it again.
+  bool raceEndsOnce;
+  // Without ground ahead the throttle pulls the speed up towards 22 at this rate.
+  float noGroundCreep;
+  // Length of the tilt history behind the camera roll (one entry fewer is averaged).
+  int Qta;
+  // Scene changes after the race: offline to "Welcome", online to "NetWars".
+  double welcomeAfterSeconds;
+  double netWarsAfterSeconds;
+  // Prefix of the running lap-time and race-time labels.
+  const char* timePrefix;
+  // Reads "SliderCam" and "SliderTilt"; the fixed values apply otherwise.
+  bool readsSensitivity;
+  float fixedTiltCorrector;
+  int fixedCameraRoll;
+  // Career stages above 8 get the special livery.
+  bool martiniLivery;
+  const SetupTable* setupTable;
+};
+
+// The car setup table of the race controller `Engine`.
+extern const SetupTable kEngineSetupTable;
+
+// The settings of the race controller `Engine`.
+extern const RaceSettings kEngineSettings;
+
+// Livery by career stage: yellow at 0, the special one above 8 when the controller has it.
+PaintScheme PaintFor(int game, const RaceSettings& settings);
+
+}  // namespace race
