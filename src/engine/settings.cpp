@@ -1,0 +1,159 @@
+// Program settings: built-in defaults, then the settings file, then the environment.
+#include "engine/settings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kDefaultServerUrl = "http://127.0.0.1:8765/";
+constexpr const char* kDefaultStoreUrl =
+    "https://play.google.com/store/apps/details?id=com.tiltrace.game";
+
+// An environment variable that is set and not empty.
+std::optional<std::string> Env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+// A base folder from the XDG variable when it names an absolute path, else $HOME/<fallback>.
+std::filesystem::path XdgFolder(const char* variable, const char* homeRelative) {
+  if (std::optional<std::string> value = Env(variable)) {
+    std::filesystem::path path(*value);
+    if (path.is_absolute()) return path;  // relative values are invalid and ignored
+  }
+  if (std::optional<std::string> home = Env("HOME"))
+    return std::filesystem::path(*home) / homeRelative;
+  return std::filesystem::path(homeRelative);  // no home at all: beside the working folder
+}
+
+std::vector<std::filesystem::path> SplitFolders(std::string_view list) {
+  std::vector<std::filesystem::path> folders;
+  while (!list.empty()) {
+    std::size_t colon = list.find(':');
+    std::string_view item = list.substr(0, colon);
+    if (!item.empty()) folders.emplace_back(item);
+    if (colon == std::string_view::npos) break;
+    list.remove_prefix(colon + 1);
+  }
+  return folders;
+}
+
+// What a settings file may set; a key it leaves out keeps the value from before.
+struct FileSettings {
+  std::optional<std::string> serverUrl;
+  std::optional<std::string> storeUrl;
+  std::optional<std::filesystem::path> dataDir;
+  std::optional<std::filesystem::path> prefsFile;
+  std::optional<std::vector<std::filesystem::path>> contentDirs;
+};
+
+// Parses the whole file or nothing; the error text says what is wrong and where.
+std::optional<FileSettings> ReadSettingsFile(const std::filesystem::path& file,
+                                             std::string* error) {
+  std::ifstream in(file);
+  if (!in) {
+    *error = "cannot be read";
+    return std::nullopt;
+  }
+  nlohmann::json json = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded()) {
+    *error = "is not valid JSON";
+    return std::nullopt;
+  }
+  if (!json.is_object()) {
+    *error = "is not a JSON object";
+    return std::nullopt;
+  }
+  // Relative folders in the file are taken from the file's own folder, not the working folder.
+  const std::filesystem::path base = file.parent_path();
+  auto folder = [&](const std::string& text) { return base / std::filesystem::path(text); };
+
+  FileSettings out;
+  std::vector<std::string> unknown;
+  for (const auto& [key, value] : json.items()) {
+    auto needText = [&]() -> std::optional<std::string> {
+      if (value.is_string() && !value.get_ref<const std::string&>().empty()) {
+        return value.get<std::string>();
+      }
+      *error = "\"" + key + "\" must be a non-empty text";
+      return std::nullopt;
+    };
+    if (key == "serverUrl" || key == "storeUrl" || key == "dataDir" || key == "prefsFile") {
+      std::optional<std::string> text = needText();
+      if (!text) return std::nullopt;
+      if (key == "serverUrl") out.serverUrl = *text;
+      if (key == "storeUrl") out.storeUrl = *text;
+      if (key == "dataDir") out.dataDir = folder(*text);
+      if (key == "prefsFile") out.prefsFile = folder(*text);
+    } else if (key == "contentDirs") {
+      if (!value.is_array()) {
+        *error = "\"contentDirs\" must be an array of texts";
+        return std::nullopt;
+      }
+      std::vector<std::filesystem::path> dirs;
+      for (const nlohmann::json& item : value) {
+        if (!item.is_string() || item.get_ref<const std::string&>().empty()) {
+          *error = "\"contentDirs\" must be an array of texts";
+          return std::nullopt;
+        }
+        dirs.push_back(folder(item.get<std::string>()));
+      }
+      out.contentDirs = std::move(dirs);
+    } else {
+      unknown.push_back(key);
+    }
+  }
+  // A misspelt key would otherwise be silently without effect.
+  if (!unknown.empty()) {
+    std::string names;
+    for (const std::string& key : unknown) names += (names.empty() ? "\"" : ", \"") + key + "\"";
+    Log("Settings file " + file.string() + ": unknown keys " + names + " ignored");
+  }
+  return out;
+}
+
+}  // namespace
+
+Settings LoadSettings(const std::filesystem::path& settingsFile) {
+  Settings settings;
+  settings.serverUrl = kDefaultServerUrl;
+  settings.storeUrl = kDefaultStoreUrl;
+  settings.dataDir = XdgFolder("XDG_DATA_HOME", ".local/share") / "tiltrace";
+  settings.contentDirs = SplitFolders(TILTRACE_DEFAULT_CONTENT_DIRS);
+  std::optional<std::filesystem::path> prefsFile;
+
+  // The default place is optional; a file named on purpose must be there.
+  std::filesystem::path file = settingsFile;
+  bool named = !file.empty();
+  if (!named) file = XdgFolder("XDG_CONFIG_HOME", ".config") / "tiltrace" / "settings.json";
+  std::error_code ec;
+  if (named || std::filesystem::exists(file, ec)) {
+    std::string error;
+    if (std::optional<FileSettings> read = ReadSettingsFile(file, &error)) {
+      if (read->serverUrl) settings.serverUrl = *read->serverUrl;
+      if (read->storeUrl) settings.storeUrl = *read->storeUrl;
+      if (read->dataDir) settings.dataDir = *read->dataDir;
+      if (read->contentDirs) settings.contentDirs = *read->contentDirs;
+      prefsFile = read->prefsFile;
+    } else {
+      Log("Settings file " + file.string() + " " + error + "; using the built-in settings");
+    }
+  }
+  // Without its own place the store follows the data folder, wherever that was set.
+  settings.prefsFile = prefsFile ? *prefsFile : settings.dataDir / "prefs.sqlite";
+
+  if (std::optional<std::string> server = Env("TILTRACE_SERVER")) settings.serverUrl = *server;
+  if (std::optional<std::string> store = Env("TILTRACE_STORE_URL")) settings.storeUrl = *store;
+  return settings;
+}
+
+}  // namespace engine
