@@ -254,7 +254,10 @@ std::optional<RayHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float l
   const btVector3 unitDirection = ToBullet(direction / directionLength);
   const btVector3 to = from + unitDirection * length;
   NearestSolidHit nearest(from, unitDirection, length);
-  impl_->broadphase.rayTest(from, to, nearest);
+  // The tree's box test is strict at the bounds; a slightly fat ray keeps a hit exactly at the
+  // ray's end or along a face, which the exact test then decides.
+  const btVector3 fat(1e-3f, 1e-3f, 1e-3f);
+  impl_->broadphase.rayTest(from, to, nearest, -fat, fat);
   if (nearest.hit == nullptr) return std::nullopt;
   return RayHit{static_cast<float>(nearest.nearest), ObjectOf(nearest.hit)};
 }
