@@ -37,8 +37,8 @@ HeadlessSession::HeadlessSession(SessionOptions options) : options_(std::move(op
   settings.prefsFile = options_.prefsFile.empty() ? temp_.Path() / "prefs.sqlite" : options_.prefsFile;
   settings.serverUrl = options_.serverUrl.empty() ? "http://127.0.0.1:9/" : options_.serverUrl;
   settings.storeUrl = "https://store.invalid/tiltrace";
-  const fs::path generated = fs::path(TILTRACE_BINARY).parent_path() / "content";
-  settings.contentDirs = {TILTRACE_FIXTURE_CONTENT_DIR, fs::path(TILTRACE_SOURCE_DIR) / "content", generated};
+  settings.contentDirs = {TILTRACE_FIXTURE_CONTENT_DIR, fs::path(TILTRACE_SOURCE_DIR) / "content",
+                          TILTRACE_GENERATED_CONTENT_DIR};
 
   engine::ScriptRegistry registry;
   common::RegisterGameScripts(registry);

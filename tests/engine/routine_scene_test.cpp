@@ -1,0 +1,77 @@
+// Routines belong to their script's scene: resumed between frames, dropped with the scene.
+#include <gtest/gtest.h>
+
+#include "engine/fixture_scripts.h"
+#include "engine/platform.h"
+#include "support/headless_session.h"
+#include "support/test_http_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int resumed = 0;
+std::string lastBody;
+
+// Asks the server for "/reply" when its scene starts; param "leave" names a scene to load at once.
+class Fetcher : public engine::Script {
+ public:
+  void Start() override {
+    StartRoutine(Fetch(GetPlatform().GetSettings().serverUrl + "reply"));
+    if (!Param("leave").empty()) GetPlatform().RequestSceneLoad(Param("leave"));
+  }
+
+ private:
+  engine::Routine Fetch(std::string url) {
+    engine::HttpResult result = co_await GetPlatform().Http().Get(url);
+    ++resumed;
+    lastBody = result.body;
+    fetchedAtFrame = GetPlatform().FrameNumber();
+  }
+
+ public:
+  std::int64_t fetchedAtFrame = -1;
+};
+
+void RegisterFetcher(engine::ScriptRegistry& registry) {
+  registry.Add<Fetcher>("Fetcher");
+  enginetest::RegisterFixtureScripts(registry);
+}
+
+testsupport::SessionOptions Options(const std::string& scene,
+                                    const testsupport::TestHttpServer& server) {
+  testsupport::SessionOptions options;
+  options.scene = scene;
+  options.serverUrl = server.BaseUrl();
+  options.registerExtra = RegisterFetcher;
+  return options;
+}
+
+TEST(RoutinesInScenes, AReplyIsHandledBetweenFramesAtAReproducibleFrame) {
+  testsupport::TestHttpServer server;
+  server.Reply("/reply", {200, "hello", 300ms});
+  resumed = 0;
+  testsupport::HeadlessSession session(Options("engine_fetch", server));
+  ASSERT_TRUE(session.Boot()) << session.Failure();
+  EXPECT_EQ(resumed, 0);  // started in Start(), waiting for its reply
+  session.RunFrames(2);
+  EXPECT_EQ(resumed, 1);
+  EXPECT_EQ(lastBody, "hello");
+  // Headless frames wait for replies in flight, so the reply lands in frame 1 every run.
+  EXPECT_EQ(session.FindScript<Fetcher>("Fetch")->fetchedAtFrame, 1);
+}
+
+TEST(RoutinesInScenes, ARoutineWhoseSceneIsLeftBeforeItsReplyIsNeverResumed) {
+  testsupport::TestHttpServer server;
+  server.Reply("/reply", {200, "too late", 300ms});
+  resumed = 0;
+  testsupport::HeadlessSession session(Options("engine_fetch_and_leave", server));
+  ASSERT_TRUE(session.Boot()) << session.Failure();
+  EXPECT_EQ(session.CurrentScene().Name(), "engine_third");
+  session.RunFrames(30);
+  EXPECT_EQ(session.GetPlatform().Http().InFlight(), 0u);  // its transfer went with it
+  server.Stop();
+  EXPECT_EQ(resumed, 0);
+}
+
+}  // namespace
