@@ -45,9 +45,14 @@ bool IsTrigger(const btCollisionObject* collision) {
   return (collision->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
 }
 
+// A ray starting this close to a box counts as starting on it. The car's own collider ends
+// exactly where its centre ray starts; after the car's transform that origin can land a hair
+// outside the box, and the car must not see itself.
+constexpr double kSkin = 1e-4;
+
 // Where a ray enters a box, as a distance along the unit direction: none when it misses, when
-// the box lies wholly behind the origin, or when the origin is inside the box (a ray that starts
-// inside a box does not report it). Computed exactly (slabs in the box's own frame): Bullet's
+// the box lies wholly behind the origin, or when the origin is inside or on the box (a ray that
+// starts in a box does not report it). Computed exactly (slabs in the box's own frame): Bullet's
 // convex ray test is off by some thousandths, and the game compares ray distances closely.
 std::optional<double> EntryDistance(const btCollisionObject& collision, const btVector3& origin,
                                     const btVector3& direction) {
@@ -72,7 +77,7 @@ std::optional<double> EntryDistance(const btCollisionObject& collision, const bt
     enter = std::max(enter, t1);
     exit = std::min(exit, t2);
   }
-  if (enter > exit || enter < 0.0) return std::nullopt;
+  if (enter > exit || enter <= kSkin) return std::nullopt;
   return enter;
 }
 

@@ -184,6 +184,28 @@ TEST(RayShapeTest, ThinGuideBoxesGiveExactSideDistances) {
   }
 }
 
+TEST(RayShapeTest, ARayStartingOnTheFaceOfABoxDoesNotReportIt) {
+  // The car's collider ends exactly where its centre ray starts, 2 units behind its origin.
+  Scene scene("car");
+  Object& car = AddBox(scene, "supercar", {0, 0, 0}, {1.8f, 1.2f, 4});
+  car.GetCollider()->center = {0, 0.6f, 0};
+  Object& wall = AddBox(scene, "Wall", {0, 0, 0}, {30, 4, 1});
+  scene.BuildPhysics();
+  for (float heading : {0.0f, 17.0f, 90.0f, 133.3f, -71.9f}) {
+    SCOPED_TRACE(heading);
+    car.SetWorldPosition({3.1f, 0.25f, -7.7f});
+    car.SetWorldRotation(engine::AngleAxis(heading, {0, 1, 0}));
+    // The wall stands across the car's path, its near face 3 units ahead of the ray's origin.
+    wall.SetWorldPosition(car.TransformPoint({0, 0, 1.5f}));
+    wall.SetWorldRotation(car.WorldRotation());
+    const auto hit = scene.Physics().Raycast(car.TransformPoint({0, 0.8f, -2}),
+                                             car.TransformDirection({0, 0, 1}), 5);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->Name(), "Wall");
+    EXPECT_NEAR(hit->distance, 3, 1e-4f);
+  }
+}
+
 TEST_F(RayTest, TriggersAreNotHitByRays) {
   Object& gate = AddBox(scene_, "Gate", {0, 0, 5}, {4, 4, 1});
   gate.GetCollider()->trigger = true;
@@ -265,9 +287,10 @@ TEST(TriggerStayTest, EveryScriptOfTheTriggerHearsEachOverlapInSceneOrder) {
   zone.AttachScript(&scene.AddScript(std::make_unique<StayRecorder>(&second)));
   sensor.AttachScript(&scene.AddScript(std::make_unique<StayRecorder>(&sensorCalls)));
   scene.BuildPhysics();
+  AddBox(scene, "Late", {2, 0, 0}, {1, 1, 1});  // joins the world last, and comes last
 
   scene.Physics().Step();
-  const std::vector<std::string> expected{"B", "A", "Sensor"};
+  const std::vector<std::string> expected{"B", "A", "Sensor", "Late"};
   EXPECT_EQ(first, expected);
   EXPECT_EQ(second, expected);
   EXPECT_EQ(sensorCalls, std::vector<std::string>{"Zone"});
