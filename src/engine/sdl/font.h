@@ -1,0 +1,64 @@
+// TrueType text: a baked glyph atlas for the UI, line measuring, and text drawn into pictures.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace engine::sdl {
+
+// One glyph placed on the screen: a rectangle in pixels and its part of the atlas (0..1).
+struct GlyphQuad {
+  float x0, y0, x1, y1;
+  float u0, v0, u1, v1;
+};
+
+// Latin text (ASCII and Latin-1: Italian, Spanish, French and Finnish letters) from one font.
+class Font {
+ public:
+  static constexpr int kAtlasSize = 1024;
+  static constexpr float kBakePixels = 48.0f;
+
+  // Reads the font file and bakes the atlas; false with `error` when the file is missing or bad.
+  bool Load(const std::filesystem::path& file, std::string& error);
+  bool Loaded() const { return !atlas_.empty(); }
+
+  // kAtlasSize x kAtlasSize coverage values, 0..255.
+  const std::vector<std::uint8_t>& Atlas() const { return atlas_; }
+
+  // Width in pixels of one line at `pixelHeight` (the font's ascent to descent).
+  float LineWidth(std::string_view line, float pixelHeight) const;
+  // Distance between baselines, and from a line's top to its baseline.
+  float LineAdvance(float pixelHeight) const;
+  float Ascent(float pixelHeight) const;
+  // The glyph quads of one line whose top-left corner is at `topLeft`.
+  std::vector<GlyphQuad> LayoutLine(std::string_view line, float pixelHeight, Vec2 topLeft) const;
+
+  // A coverage bitmap of `text` at `pixelHeight` (for pictures drawn at start-up).
+  std::vector<std::uint8_t> Render(std::string_view text, float pixelHeight, int& width,
+                                   int& height) const;
+
+ private:
+  struct Baked {
+    std::uint16_t x0, y0, x1, y1;
+    float xoff, yoff, xadvance;
+  };
+  const Baked* Find(std::uint32_t codepoint) const;
+
+  std::vector<std::uint8_t> fontData_;
+  std::vector<std::uint8_t> atlas_;
+  std::vector<Baked> ascii_;   // 32..126
+  std::vector<Baked> latin1_;  // 160..255
+  float ascentUnits_ = 0, descentUnits_ = 0, lineGapUnits_ = 0, unitsPerBakePixel_ = 1;
+};
+
+// Splits UTF-8 text into code points; a malformed byte reads as '?'.
+std::vector<std::uint32_t> DecodeUtf8(std::string_view text);
+// Removes the last code point of UTF-8 text (Backspace).
+void PopLastCodepoint(std::string& text);
+
+}  // namespace engine::sdl

@@ -1,0 +1,17 @@
+// Small OpenGL ES 3 helpers: shader programs built from source text, and texture upload.
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <string>
+
+namespace engine::sdl {
+
+// A linked program; 0 (with `error` set) when a shader does not compile or link.
+GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
+
+// An RGBA8 texture with linear filtering, clamped or repeating at the edges.
+GLuint UploadTexture(const std::uint8_t* rgba, int width, int height, bool repeat);
+
+}  // namespace engine::sdl

@@ -1,0 +1,425 @@
+// SDL2 window, GLES 3 context, event translation (keys, pad, tilt, mouse, fingers, text), drawing.
+#include "engine/sdl/sdl_backend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/sdl/openal_device.h"
+
+namespace engine::sdl {
+
+namespace {
+constexpr float kStandardGravity = 9.81f;  // m/s² per g
+constexpr float kStickDeadZone = 0.12f;
+constexpr float kFrameSmoothing = 0.1f;  // share of the newest frame in the shown frame time
+
+bool ArrowKey(SDL_Keycode code, Key& key) {
+  switch (code) {
+    case SDLK_UP:
+      key = Key::Up;
+      return true;
+    case SDLK_DOWN:
+      key = Key::Down;
+      return true;
+    case SDLK_LEFT:
+      key = Key::Left;
+      return true;
+    case SDLK_RIGHT:
+      key = Key::Right;
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
+                                               std::string& error) {
+  std::unique_ptr<SdlBackend> backend(new SdlBackend());
+  if (!backend->Init(options, error)) return nullptr;
+  return backend;
+}
+
+bool SdlBackend::Init(const SdlBackendOptions& options, std::string& error) {
+  // Under X11 the GLES context comes through EGL (Mesa gives GLES there, also under Xvfb).
+  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("no window: ") + SDL_GetError();
+    return false;
+  }
+  sdlStarted_ = true;
+  // Pads and sensors are extras: the game runs without them.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_InitSubSystem(SDL_INIT_SENSOR);
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options.width, options.height,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    error = std::string("no window: ") + SDL_GetError();
+    return false;
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (context_ == nullptr) {
+    error = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  // Desktop SDL starts with text input on; it belongs to a focused text field only.
+  SDL_StopTextInput();
+
+  gfx_ = std::make_unique<Graphics>();
+  std::string fontError;
+  if (!gfx_->font.Load(TILTRACE_FONT_FILE, fontError)) Log(fontError + ": drawing no text");
+  gfx_->pictures.MakeBuiltins(&gfx_->font);
+  if (!gfx_->scene.Init(gfx_->pictures, error) ||
+      !gfx_->ui.Init(gfx_->pictures, gfx_->font, error)) {
+    return false;
+  }
+
+  if (options.sound) openAl_ = OpenAlDevice::Open();
+  if (openAl_ == nullptr) Log("no audio device: running silent");
+
+  for (int i = 0; i < SDL_NumSensors(); ++i) {
+    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+      accelerometer_ = SDL_SensorOpen(i);
+      break;
+    }
+  }
+  for (int i = 0; i < SDL_NumJoysticks() && gamepad_ == nullptr; ++i) {
+    if (SDL_IsGameController(i)) gamepad_ = SDL_GameControllerOpen(i);
+  }
+  lastDrawAt_ = std::chrono::steady_clock::now();
+  return true;
+}
+
+SdlBackend::~SdlBackend() {
+  if (context_ != nullptr) SDL_GL_MakeCurrent(window_, context_);
+  gfx_.reset();
+  openAl_.reset();
+  if (gamepad_ != nullptr) SDL_GameControllerClose(gamepad_);
+  if (accelerometer_ != nullptr) SDL_SensorClose(accelerometer_);
+  if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (sdlStarted_) SDL_Quit();
+}
+
+void SdlBackend::AttachPlatform(Platform& platform) {
+  platform_ = &platform;
+  silent_.SetClock(platform.GetClock());
+  gfx_->pictures.SetContent(&platform.Content());
+  platform.GetDevice().urlOpener = [](const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0) Log("cannot open " + url + ": " + SDL_GetError());
+  };
+}
+
+AudioDevice& SdlBackend::Audio() {
+  if (openAl_ != nullptr) return *openAl_;
+  return silent_;
+}
+
+Vec2 SdlBackend::ScreenSize() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 SdlBackend::MouseToPixels(int x, int y) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const Vec2 drawable = ScreenSize();
+  const float sx = ww > 0 ? drawable.x / ww : 1.0f, sy = wh > 0 ? drawable.y / wh : 1.0f;
+  return {x * sx, y * sy};
+}
+
+void SdlBackend::PumpEvents(Platform& platform) {
+  SyncScreenSaver(platform);
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event, platform);
+  SyncTextInput(platform);
+}
+
+void SdlBackend::WaitWhilePaused(Platform& platform, int timeoutMs) {
+  SDL_Event event;
+  if (!SDL_WaitEventTimeout(&event, timeoutMs)) return;
+  do {
+    switch (event.type) {
+      case SDL_QUIT:
+      case SDL_APP_TERMINATING:
+      case SDL_APP_DIDENTERFOREGROUND:
+      case SDL_WINDOWEVENT:
+        HandleEvent(event, platform);
+        break;
+      default:
+        break;  // input while away is dropped
+    }
+  } while (SDL_PollEvent(&event));
+}
+
+void SdlBackend::HandleEvent(const SDL_Event& event, Platform& platform) {
+  UiEvents& ui = platform.Ui();
+  const bool hasScene = platform.HasScene();
+  switch (event.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      platform.Prefs().Flush();
+      platform.RequestQuit();
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      SetPaused(true, platform);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      SetPaused(false, platform);
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(event.window, platform);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      HandleKey(event.key, platform);
+      break;
+    case SDL_TEXTINPUT:
+      if (Widget* focused = ui.Focused()) ui.TypeText(*focused, focused->Text() + event.text.text);
+      break;
+    case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID || !hasScene) break;  // fingers come below
+      ui.PointerMove(0, MouseToPixels(event.motion.x, event.motion.y), platform.CurrentScene(),
+                     ScreenSize());
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const SDL_MouseButtonEvent& b = event.button;
+      if (b.which == SDL_TOUCH_MOUSEID || b.button != SDL_BUTTON_LEFT || !hasScene) break;
+      const Vec2 at = MouseToPixels(b.x, b.y);
+      if (event.type == SDL_MOUSEBUTTONDOWN) {
+        ui.PointerDown(0, at, platform.CurrentScene(), ScreenSize());
+      } else {
+        ui.PointerUp(0, at, platform.CurrentScene(), ScreenSize());
+      }
+      break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (!hasScene) break;
+      const SDL_TouchFingerEvent& f = event.tfinger;
+      const Vec2 screen = ScreenSize();
+      const Vec2 at{f.x * screen.x, f.y * screen.y};
+      if (event.type == SDL_FINGERDOWN) {
+        ui.PointerDown(FingerPointer(f.fingerId), at, platform.CurrentScene(), screen);
+      } else if (fingers_.count(f.fingerId) != 0) {
+        const int pointer = fingers_[f.fingerId];
+        if (event.type == SDL_FINGERMOTION) {
+          ui.PointerMove(pointer, at, platform.CurrentScene(), screen);
+        } else {
+          ui.PointerUp(pointer, at, platform.CurrentScene(), screen);
+          ui.PointerGone(pointer);
+          ReleaseFinger(f.fingerId);
+        }
+      }
+      break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (gamepad_ == nullptr) gamepad_ = SDL_GameControllerOpen(event.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (gamepad_ != nullptr &&
+          SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gamepad_)) == event.cdevice.which) {
+        SDL_GameControllerClose(gamepad_);
+        gamepad_ = nullptr;
+        platform.GetInput().SetDirectAxis("Horizontal", 0.0f);
+      }
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        float value = std::clamp(event.caxis.value / 32767.0f, -1.0f, 1.0f);
+        if (std::abs(value) < kStickDeadZone) value = 0.0f;
+        platform.GetInput().SetDirectAxis("Horizontal", value);
+      }
+      break;
+    case SDL_SENSORUPDATE:
+      if (accelerometer_ != nullptr &&
+          event.sensor.which == SDL_SensorGetInstanceID(accelerometer_)) {
+        const float* d = event.sensor.data;
+        platform.GetInput().SetAcceleration(Vec3(d[0], d[1], d[2]) / kStandardGravity);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::HandleKey(const SDL_KeyboardEvent& key, Platform& platform) {
+  const bool down = key.type == SDL_KEYDOWN;
+  Key arrow;
+  if (ArrowKey(key.keysym.sym, arrow)) {
+    platform.GetInput().SetKey(arrow, down);
+    return;
+  }
+  if (!down) return;
+  UiEvents& ui = platform.Ui();
+  switch (key.keysym.sym) {
+    case SDLK_F3:
+      if (!key.repeat) overlay_ = !overlay_;
+      break;
+    case SDLK_F11:
+      if (!key.repeat) {
+        fullscreen_ = !fullscreen_;
+        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      }
+      break;
+    case SDLK_BACKSPACE:
+      if (Widget* focused = ui.Focused()) {
+        std::string text = focused->Text();
+        PopLastCodepoint(text);
+        ui.TypeText(*focused, std::move(text));
+      }
+      break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      if (Widget* focused = ui.Focused()) {
+        ui.SetFocused(nullptr);  // done typing: the on-screen keyboard may go
+        ui.Submit(*focused);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& window, Platform& platform) {
+  switch (window.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      SetPaused(true, platform);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+      SetPaused(false, platform);
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      platform.Ui().PointerGone(0);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::SetPaused(bool paused, Platform& platform) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  if (openAl_ != nullptr) openAl_->PauseAll(paused);
+  if (!paused) return;
+  platform.Prefs().Flush();
+  // Keys and fingers lifted while away never report it: let go of everything now.
+  for (Key key : {Key::Up, Key::Down, Key::Left, Key::Right})
+    platform.GetInput().SetKey(key, false);
+  platform.Ui().PointerGone(0);
+  for (const auto& [finger, pointer] : fingers_) platform.Ui().PointerGone(pointer);
+  fingers_.clear();
+}
+
+int SdlBackend::FingerPointer(SDL_FingerID finger) {
+  auto it = fingers_.find(finger);
+  if (it != fingers_.end()) return it->second;
+  int pointer = 1;  // the lowest free finger pointer; 0 is the mouse
+  for (bool taken = true; taken;) {
+    taken = false;
+    for (const auto& [id, p] : fingers_) {
+      if (p == pointer) {
+        taken = true;
+        ++pointer;
+        break;
+      }
+    }
+  }
+  fingers_[finger] = pointer;
+  return pointer;
+}
+
+void SdlBackend::ReleaseFinger(SDL_FingerID finger) {
+  fingers_.erase(finger);
+}
+
+void SdlBackend::SyncTextInput(Platform& platform) {
+  const bool wanted = platform.Ui().Focused() != nullptr;
+  if (wanted == textInputOn_) return;
+  textInputOn_ = wanted;
+  if (wanted)
+    SDL_StartTextInput();  // on phones this brings up the on-screen keyboard
+  else
+    SDL_StopTextInput();
+}
+
+void SdlBackend::SyncScreenSaver(Platform& platform) {
+  const bool keepOn = platform.GetDevice().KeepScreenOnRequested();
+  if (keepOn == screenSaverOff_) return;
+  screenSaverOff_ = keepOn;
+  if (keepOn)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+}
+
+void SdlBackend::SceneLoaded(Scene& scene) {
+  gfx_->scene.SceneLoaded(scene);
+}
+
+void SdlBackend::SceneUnloading(Scene&) {
+  gfx_->scene.SceneUnloading();
+}
+
+std::string SdlBackend::OverlayText() const {
+  char text[128];
+  std::snprintf(text, sizeof text, "fps %.1f\nframe %.2f ms\ndraw calls %d",
+                smoothedFrameSeconds_ > 0 ? 1.0 / smoothedFrameSeconds_ : 0.0,
+                smoothedFrameSeconds_ * 1000.0, lastDrawCalls_);
+  return text;
+}
+
+void SdlBackend::Draw(Scene& scene) {
+  const auto now = std::chrono::steady_clock::now();
+  const float frameSeconds = std::chrono::duration<float>(now - lastDrawAt_).count();
+  lastDrawAt_ = now;
+  smoothedFrameSeconds_ += (frameSeconds - smoothedFrameSeconds_) * kFrameSmoothing;
+
+  const Vec2 size = ScreenSize();
+  int drawCalls = gfx_->scene.Draw(scene, size);
+  drawCalls +=
+      gfx_->ui.Draw(scene, platform_->Ui(), size, overlay_ ? OverlayText() : std::string());
+  lastDrawCalls_ = drawCalls;
+
+  if (captureNext_) {
+    captureNext_ = false;
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    capture_.width = w;
+    capture_.height = h;
+    capture_.rgba.resize(pixels.size());
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) {  // GL rows run bottom to top
+      std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * row), row,
+                  capture_.rgba.begin() + static_cast<std::ptrdiff_t>(y * row));
+    }
+    // What the player sees is opaque, whatever the blending left in the alpha channel.
+    for (std::size_t i = 3; i < capture_.rgba.size(); i += 4) capture_.rgba[i] = 255;
+  }
+  SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,118 @@
+// The window backend: SDL2 window and input, OpenGL ES 3 drawing, OpenAL Soft sound.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backend.h"
+#include "engine/headless/headless_backend.h"
+#include "engine/sdl/font.h"
+#include "engine/sdl/picture_cache.h"
+#include "engine/sdl/scene_renderer.h"
+#include "engine/sdl/ui_renderer.h"
+
+namespace engine::sdl {
+
+class OpenAlDevice;
+
+struct SdlBackendOptions {
+  int width = 1280;  // landscape
+  int height = 720;
+  bool vsync = true;
+  bool sound = true;  // false: the silent device, without trying OpenAL
+  std::string title = "Tiltrace";
+};
+
+// An RGBA picture of a drawn frame, rows top to bottom.
+struct FrameCapture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+class SdlBackend : public Backend {
+ public:
+  // Opens the window, the GL context and the sound device. Null, with `error`, when there is
+  // no display or no OpenGL ES 3 (sound failing only makes the game silent, with one message).
+  static std::unique_ptr<SdlBackend> Create(const SdlBackendOptions& options, std::string& error);
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  void AttachPlatform(Platform& platform) override;
+  AudioDevice& Audio() override;
+  Vec2 ScreenSize() const override;  // the drawable size in pixels
+  void PumpEvents(Platform& platform) override;
+  void Draw(Scene& scene) override;
+  void SceneLoaded(Scene& scene) override;
+  void SceneUnloading(Scene& scene) override;
+
+  // Focus lost or the app in the background: the loop runs no frames until it comes back.
+  bool Paused() const { return paused_; }
+  // While paused: waits up to `timeoutMs` for window events and handles only those (resume,
+  // quit); input is dropped.
+  void WaitWhilePaused(Platform& platform, int timeoutMs);
+
+  // The next Draw keeps a copy of the frame it drew (read before the buffers swap).
+  void CaptureNextFrame() { captureNext_ = true; }
+  const FrameCapture& LastCapture() const { return capture_; }
+
+  bool OverlayShown() const { return overlay_; }
+  int LastFrameDrawCalls() const { return lastDrawCalls_; }
+  bool HasSound() const { return openAl_ != nullptr; }
+  SDL_Window* Window() const { return window_; }
+  std::size_t StaticBatchCount() const { return gfx_->scene.StaticBatchCount(); }
+
+ private:
+  SdlBackend() = default;
+  bool Init(const SdlBackendOptions& options, std::string& error);
+  void HandleEvent(const SDL_Event& event, Platform& platform);
+  void HandleKey(const SDL_KeyboardEvent& key, Platform& platform);
+  void HandleWindowEvent(const SDL_WindowEvent& window, Platform& platform);
+  void SetPaused(bool paused, Platform& platform);
+  int FingerPointer(SDL_FingerID finger);
+  void ReleaseFinger(SDL_FingerID finger);
+  Vec2 MouseToPixels(int x, int y) const;
+  void SyncTextInput(Platform& platform);
+  void SyncScreenSaver(Platform& platform);
+  std::string OverlayText() const;
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  SDL_GameController* gamepad_ = nullptr;
+  SDL_Sensor* accelerometer_ = nullptr;
+  std::unique_ptr<OpenAlDevice> openAl_;
+  SilentAudioDevice silent_;
+  Platform* platform_ = nullptr;
+  bool sdlStarted_ = false;
+
+  // Everything holding GL objects, so it goes before the context does.
+  struct Graphics {
+    Font font;
+    PictureCache pictures;
+    SceneRenderer scene;
+    UiRenderer ui;
+  };
+  std::unique_ptr<Graphics> gfx_;
+
+  bool paused_ = false;
+  bool fullscreen_ = false;
+  bool overlay_ = false;
+  bool textInputOn_ = false;
+  bool screenSaverOff_ = false;
+  std::map<SDL_FingerID, int> fingers_;  // SDL finger -> pointer 1, 2, ...
+
+  bool captureNext_ = false;
+  FrameCapture capture_;
+  int lastDrawCalls_ = 0;
+  std::chrono::steady_clock::time_point lastDrawAt_{};
+  float smoothedFrameSeconds_ = 1.0f / 60.0f;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,25 @@
+// Vertex data of the primitive shapes (box, cylinder, plane, wedge), built in code.
+#pragma once
+
+#include <vector>
+
+#include "engine/components.h"
+#include "engine/math.h"
+
+namespace engine::sdl {
+
+struct MeshVertex {
+  Vec3 position;
+  Vec3 normal;
+  Vec2 uv;
+};
+
+// Triangles (three vertices each, counter-clockwise seen from outside) of a shape of unit size
+// centred on the origin: the renderer scales it by MeshRenderer::size and moves it by center.
+// A plane lies at y = 0 facing +y; every other shape spans -0.5..0.5 on each axis.
+std::vector<MeshVertex> UnitShape(Shape shape);
+
+// The matrix that takes a unit shape to the object's own space: offset by center, scaled by size.
+Mat4 ShapeMatrix(const MeshRenderer& mesh);
+
+}  // namespace engine::sdl

@@ -1,0 +1,277 @@
+// Widget drawing: batched textured quads for pictures, panels and glyphs.
+#include "engine/sdl/ui_renderer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <sstream>
+
+#include "engine/scene.h"
+#include "engine/sdl/font.h"
+#include "engine/sdl/gl_program.h"
+#include "engine/sdl/picture_cache.h"
+#include "engine/ui_events.h"
+
+namespace engine::sdl {
+
+namespace {
+
+const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0,
+                     0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
+)";
+
+constexpr int kMaxPointers = 11;       // the mouse and ten fingers
+constexpr float kTextPadding = 10.0f;  // reference pixels inside boxes (buttons, text inputs)
+
+Vec4 Brighter(Vec4 c) {
+  const Vec3 lifted = glm::min(Vec3(c) * 1.2f + 0.06f, Vec3(1.0f));
+  return {lifted, c.w};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  std::string line;
+  while (std::getline(in, line, '\n')) lines.push_back(line);
+  if (lines.empty() || (!text.empty() && text.back() == '\n')) lines.emplace_back();
+  return lines;
+}
+
+Rect Inset(const Rect& r, float dx, float dy) {
+  return {r.x + dx, r.y + dy, std::max(r.width - 2 * dx, 0.0f), std::max(r.height - 2 * dy, 0.0f)};
+}
+
+}  // namespace
+
+UiRenderer::~UiRenderer() {
+  if (program_ != 0) glDeleteProgram(program_);
+  if (vbo_ != 0) glDeleteBuffers(1, &vbo_);
+  if (vao_ != 0) glDeleteVertexArrays(1, &vao_);
+  if (atlas_ != 0) glDeleteTextures(1, &atlas_);
+}
+
+bool UiRenderer::Init(PictureCache& pictures, const Font& font, std::string& error) {
+  pictures_ = &pictures;
+  font_ = &font;
+  program_ = BuildProgram(kUiVertex, kUiFragment, error);
+  if (program_ == 0) return false;
+  uScreen_ = glGetUniformLocation(program_, "uScreen");
+  uTexture_ = glGetUniformLocation(program_, "uTexture");
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glBindVertexArray(0);
+  if (font.Loaded()) {
+    // White glyphs whose alpha is the coverage, so text takes the vertex colour.
+    std::vector<std::uint8_t> rgba(font.Atlas().size() * 4, 255);
+    for (std::size_t i = 0; i < font.Atlas().size(); ++i) rgba[i * 4 + 3] = font.Atlas()[i];
+    atlas_ = UploadTexture(rgba.data(), Font::kAtlasSize, Font::kAtlasSize, false);
+  }
+  return true;
+}
+
+int UiRenderer::Draw(const Scene& scene, const UiEvents& ui, Vec2 screenSize,
+                     const std::string& overlay) {
+  screen_ = screenSize;
+  drawCalls_ = 0;
+  if (screenSize.x <= 0 || screenSize.y <= 0) return 0;
+  glViewport(0, 0, static_cast<GLsizei>(screenSize.x), static_cast<GLsizei>(screenSize.y));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(program_);
+  glUniform2f(uScreen_, screenSize.x, screenSize.y);
+  glUniform1i(uTexture_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+
+  const float scale = screenSize.y / kReferenceScreenHeight;
+  for (const Object* object : scene.Objects()) {
+    const Widget* widget = object->GetWidget();
+    if (widget == nullptr || !object->Shown()) continue;
+    bool hovered = false;
+    for (int p = 0; p < kMaxPointers && !hovered; ++p) hovered = ui.Hovered(p) == widget;
+    DrawWidget(*widget, hovered, ui.Focused() == widget, scale);
+  }
+  if (!overlay.empty()) {
+    const float size = 18.0f * scale;
+    const std::vector<std::string> lines = Lines(overlay);
+    float width = 0.0f;
+    for (const auto& line : lines) width = std::max(width, font_->LineWidth(line, size));
+    const Rect box{8 * scale, 8 * scale, width + 20 * scale,
+                   font_->LineAdvance(size) * lines.size() + 16 * scale};
+    NineSlice("builtin:panel", box, 16, 10 * scale, {1, 1, 1, 1});
+    Text(overlay, Inset(box, 10 * scale, 8 * scale), size, {0.85f, 1.0f, 0.85f, 1},
+         TextAlign::Left);
+  }
+  Flush();
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  return drawCalls_;
+}
+
+void UiRenderer::DrawWidget(const Widget& widget, bool hovered, bool focused, float scale) {
+  const Rect rect = PlaceOnScreen(widget.layout, screen_);
+  const float fontPixels = widget.fontSize * scale;
+  switch (widget.Kind()) {
+    case WidgetKind::Label:
+      if (widget.Drawn()) Text(widget.Text(), rect, fontPixels, widget.Color(), widget.align);
+      break;
+    case WidgetKind::Image:
+      Picture(widget.picture.empty() ? "builtin:white" : widget.picture, rect, widget.Tint());
+      break;
+    case WidgetKind::Button: {
+      const Vec4 tint = hovered ? Brighter(widget.Tint()) : widget.Tint();
+      if (widget.picture.empty())
+        NineSlice("builtin:panel", rect, 16, 12 * scale, tint);
+      else
+        Picture(widget.picture, rect, tint);
+      if (!widget.Text().empty()) {
+        Text(widget.Text(), Inset(rect, kTextPadding * scale, 0), fontPixels, widget.Color(),
+             widget.align);
+      }
+      break;
+    }
+    case WidgetKind::Slider: {
+      const float range = widget.maxValue - widget.minValue;
+      const float t = range != 0.0f ? (widget.Value() - widget.minValue) / range : 0.0f;
+      if (!widget.picture.empty()) Picture(widget.picture, rect, widget.Tint());
+      const float trackHeight = std::max(rect.height * 0.25f, 4.0f);
+      const Rect track{rect.x, rect.y + (rect.height - trackHeight) * 0.5f, rect.width,
+                       trackHeight};
+      NineSlice("builtin:rounded", track, 16, trackHeight * 0.5f, {0.1f, 0.1f, 0.12f, 0.6f});
+      const Rect filled{track.x, track.y, track.width * t, track.height};
+      if (filled.width > 1.0f) {
+        NineSlice("builtin:rounded", filled, 16, trackHeight * 0.5f, widget.Tint());
+      }
+      const float knob = rect.height * 0.8f;
+      const float kx = rect.x + rect.width * t;
+      const Rect knobRect{kx - knob * 0.5f, rect.y + (rect.height - knob) * 0.5f, knob, knob};
+      Picture("builtin:disc", knobRect, hovered ? Vec4(1, 1, 1, 1) : Vec4(0.92f, 0.92f, 0.95f, 1));
+      break;
+    }
+    case WidgetKind::TextInput: {
+      if (widget.picture.empty()) {
+        NineSlice("builtin:rounded", rect, 16, 10 * scale,
+                  focused ? Vec4(1, 1, 1, 0.95f) : Vec4(0.92f, 0.92f, 0.94f, 0.85f));
+      } else {
+        Picture(widget.picture, rect, widget.Tint());
+      }
+      const Rect inner = Inset(rect, kTextPadding * scale, 0);
+      const bool empty = widget.Text().empty();
+      Vec4 color = widget.Color();
+      // White text on the light box would vanish: inputs write dark unless a colour is given.
+      if (color == Vec4(1, 1, 1, 1)) color = {0.08f, 0.08f, 0.1f, 1};
+      if (empty) color.w *= 0.45f;
+      Text(empty ? widget.placeholder : widget.Text(), inner, fontPixels, color, TextAlign::Left);
+      if (focused) {
+        const float width = empty ? 0.0f : font_->LineWidth(widget.Text(), fontPixels);
+        const float caretHeight = font_->LineAdvance(fontPixels);
+        const float cx = inner.x + width + 2 * scale;
+        const float cy = inner.y + (inner.height - caretHeight) * 0.5f;
+        const Texture& white = pictures_->White();
+        Quad(cx, cy, cx + 2.5f * scale, cy + caretHeight, 0, 0, 1, 1, {0.1f, 0.1f, 0.12f, 1},
+             white.id);
+      }
+      break;
+    }
+  }
+}
+
+void UiRenderer::Picture(const std::string& name, const Rect& rect, Vec4 tint) {
+  const Texture& texture = pictures_->Get(name);
+  Quad(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height, 0, 0, 1, 1, tint, texture.id);
+}
+
+void UiRenderer::NineSlice(const std::string& name, const Rect& rect, float border,
+                           float screenBorder, Vec4 tint) {
+  const Texture& texture = pictures_->Get(name);
+  if (texture.width <= 0 || texture.height <= 0) return;
+  const float b = std::min({screenBorder, rect.width * 0.5f, rect.height * 0.5f});
+  const float xs[4] = {rect.x, rect.x + b, rect.x + rect.width - b, rect.x + rect.width};
+  const float ys[4] = {rect.y, rect.y + b, rect.y + rect.height - b, rect.y + rect.height};
+  const float bu = border / texture.width, bv = border / texture.height;
+  const float us[4] = {0, bu, 1 - bu, 1};
+  const float vs[4] = {0, bv, 1 - bv, 1};
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      Quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], tint,
+           texture.id);
+    }
+  }
+}
+
+void UiRenderer::Text(const std::string& text, const Rect& rect, float pixelHeight, Vec4 color,
+                      TextAlign align) {
+  if (text.empty() || atlas_ == 0 || pixelHeight <= 0) return;
+  const std::vector<std::string> lines = Lines(text);
+  const float advance = font_->LineAdvance(pixelHeight);
+  float y = rect.y + (rect.height - advance * lines.size()) * 0.5f;
+  for (const std::string& line : lines) {
+    const float width = font_->LineWidth(line, pixelHeight);
+    float x = rect.x;
+    if (align == TextAlign::Center) x = rect.x + (rect.width - width) * 0.5f;
+    if (align == TextAlign::Right) x = rect.x + rect.width - width;
+    for (const GlyphQuad& g : font_->LayoutLine(line, pixelHeight, {x, y})) {
+      Quad(g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, color, atlas_);
+    }
+    y += advance;
+  }
+}
+
+void UiRenderer::Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                      float v1, Vec4 color, GLuint texture) {
+  if (texture != batchTexture_) {
+    Flush();
+    batchTexture_ = texture;
+  }
+  const Vertex a{{x0, y0}, {u0, v0}, color}, b{{x1, y0}, {u1, v0}, color},
+      c{{x1, y1}, {u1, v1}, color}, d{{x0, y1}, {u0, v1}, color};
+  vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
+}
+
+void UiRenderer::Flush() {
+  if (!vertices_.empty()) {
+    glBindTexture(GL_TEXTURE_2D, batchTexture_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    ++drawCalls_;
+    vertices_.clear();
+  }
+  batchTexture_ = 0;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,64 @@
+// Draws the widgets of shown objects over the 3D view, in scene order, and the debug overlay.
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/widget.h"
+
+namespace engine {
+class Scene;
+class UiEvents;
+}  // namespace engine
+
+namespace engine::sdl {
+
+class Font;
+class PictureCache;
+
+class UiRenderer {
+ public:
+  UiRenderer() = default;
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  // Needs a current GL context. `font` may be unloaded: widgets then draw without text.
+  bool Init(PictureCache& pictures, const Font& font, std::string& error);
+
+  // Draws every shown widget; `overlay` (may be empty) is drawn last, top left. Returns the
+  // number of draw calls made.
+  int Draw(const Scene& scene, const UiEvents& ui, Vec2 screenSize, const std::string& overlay);
+
+ private:
+  struct Vertex {
+    Vec2 position;
+    Vec2 uv;
+    Vec4 color;
+  };
+
+  void DrawWidget(const Widget& widget, bool hovered, bool focused, float scale);
+  void Picture(const std::string& name, const Rect& rect, Vec4 tint);
+  // A picture stretched without stretching its corners (`border` pixels of the picture).
+  void NineSlice(const std::string& name, const Rect& rect, float border, float screenBorder,
+                 Vec4 tint);
+  void Text(const std::string& text, const Rect& rect, float pixelHeight, Vec4 color,
+            TextAlign align);
+  void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+            Vec4 color, GLuint texture);
+  void Flush();
+
+  PictureCache* pictures_ = nullptr;
+  const Font* font_ = nullptr;
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
+  GLint uScreen_ = -1, uTexture_ = -1;
+  Vec2 screen_{0.0f};
+  std::vector<Vertex> vertices_;
+  GLuint batchTexture_ = 0;
+  int drawCalls_ = 0;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,29 @@
+// The frame loop of a window run: measured dt, 60 frames per second, pause, screenshot.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace engine {
+class Platform;
+}
+
+namespace engine::sdl {
+
+class SdlBackend;
+
+struct WindowRunOptions {
+  std::int64_t frames = 0;           // 0: until the player quits
+  std::filesystem::path screenshot;  // PNG of the last of `frames` frames, then exit
+};
+
+// Runs frames until quit (or `frames`); the platform must have booted its first scene.
+// 0 on a normal end, 1 when the scene failed or the screenshot could not be written.
+int RunWindowed(Platform& platform, SdlBackend& backend, const WindowRunOptions& options);
+
+// Saves an RGBA capture as PNG; false (with `error`) when the file cannot be written.
+bool SavePng(const std::filesystem::path& file, int width, int height, const std::uint8_t* rgba,
+             std::string& error);
+
+}  // namespace engine::sdl
