@@ -1,4 +1,4 @@
-// Runs the game in a window (SDL2 + GLES3 + OpenAL backend).
+// Window runs in a build without the window backend: say so and stop.
 #include "app/run_window.h"
 
 #include <iostream>

@@ -1,0 +1,32 @@
+// Runs the game in a window (SDL2 + GLES3 + OpenAL backend).
+#include <iostream>
+
+#include "app/run_window.h"
+#include "engine/platform.h"
+#include "engine/sdl/sdl_backend.h"
+#include "engine/sdl/window_loop.h"
+
+namespace app {
+
+int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRegistry registry,
+              const std::string& firstScene) {
+  std::string error;
+  engine::sdl::SdlBackendOptions options;
+  std::unique_ptr<engine::sdl::SdlBackend> backend = engine::sdl::SdlBackend::Create(options, error);
+  if (backend == nullptr) {
+    std::cerr << "tiltrace: cannot open the game window: " << error
+              << "\n(--headless runs without a display)\n";
+    return 2;
+  }
+  engine::sdl::SdlBackend& window = *backend;
+  engine::Platform platform(std::move(settings), std::move(registry), std::move(backend),
+                            engine::Clock::Mode::Real);
+  if (!platform.Boot(firstScene)) return 2;  // the platform logged why
+
+  engine::sdl::WindowRunOptions run;
+  run.frames = cl.frames < 0 ? 0 : cl.frames;
+  run.screenshot = cl.screenshot;
+  return engine::sdl::RunWindowed(platform, window, run);
+}
+
+}  // namespace app
