@@ -28,10 +28,12 @@ std::string LoopbackUrl(int port) {
 TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) {
   server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
     const CannedReply reply = ChooseAndCount(request.target);
-    Hold(reply.delay);
+    Hold(request.target, reply);
     response.status = reply.status;
     response.set_content(reply.body, "text/html; charset=utf-8");
   });
+  // One request per connection: an idle kept-alive connection would hold Stop() for seconds.
+  server_->set_keep_alive_max_count(1);
   // The socket listens once bound, so requests made before the serving thread runs just queue.
   port_ = server_->bind_to_any_port(kLoopback);
   if (port_ <= 0) throw std::runtime_error("test http server: cannot bind 127.0.0.1");
@@ -78,7 +80,7 @@ void TestHttpServer::Stop() {
     std::lock_guard lock(mutex_);
     stopped_ = true;
   }
-  stopping_.notify_all();
+  wakeUp_.notify_all();
   server_->stop();
   if (serving_.joinable()) serving_.join();
 }
@@ -107,10 +109,22 @@ CannedReply TestHttpServer::ChooseAndCount(const std::string& target) {
   return it == replies_.end() ? fallback_ : it->second;
 }
 
-void TestHttpServer::Hold(std::chrono::milliseconds delay) {
-  if (delay <= std::chrono::milliseconds(0)) return;
+void TestHttpServer::Release(const std::string& target) {
+  {
+    std::lock_guard lock(mutex_);
+    released_.insert(target);
+  }
+  wakeUp_.notify_all();
+}
+
+void TestHttpServer::Hold(const std::string& target, const CannedReply& reply) {
   std::unique_lock lock(mutex_);
-  stopping_.wait_for(lock, delay, [this] { return stopped_; });
+  if (reply.delay > std::chrono::milliseconds(0)) {
+    wakeUp_.wait_for(lock, reply.delay, [this] { return stopped_; });
+  }
+  if (reply.held) {
+    wakeUp_.wait(lock, [&] { return stopped_ || released_.count(target) > 0; });
+  }
 }
 
 ScoreServerProcess::ScoreServerProcess(const std::filesystem::path& database,

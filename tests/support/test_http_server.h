@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -21,7 +22,8 @@ namespace testsupport {
 struct CannedReply {
   int status = 200;
   std::string body;
-  std::chrono::milliseconds delay{0};  // held this long before answering (cut short by Stop)
+  std::chrono::milliseconds delay{0};  // waits this long before answering (cut short by Stop)
+  bool held = false;                   // waits until Release(target) (or Stop) before answering
 };
 
 // A real HTTP server on 127.0.0.1 on a free port, serving on its own thread from construction
@@ -41,6 +43,8 @@ class TestHttpServer {
 
   void Reply(const std::string& target, CannedReply reply);
   void Fallback(CannedReply reply);
+  // Lets every held request for `target` (and later ones) be answered.
+  void Release(const std::string& target);
 
   int Port() const { return port_; }
   std::string BaseUrl() const;  // "http://127.0.0.1:PORT/"
@@ -55,19 +59,20 @@ class TestHttpServer {
 
  private:
   CannedReply ChooseAndCount(const std::string& target);
-  // Sleeps up to `delay`; returns early once Stop() was called.
-  void Hold(std::chrono::milliseconds delay);
+  // Waits out the reply's delay and hold; returns early once Stop() was called.
+  void Hold(const std::string& target, const CannedReply& reply);
 
   std::unique_ptr<httplib::Server> server_;
   std::thread serving_;
   std::atomic<bool> servingEnded_{false};
   int port_ = 0;
   mutable std::mutex mutex_;
-  std::condition_variable stopping_;
+  std::condition_variable wakeUp_;  // Stop() and Release()
   bool stopped_ = false;
   std::map<std::string, CannedReply> replies_;
   CannedReply fallback_{404, "not found", {}};
   std::map<std::string, int> counts_;
+  std::set<std::string> released_;
   int total_ = 0;
 };
 

@@ -86,6 +86,9 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   httplib::Server server;
+  // The game sends one short request at a time; closing each connection after its answer also
+  // lets the server stop at once instead of waiting out idle kept-alive connections.
+  server.set_keep_alive_max_count(1);
   server.Get("/", [&](const httplib::Request& request, httplib::Response& response) {
     response.set_content(scoreserver::Answer(request.params, store, options.version),
                          "text/html; charset=utf-8");
