@@ -34,8 +34,9 @@ constexpr int kApplicationId = 0x54525046;
 constexpr const char* kCreateSchema =
     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 
-// Why an open failed: a bad file is moved aside, a busy one is left alone.
-enum class OpenFailure { None, BadFile, Busy, CannotCreate };
+// Why an open failed: only a bad file is moved aside; the others are left where they are and the
+// store keeps its values in memory (a sound file that cannot be written still gives its values).
+enum class OpenFailure { None, BadFile, Busy, CannotWrite };
 
 struct OpenResult {
   OpenFailure failure = OpenFailure::None;
@@ -153,45 +154,54 @@ struct PreferencesStore::Impl {
 
 OpenResult PreferencesStore::Impl::Open(const std::filesystem::path& file) {
   std::error_code ec;
-  bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
-  int code =
-      sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (code != SQLITE_OK) {
-    std::string reason = ErrorText(db);
+  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+  bool fresh = !existed;
+  int code = SQLITE_OK;
+  values.clear();
+  if (existed) {
+    // A read-only look first: closing a read-write connection would fold a log left beside a
+    // bad file into it, and a file that is set aside must keep the bytes it had.
+    code = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    auto failure = [&](std::string reason) {
+      OpenFailure kind = IsBusy(code) ? OpenFailure::Busy : OpenFailure::BadFile;
+      Close();
+      return OpenResult{kind, std::move(reason)};
+    };
+    if (code != SQLITE_OK) return failure(ErrorText(db));
+    sqlite3_extended_result_codes(db, 1);
+    // Another copy of the game may hold the file for a moment; wait for it rather than fail.
+    sqlite3_busy_timeout(db, 2000);
+    std::optional<sqlite3_int64> appId = QueryInt(db, "PRAGMA application_id", &code);
+    if (!appId) return failure(ErrorText(db));
+    std::optional<sqlite3_int64> objects =
+        QueryInt(db, "SELECT count(*) FROM sqlite_schema", &code);
+    if (!objects) return failure(ErrorText(db));
+    fresh = *appId == 0 && *objects == 0;
+    if (!fresh) {
+      if (*appId != kApplicationId || !HasOurTable(db)) {
+        return failure("not a preferences file of this game");
+      }
+      std::string verdict = IntegrityCheck(db, &code);
+      if (verdict != "ok") return failure("damaged: " + verdict);
+      // Read now, so a sound file that cannot be written still serves this run.
+      if (!Load()) return failure(ErrorText(db));
+    }
     Close();
-    if (IsBusy(code)) return {OpenFailure::Busy, reason};
-    return {existed ? OpenFailure::BadFile : OpenFailure::CannotCreate, reason};
   }
+
+  // From here on the file is sound or new: a failure keeps it where it is, unmoved.
+  auto failure = [&](const char* what) {
+    OpenResult result{OpenFailure::CannotWrite, std::string(what) + ": " + ErrorText(db)};
+    Close();
+    return result;
+  };
+  code = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (code != SQLITE_OK) return failure("cannot open it for writing");
   createdFile = !existed;
   sqlite3_extended_result_codes(db, 1);
-  // Another copy of the game may hold the file for a moment; wait for it rather than fail.
   sqlite3_busy_timeout(db, 2000);
-
-  // Only reads until the file is known to be ours: a foreign file must keep its bytes.
-  auto failure = [&](std::string reason) {
-    OpenFailure kind = IsBusy(code) ? OpenFailure::Busy : OpenFailure::BadFile;
-    Close();
-    return OpenResult{kind, std::move(reason)};
-  };
-  std::optional<sqlite3_int64> appId = QueryInt(db, "PRAGMA application_id", &code);
-  if (!appId) return failure(ErrorText(db));
-  std::optional<sqlite3_int64> objects = QueryInt(db, "SELECT count(*) FROM sqlite_schema", &code);
-  if (!objects) return failure(ErrorText(db));
-  bool fresh = *appId == 0 && *objects == 0;
-  if (!fresh) {
-    if (*appId != kApplicationId || !HasOurTable(db)) {
-      return failure("not a preferences file of this game");
-    }
-    std::string verdict = IntegrityCheck(db, &code);
-    if (verdict != "ok") return failure("damaged: " + verdict);
-  }
-
-  auto sqlFailure = [&](const char* what) {
-    code = sqlite3_extended_errcode(db);
-    return failure(std::string(what) + ": " + ErrorText(db));
-  };
   // A file system without shared memory keeps the rollback journal; then every commit syncs.
-  if (!Exec(db, "PRAGMA journal_mode=WAL")) return sqlFailure("cannot set the journal");
+  if (!Exec(db, "PRAGMA journal_mode=WAL")) return failure("cannot set the journal");
   sqlite3_stmt* mode = nullptr;
   bool wal = false;
   if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
@@ -200,22 +210,21 @@ OpenResult PreferencesStore::Impl::Open(const std::filesystem::path& file) {
   }
   sqlite3_finalize(mode);
   if (!Exec(db, wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL")) {
-    return sqlFailure("cannot set the journal");
+    return failure("cannot set the journal");
   }
   if (fresh) {
     std::string init = std::string("BEGIN; ") + kCreateSchema +
                        "; PRAGMA application_id=" + std::to_string(kApplicationId) + "; COMMIT;";
     if (!Exec(db, init.c_str())) {
       Exec(db, "ROLLBACK");
-      return sqlFailure("cannot create the table");
+      return failure("cannot create the table");
     }
   }
   if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1, &put,
                          nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(db, "DELETE FROM prefs", -1, &clear, nullptr) != SQLITE_OK) {
-    return sqlFailure("cannot prepare the statements");
+    return failure("cannot prepare the statements");
   }
-  if (!Load()) return sqlFailure("cannot read the values");
   return {};
 }
 
@@ -315,7 +324,6 @@ PreferencesStore::PreferencesStore(std::filesystem::path file)
     result = impl_->Open(file_);
   }
   if (result.failure != OpenFailure::None) {
-    impl_->values.clear();
     Log("Preferences file " + file_.string() + " cannot be used (" + result.reason +
         "); keeping preferences in memory only, nothing will be saved this run");
   }
