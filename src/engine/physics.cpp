@@ -244,6 +244,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) 
     if (objects[i]->GetCollider() != nullptr) Impl::SetOrder(impl_->Add(*objects[i]), i);
   }
   impl_->SyncDirty();
+  // Built by one insertion after another, the tree is lopsided; rebuild it once, top-down.
+  impl_->broadphase.optimize();
 }
 
 PhysicsWorld::~PhysicsWorld() = default;
