@@ -1,0 +1,103 @@
+// trackbuild: writes a track scene from a track description and the shared car parts.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "lap_estimate.h"
+#include "track_build.h"
+#include "track_error.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ReadFile(const fs::path& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+int Usage() {
+  std::cerr << "usage: trackbuild --track DESCRIPTION.json [--parts PARTS.json] [--out SCENE.json] "
+               "[--report]\n";
+  return 2;
+}
+
+void Report(const trackbuild::BuiltTrack& built) {
+  const auto& t = built.description;
+  double minRadius = 0.0;
+  for (const auto& s : built.line.Sections()) {
+    if (s.IsArc() && (minRadius == 0.0 || s.radius < minRadius)) minRadius = s.radius;
+  }
+  std::printf("%s: %.1f units of road, tightest bend radius %.1f, %d colliders\n", t.scene.c_str(),
+              built.line.Length(), minRadius, trackbuild::CountColliders(built.objects));
+  for (int level = 0; level <= 5; ++level) {
+    const auto e =
+        trackbuild::EstimateLap(built.line, t.start, t.finish, trackbuild::SetupLevel(level));
+    std::printf("  setup level %d: first lap %.2f s, flying lap %.2f s\n", level, e.firstLap,
+                e.flyingLap);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path track, parts, out;
+  bool report = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--report")
+      report = true;
+    else if (i + 1 < argc && arg == "--track")
+      track = argv[++i];
+    else if (i + 1 < argc && arg == "--parts")
+      parts = argv[++i];
+    else if (i + 1 < argc && arg == "--out")
+      out = argv[++i];
+    else
+      return Usage();
+  }
+  if (track.empty() || (out.empty() && !report)) return Usage();
+
+  std::string descriptionText, partsText;
+  if (!ReadFile(track, descriptionText)) {
+    std::cerr << "trackbuild: " << track.string() << ": cannot be read\n";
+    return 1;
+  }
+  if (!parts.empty() && !ReadFile(parts, partsText)) {
+    std::cerr << "trackbuild: " << parts.string() << ": cannot be read\n";
+    return 1;
+  }
+  try {
+    const trackbuild::BuiltTrack built =
+        trackbuild::BuildTrack(descriptionText, partsText, track.stem().string());
+    if (report) Report(built);
+    if (!out.empty()) {
+      // Written beside the target and renamed, so a failed run never leaves half a scene.
+      if (out.has_parent_path()) fs::create_directories(out.parent_path());
+      const fs::path partial = out.string() + ".partial";
+      {
+        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+        file << built.scene.dump(1) << '\n';
+        if (!file) {
+          std::cerr << "trackbuild: " << partial.string() << ": cannot be written\n";
+          return 1;
+        }
+      }
+      fs::rename(partial, out);
+    }
+  } catch (const trackbuild::TrackError& e) {
+    std::cerr << "trackbuild: " << track.string() << ": " << e.what() << '\n';
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "trackbuild: " << track.string() << ": " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}

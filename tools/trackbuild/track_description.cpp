@@ -1,0 +1,186 @@
+// Reads a track description and refuses one whose parts could not work with the race's rays.
+#include "track_description.h"
+
+#include <cctype>
+#include <cmath>
+#include <sstream>
+
+#include "track_error.h"
+
+namespace trackbuild {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr double kPi = 3.14159265358979323846;
+
+double Number(const json& j, const char* key, double fallback, const std::string& where) {
+  if (!j.contains(key)) return fallback;
+  const json& v = j.at(key);
+  if (!v.is_number()) throw TrackError(where + "'" + key + "' must be a number");
+  return v.get<double>();
+}
+
+double RequiredNumber(const json& j, const char* key, const std::string& where) {
+  if (!j.contains(key)) throw TrackError(where + "'" + key + "' is missing");
+  return Number(j, key, 0.0, where);
+}
+
+const json& Object(const json& root, const char* key) {
+  static const json empty = json::object();
+  if (!root.contains(key)) return empty;
+  const json& v = root.at(key);
+  if (!v.is_object()) throw TrackError(std::string("'") + key + "' must be an object");
+  return v;
+}
+
+Section ReadSection(const json& s, std::size_t index, double wallOffset) {
+  const std::string where = "path[" + std::to_string(index) + "]: ";
+  if (!s.is_object()) throw TrackError(where + "each section is an object");
+  if (s.contains("straight")) {
+    Section straight;
+    straight.length = Number(s, "straight", 0.0, where);
+    if (!(straight.length > 0.0)) throw TrackError(where + "a straight needs a positive length");
+    return straight;
+  }
+  if (s.contains("arc")) {
+    Section arc;
+    arc.turnDegrees = Number(s, "arc", 0.0, where);
+    arc.radius = RequiredNumber(s, "radius", where);
+    if (arc.turnDegrees == 0.0) throw TrackError(where + "an arc needs a non-zero angle");
+    // A bend tighter than the walls' offset would fold its inner wall over itself.
+    if (!(arc.radius > wallOffset + 1.0)) {
+      std::ostringstream m;
+      m << where << "radius " << arc.radius << " is too tight for walls " << wallOffset
+        << " units from the centre line";
+      throw TrackError(m.str());
+    }
+    arc.length = arc.radius * std::abs(arc.turnDegrees) * kPi / 180.0;
+    return arc;
+  }
+  throw TrackError(where +
+                   "a section is {\"straight\": length} or {\"arc\": degrees, \"radius\": r}");
+}
+
+Scatter ReadScatter(const json& scenery, const char* key) {
+  Scatter s;
+  if (!scenery.contains(key)) return s;
+  const std::string where = std::string("scenery.") + key + ": ";
+  s.spacing = RequiredNumber(scenery.at(key), "spacing", where);
+  s.offset = RequiredNumber(scenery.at(key), "offset", where);
+  if (!(s.spacing > 0.0)) throw TrackError(where + "'spacing' must be positive");
+  return s;
+}
+
+}  // namespace
+
+TrackDescription ParseTrackDescription(const json& root, const std::string& expectedScene) {
+  if (!root.is_object()) throw TrackError("a track description is one JSON object");
+  TrackDescription t;
+  t.scene = root.value("scene", std::string());
+  if (t.scene.empty()) throw TrackError("'scene' (the scene name) is missing");
+  if (!expectedScene.empty() && t.scene != expectedScene) {
+    throw TrackError("'scene' is \"" + t.scene + "\" but the file is named for \"" + expectedScene +
+                     "\"");
+  }
+  t.tag = root.value("tag", std::string());
+  bool tagOk = t.tag.size() == 3;
+  for (char c : t.tag) tagOk = tagOk && std::isalnum(static_cast<unsigned char>(c));
+  if (!tagOk)
+    throw TrackError("'tag' must be three letters or digits (it ends the finish line's name)");
+
+  const json& road = Object(root, "road");
+  t.roadWidth = Number(road, "width", t.roadWidth, "road: ");
+  t.kerbWidth = Number(road, "kerbWidth", t.kerbWidth, "road: ");
+  const json& walls = Object(root, "walls");
+  t.wallOffset = Number(walls, "offset", t.wallOffset, "walls: ");
+  t.wallHeight = Number(walls, "height", t.wallHeight, "walls: ");
+  t.wallThickness = Number(walls, "thickness", t.wallThickness, "walls: ");
+  t.maxArcStepDegrees =
+      Number(Object(root, "sampling"), "maxArcStep", t.maxArcStepDegrees, "sampling: ");
+
+  if (!(t.roadWidth > 0.0) || !(t.kerbWidth >= 0.0)) {
+    throw TrackError("road: 'width' must be positive and 'kerbWidth' not negative");
+  }
+  if (!(t.wallOffset > t.roadWidth / 2 + t.kerbWidth)) {
+    throw TrackError("walls: 'offset' must leave the road and its kerbs inside the walls");
+  }
+  // The side rays start 15 units beside the car: between the walls the guide line stays in reach.
+  if (!(t.wallOffset < RayHeights::kSideRayReach - 1.0)) {
+    throw TrackError("walls: 'offset' must stay under 14, or a car at a wall loses the guide line");
+  }
+  // Walls must stop the forward ray yet let the side rays pass over them to the guide line.
+  if (!(t.wallHeight >= RayHeights::kCentreRay + 0.2 &&
+        t.wallHeight <= RayHeights::kSideRays - 0.5)) {
+    throw TrackError(
+        "walls: 'height' must lie between 1 and 2.5 (above the forward ray, below the side rays)");
+  }
+  if (!(t.wallThickness > 0.0)) throw TrackError("walls: 'thickness' must be positive");
+  if (!(t.maxArcStepDegrees > 0.5 && t.maxArcStepDegrees <= 30.0)) {
+    throw TrackError("sampling: 'maxArcStep' must lie between 0.5 and 30 degrees");
+  }
+
+  if (!root.contains("path") || !root.at("path").is_array()) {
+    throw TrackError("'path' (the list of straights and arcs) is missing");
+  }
+  const json& path = root.at("path");
+  for (std::size_t i = 0; i < path.size(); ++i)
+    t.path.push_back(ReadSection(path[i], i, t.wallOffset));
+
+  t.start = Number(root, "start", 0.0, "");
+  t.finish = RequiredNumber(root, "finish", "");
+  if (!root.contains("checkpoints") || !root.at("checkpoints").is_array() ||
+      root.at("checkpoints").size() != 2 || !root.at("checkpoints")[0].is_number() ||
+      !root.at("checkpoints")[1].is_number()) {
+    throw TrackError("'checkpoints' must list two distances");
+  }
+  t.check1 = root.at("checkpoints")[0].get<double>();
+  t.check2 = root.at("checkpoints")[1].get<double>();
+  if (!root.contains("faultBoxes") || !root.at("faultBoxes").is_array() ||
+      root.at("faultBoxes").empty()) {
+    throw TrackError("'faultBoxes' must list at least one distance");
+  }
+  for (const json& f : root.at("faultBoxes")) {
+    if (!f.is_number()) throw TrackError("'faultBoxes' holds distances (numbers)");
+    t.faultBoxes.push_back(f.get<double>());
+  }
+
+  t.environment = Object(root, "environment");
+  t.materials = Object(root, "materials");
+  const json& scenery = Object(root, "scenery");
+  t.cypresses = ReadScatter(scenery, "cypresses");
+  t.buildings = ReadScatter(scenery, "buildings");
+  return t;
+}
+
+CentreLine CheckedCentreLine(const TrackDescription& track) {
+  CentreLine line(track.path);
+  // Every marker as a distance run from the finish line, in driving order.
+  auto fromFinish = [&](double d) { return line.Wrap(d - track.finish); };
+  const double runUp = line.Wrap(track.finish - track.start);
+  if (runUp < 6.0 || runUp > 30.0) {
+    std::ostringstream m;
+    m << "the finish line lies " << runUp
+      << " units ahead of the start; give the car a short run-up of 6 to 30 units";
+    throw TrackError(m.str());
+  }
+  const double c1 = fromFinish(track.check1);
+  const double c2 = fromFinish(track.check2);
+  const double startRun = fromFinish(track.start);
+  if (!(c1 > 0.0 && c1 < c2 && c2 < startRun)) {
+    throw TrackError("the checkpoints must follow the finish line in order, before the start");
+  }
+  for (double f : track.faultBoxes) {
+    const double fb = fromFinish(f);
+    // Behind the car, out of the forward ray's reach when it stands at the start.
+    if (!(fb > c2 && fb < startRun - 4.0)) {
+      throw TrackError(
+          "each fault box must lie between checkpoint 2 and at least 4 units behind the start");
+    }
+  }
+  line.RebaseAt(track.start);
+  return line;
+}
+
+}  // namespace trackbuild

@@ -1,0 +1,58 @@
+// A track description: the compact JSON a track scene is built from, read and checked.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "centre_line.h"
+
+namespace trackbuild {
+
+// The heights the race's rays work at, in the car's own space (the car's origin sits on the
+// road). The builder keeps every part of a track in its lane of these.
+struct RayHeights {
+  static constexpr double kCentreRay = 0.8;    // the forward ray that meets markers and walls
+  static constexpr double kTopRayStart = 1.0;  // the downward ray that looks for ground
+  static constexpr double kSideRays = 3.0;     // the sideways rays that look for the guide line
+  static constexpr double kSideRayReach = 15.0;
+  static constexpr double kCentreRayReach = 3.8;  // closer than this the race reacts to a hit
+};
+
+struct Scatter {
+  double spacing = 0.0;  // 0: none
+  double offset = 0.0;   // from the centre line, to both sides
+};
+
+struct TrackDescription {
+  std::string scene;
+  std::string tag;  // three characters; the finish line is "Traguardo" + tag
+  double roadWidth = 12.0;
+  double kerbWidth = 0.9;
+  double wallOffset = 9.0;  // from the centre line to the inner face of each wall
+  double wallHeight = 1.5;
+  double wallThickness = 0.6;
+  double maxArcStepDegrees = 7.5;
+  std::vector<Section> path;
+  // Distances along the path from its first point; any value is taken around the lap.
+  double start = 0.0;  // where the car stands
+  double finish = 0.0;
+  double check1 = 0.0;
+  double check2 = 0.0;
+  std::vector<double> faultBoxes;
+  nlohmann::json environment = nlohmann::json::object();
+  nlohmann::json materials = nlohmann::json::object();
+  Scatter cypresses;
+  Scatter buildings;
+};
+
+// Reads and checks a description; throws TrackError naming the field at fault. `expectedScene`
+// (the description file's name) must match its "scene" when not empty.
+TrackDescription ParseTrackDescription(const nlohmann::json& root,
+                                       const std::string& expectedScene = "");
+
+// The same with the centre line laid out, so the marker order around the lap can be checked:
+// finish, checkpoint 1, checkpoint 2, fault boxes, start, then the finish again a short run-up on.
+CentreLine CheckedCentreLine(const TrackDescription& track);
+
+}  // namespace trackbuild
