@@ -66,13 +66,16 @@ void main() {
 
 const char* kShadowVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aStrength;  // x: how dark this blob is
 layout(location = 2) in vec2 aUv;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
 out vec2 vUv;
 out float vDistance;
+out float vStrength;
 void main() {
   vUv = aUv;
+  vStrength = aStrength.x;
   vDistance = distance(aPosition, uCameraPosition);
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
@@ -84,16 +87,18 @@ uniform sampler2D uTexture;
 uniform vec2 uFog;
 in vec2 vUv;
 in float vDistance;
+in float vStrength;
 out vec4 fragColor;
 void main() {
   float fade = 1.0 - clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  fragColor = vec4(0.0, 0.0, 0.0, 0.5 * texture(uTexture, vUv).a * fade);
+  fragColor = vec4(0.0, 0.0, 0.0, 0.55 * vStrength * texture(uTexture, vUv).a * fade);
 }
 )";
 
 constexpr int kBlobSize = 64;
-constexpr float kShadowLift = 0.03f;    // above the surface under the object, against z-fighting
-constexpr float kShadowSpread = 1.25f;  // the blob is a little wider than the footprint
+constexpr float kShadowLift = 0.03f;   // above the surface under the object, against z-fighting
+constexpr float kShadowSpread = 1.6f;  // wider than the footprint: a soft edge
+constexpr float kShadowReach = 8.0f;   // how far below an object its shadow can fall; it fades
 
 GLuint MakeBlobTexture() {
   std::vector<std::uint8_t> rgba(kBlobSize * kBlobSize * 4, 0);
@@ -265,7 +270,7 @@ void SceneRenderer::UseMaterial(const Material* material) {
   }
 }
 
-int SceneRenderer::Draw(const Scene& scene, Vec2 viewportSize) {
+int SceneRenderer::Draw(Scene& scene, Vec2 viewportSize) {
   const Environment& env = scene.environment;
   glViewport(0, 0, static_cast<GLsizei>(viewportSize.x), static_cast<GLsizei>(viewportSize.y));
   glClearColor(env.skyColor.x, env.skyColor.y, env.skyColor.z, 1.0f);
@@ -347,8 +352,7 @@ int SceneRenderer::Draw(const Scene& scene, Vec2 viewportSize) {
 }
 
 // One quad per shadow caster, flat under the mesh's footprint, all in one draw call.
-int SceneRenderer::DrawShadows(const Scene& scene, const Mat4& viewProjection,
-                               Vec3 cameraPosition) {
+int SceneRenderer::DrawShadows(Scene& scene, const Mat4& viewProjection, Vec3 cameraPosition) {
   std::vector<MeshVertex> quads;
   for (const Object* object : scene.Objects()) {
     const MeshRenderer* mesh = object->Mesh();
@@ -358,8 +362,17 @@ int SceneRenderer::DrawShadows(const Scene& scene, const Mat4& viewProjection,
     Vec3 across(world * Vec4(mesh->size.x * 0.5f * kShadowSpread, 0, 0, 0));
     Vec3 along(world * Vec4(0, 0, mesh->size.z * 0.5f * kShadowSpread, 0));
     across.y = along.y = 0.0f;  // lie flat on the ground
-    const Vec3 c = bottom + Vec3(0, kShadowLift, 0);
-    const Vec3 n{0, 1, 0};
+    // The shadow falls on the first collider below (the road); with none, under the mesh.
+    float drop = 0.0f;
+    if (scene.HasPhysics()) {
+      const Vec3 from = bottom + Vec3(0, kShadowLift, 0);
+      if (auto hit = scene.Physics().Raycast(from, Vec3(0, -1, 0), kShadowReach)) {
+        drop = hit->distance - kShadowLift;
+      }
+    }
+    const float strength = 1.0f - std::clamp(drop / kShadowReach, 0.0f, 1.0f);
+    const Vec3 c = bottom + Vec3(0, kShadowLift - drop, 0);
+    const Vec3 n{strength, 0, 0};
     const MeshVertex a{c - across - along, n, {0, 0}}, b{c + across - along, n, {1, 0}},
         d{c + across + along, n, {1, 1}}, e{c - across + along, n, {0, 1}};
     quads.insert(quads.end(), {a, b, d, a, d, e});

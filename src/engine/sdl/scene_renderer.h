@@ -37,7 +37,7 @@ class SceneRenderer {
 
   // Clears to the sky colour and draws every shown mesh from the active camera. Returns the
   // number of draw calls made.
-  int Draw(const Scene& scene, Vec2 viewportSize);
+  int Draw(Scene& scene, Vec2 viewportSize);  // not const: shadows ray-cast for the ground
 
   // Merged batches currently held (one per material of the static meshes).
   std::size_t StaticBatchCount() const { return batches_.size(); }
@@ -63,7 +63,7 @@ class SceneRenderer {
   void RebuildBatches();
   bool BatchesStale() const;
   void UseMaterial(const Material* material);
-  int DrawShadows(const Scene& scene, const Mat4& viewProjection, Vec3 cameraPosition);
+  int DrawShadows(Scene& scene, const Mat4& viewProjection, Vec3 cameraPosition);
 
   PictureCache* pictures_ = nullptr;
   GLuint meshProgram_ = 0, shadowProgram_ = 0;
