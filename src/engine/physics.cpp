@@ -26,6 +26,14 @@ btVector3 ToBullet(Vec3 v) {
   return {v.x, v.y, v.z};
 }
 
+template <class V>
+bool AllFinite(const V& v) {
+  for (int i = 0; i < V::length(); ++i) {
+    if (!std::isfinite(v[i])) return false;
+  }
+  return true;
+}
+
 // The collision object of a scene object, and what the world last knew of it.
 struct Body {
   Object* object = nullptr;
@@ -190,7 +198,18 @@ struct PhysicsWorld::Impl {
     const Mat4 matrix = object.WorldMatrix();
     const Vec3 scale{glm::length(Vec3(matrix[0])), glm::length(Vec3(matrix[1])),
                      glm::length(Vec3(matrix[2]))};
-    const btVector3 halfExtents = ToBullet(glm::abs(collider->size) * 0.5f * scale);
+    const Vec3 half = glm::abs(collider->size) * 0.5f * scale;
+    const Vec3 centre = Vec3(matrix * Vec4(collider->center, 1.0f));
+    const Quat rotation = object.WorldRotation();
+    if (!AllFinite(half) || !AllFinite(centre) ||
+        !AllFinite(Vec4(rotation.x, rotation.y, rotation.z, rotation.w))) {
+      // A script that sent an object to infinity (or NaN) must not poison the tree: the
+      // collider sits out until the object is somewhere real again.
+      if (body.inWorld) world.removeCollisionObject(&body.collision);
+      body.inWorld = false;
+      return;
+    }
+    const btVector3 halfExtents = ToBullet(half);
     if (body.shape == nullptr || halfExtents != body.halfExtents) {
       // A box's margin lies inside its extents; thin boxes (guide lines) need none.
       auto shape = std::make_unique<btBoxShape>(halfExtents);
@@ -207,9 +226,8 @@ struct PhysicsWorld::Impl {
     }
     body.collision.setCollisionFlags(flags);
 
-    const Quat rotation = object.WorldRotation();
     btTransform transform;
-    transform.setOrigin(ToBullet(Vec3(matrix * Vec4(collider->center, 1.0f))));
+    transform.setOrigin(ToBullet(centre));
     transform.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
     body.collision.setWorldTransform(transform);
 

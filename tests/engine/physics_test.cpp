@@ -123,6 +123,24 @@ TEST_F(RayTest, MovedCollidersAreHitWhereTheyAreNow) {
   ExpectHit({-5, 0, 0}, {0, 0, 1}, 40, "Child", 12);
 }
 
+TEST_F(RayTest, AnObjectMovedToNoPlaceSitsOutUntilMovedBack) {
+  for (float nowhere : {NAN, INFINITY}) {
+    for (bool hiddenMeanwhile : {false, true}) {
+      SCOPED_TRACE(testing::Message() << nowhere << (hiddenMeanwhile ? " shown again" : ""));
+      if (hiddenMeanwhile) {
+        // Out of the world while it goes, so it joins it afresh at the bad place.
+        near_->SetShown(false);
+        ExpectHit({0, 0, 0}, {0, 0, 1}, 40, "Far", 19.5f);
+      }
+      near_->SetLocalPosition({0, nowhere, 10});
+      near_->SetShown(true);
+      ExpectHit({0, 0, 0}, {0, 0, 1}, 40, "Far", 19.5f);
+      near_->SetLocalPosition({0, 0, 10});
+      ExpectHit({0, 0, 0}, {0, 0, 1}, 40, "Near", 9);
+    }
+  }
+}
+
 TEST(RayShapeTest, TheBoxFollowsRotationScaleAndCentreOfItsObject) {
   Scene scene("shapes");
   // A cube turned 45 degrees about y: a diamond seen from above.
