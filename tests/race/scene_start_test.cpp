@@ -1,0 +1,159 @@
+// The race scene's start: car setup rows, the default row, the livery rule, settings and stored
+// texts, sounds, and a scene that lacks what the controller binds.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "race_session.h"
+
+namespace racetest {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(CarSetup, EachLevelSetsTheCarNumbersChassisAndParts) {
+  struct Case {
+    int level;
+    float BrakePow, cavalli, AiPesoVar, Grip, RollioVar;
+    float chassisY;  // the fixture places the chassis at 0.3
+    bool bodyKit, spoiler, RuoteStd, ruoteGrosse, scarico;
+  };
+  const Case cases[] = {
+      {0, 0.5f, 0.3f, 0.4f, 20, 6.0f, 0.25f, false, false, true, false, false},
+      {1, 0.6f, 0.6f, 0.4f, 27, 3.0f, 0.29f, false, false, false, true, false},
+      {2, 0.65f, 1.0f, 0.35f, 30, 2.6f, 0.29f, true, false, false, true, false},
+      {3, 0.65f, 1.5f, 0.35f, 32, 2.3f, 0.29f, true, true, false, true, false},
+      {4, 0.65f, 2.1f, 0.35f, 35, 2.3f, 0.29f, true, true, false, true, true},
+      {5, 0.85f, 2.1f, 0.35f, 41, 2.2f, 0.29f, true, true, false, true, true},
+      // Any other level: the default numbers, and the car as the scene built it.
+      {6, 0.6f, 0.5f, 0.4f, 20, 4.0f, 0.3f, true, true, true, true, true},
+      {-1, 0.6f, 0.5f, 0.4f, 20, 4.0f, 0.3f, true, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    RaceSession race(RaceSeed().Level(c.level));
+    ASSERT_TRUE(race.Booted()) << race.Session().Failure();
+    const race::RaceState& s = race.State();
+    // The exact float literals, not doubles narrowed on the way.
+    EXPECT_EQ(s.BrakePow, c.BrakePow) << c.level;
+    EXPECT_EQ(s.cavalli, c.cavalli) << c.level;
+    EXPECT_EQ(s.AiPesoVar, c.AiPesoVar) << c.level;
+    EXPECT_EQ(s.Grip, c.Grip) << c.level;
+    EXPECT_EQ(s.RollioVar, c.RollioVar) << c.level;
+    EXPECT_FLOAT_EQ(race.Object("Telaio").LocalPosition().y, c.chassisY) << c.level;
+    EXPECT_EQ(race.Object("bodyKit").ShownSelf(), c.bodyKit) << c.level;
+    EXPECT_EQ(race.Object("spoiler").ShownSelf(), c.spoiler) << c.level;
+    EXPECT_EQ(race.Object("RuoteStd").ShownSelf(), c.RuoteStd) << c.level;
+    EXPECT_EQ(race.Object("ruoteGrosse").ShownSelf(), c.ruoteGrosse) << c.level;
+    EXPECT_EQ(race.Object("scarico").ShownSelf(), c.scarico) << c.level;
+  }
+}
+
+TEST(CarPaint, CareerStageChoosesTheLivery) {
+  struct Case {
+    int game;
+    int level;
+    const char* bodyKit;
+    const char* spoiler;
+    const char* panda;
+  };
+  const Case cases[] = {
+      {0, 3, "Yellow", "Yellow", "SkinYellow"},
+      {0, 0, "Kit", "Kit", "SkinYellow"},  // hidden parts are not found, so not painted
+      {1, 3, "Kit", "Kit", "Body"},
+      {8, 3, "Kit", "Kit", "Body"},
+      {-2, 3, "Kit", "Kit", "Body"},
+      {9, 5, "MartKit", "MartWing", "MartPanda"},
+      {10, 5, "MartKit", "MartWing", "MartPanda"},
+  };
+  for (const Case& c : cases) {
+    RaceSession race(RaceSeed().Game(c.game).Level(c.level));
+    // The scene's own material objects are shared, not copied.
+    EXPECT_EQ(race.Object("bodyKit").GetMaterial(), race.Scene().FindMaterial(c.bodyKit)) << c.game;
+    EXPECT_EQ(race.Object("spoiler").GetMaterial(), race.Scene().FindMaterial(c.spoiler)) << c.game;
+    EXPECT_EQ(race.Object("panda").GetMaterial(), race.Scene().FindMaterial(c.panda)) << c.game;
+  }
+}
+
+TEST(SceneStart, ReadsSettingsAndRaceParameters) {
+  struct Case {
+    std::optional<int> sliderCam, sliderTilt;
+    int SensCamera;
+    float TiltCorrector;
+  };
+  for (const Case& c : {Case{std::nullopt, std::nullopt, 15, 85.0f}, Case{7, -20, 22, 65.0f}}) {
+    RaceSeed seed = RaceSeed().Laps(3).Limit("220000000").Online();
+    if (c.sliderCam) seed.Int("SliderCam", *c.sliderCam);
+    if (c.sliderTilt) seed.Int("SliderTilt", *c.sliderTilt);
+    RaceSession race(seed);
+    const race::RaceState& s = race.State();
+    EXPECT_EQ(s.SensCamera, c.SensCamera);
+    EXPECT_EQ(s.TiltCorrector, c.TiltCorrector);
+    EXPECT_EQ(s.TotLap, 3);
+    EXPECT_EQ(s.NetWar, 1);
+    EXPECT_EQ(s.TimeLimit, 220000000);
+    EXPECT_EQ(race.Text("LimitTime"), "00:22.000");
+    EXPECT_EQ(race.Text("TextLap"), "LAP: 0/3");
+    EXPECT_EQ(race.Text("TextResults"), "");
+    EXPECT_EQ(race.Text("NetSaveResults"), "");
+    EXPECT_FALSE(race.Object("ImgWin").ShownSelf());
+    EXPECT_FALSE(race.Object("ImgLose").ShownSelf());
+    EXPECT_TRUE(race.Session().GetPlatform().GetDevice().KeepScreenOnRequested());
+    // The engine sound plays at once; the skid sound plays silently for the whole scene.
+    EXPECT_TRUE(s.Rumore->IsPlaying());
+    EXPECT_TRUE(s.Sgomma->IsPlaying());
+    EXPECT_EQ(s.Sgomma->Volume(), 0.0f);
+    EXPECT_EQ(s.Sgomma, race.Object("Camera").Audio());
+    EXPECT_EQ(s.BottoAS, race.Object("Botta").Audio());
+  }
+}
+
+TEST(SceneStart, StoredTextsThatAreNotNumbersCountAsAbsent) {
+  struct Case {
+    std::optional<std::string> timeLimit;
+    std::optional<std::string> bestLap;
+    common::Ticks TimeLimit;
+    common::Ticks BestLapLong;
+    const char* bestLabel;
+  };
+  const Case cases[] = {
+      {"150000000", "123450000", 150000000, 123450000, "Best: 00:12.345"},
+      {std::nullopt, std::nullopt, 0, 0, "Best: --"},
+      {"fast", "12abc", 0, 0, "Best: --"},
+      {"22.5", "", 0, 0, "Best: --"},
+  };
+  for (const Case& c : cases) {
+    RaceSeed seed = RaceSeed().Limit(c.timeLimit);
+    if (c.bestLap) seed.Text("BestLap", *c.bestLap);
+    testing::internal::CaptureStderr();
+    RaceSession race(seed);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(race.Booted());
+    EXPECT_EQ(race.State().TimeLimit, c.TimeLimit);
+    EXPECT_EQ(race.State().BestLapLong, c.BestLapLong);
+    EXPECT_EQ(race.Text("TempoBest"), c.bestLabel);
+    if (c.TimeLimit == 0) {
+      EXPECT_THAT(log, HasSubstr("\"TimeLimit\""));
+    }
+    // The race still runs.
+    race.SkipFlyIn();
+    race.Frames(10);
+    EXPECT_EQ(race.Text("LapTime"), "TIME: 00:01.833");
+  }
+}
+
+TEST(SceneStart, MissingSceneObjectsAreNamedAndTheRaceRunsOn) {
+  testing::internal::CaptureStderr();
+  RaceSession race(RaceSeed(), "101 key up down\n150 enter ButtonAcc\n", "race_bare");
+  ASSERT_TRUE(race.Booted()) << race.Session().Failure();
+  race.Frames(200);
+  const std::string log = testing::internal::GetCapturedStderr();
+  for (const char* name : {"supercar", "Telaio", "bodyKit", "Botta", "ButtonAcc", "speedo",
+                           "TextResults", "ImgAcceleratore", "scarico"}) {
+    EXPECT_THAT(log, HasSubstr(std::string("\"") + name + "\"")) << name;
+  }
+  EXPECT_THAT(log, HasSubstr("no skid sound"));
+  EXPECT_EQ(race.SceneName(), "race_bare");
+  EXPECT_GT(race.State().Velocita, 0.0f);  // the drive model still runs on the arrow key
+}
+
+}  // namespace
+}  // namespace racetest
