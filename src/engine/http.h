@@ -32,12 +32,18 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Starts a GET of the full address; TLS peers and host names are verified.
+  // Starts a GET of the full address; TLS peers and host names are verified. Bytes that cannot
+  // stand in an address (a space, controls, non-ASCII) are sent percent-encoded; '%' is kept, so
+  // an encoded address passes unchanged. Only http and https; a redirect is not followed (its 3xx
+  // reply is the result). No time-out beyond libcurl's own defaults. The completion runs only
+  // inside Poll, never inside Start, even for an address that cannot be used.
   RequestId Start(const std::string& url, Completion done);
   // The completion of a cancelled request never runs.
   void Cancel(RequestId id);
   void CancelAll();
   // Drives the transfers and runs the completions of those that finished, on this thread.
+  // Completions may start and cancel requests; one cancelled by an earlier completion of the
+  // same Poll does not run.
   // With `waitFor` above zero, waits up to that long for every transfer in flight to finish
   // (headless runs use this so that a reply is handled at a reproducible frame).
   void Poll(std::chrono::milliseconds waitFor = std::chrono::milliseconds(0));

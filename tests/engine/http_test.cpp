@@ -49,6 +49,7 @@ TEST_P(HttpOutcomeTest, ReportsWhatTheServerDid) {
   server.Reply("/?Stato=Versione", {200, "VersioneAttuale=1.4"});
   server.Reply("/?Stato=Leggi&Track=TrackITA", {500, "Error9990 internal"});
   server.Reply("/?Stato=Scrivi&User=Player%20One", {200, "-Scrittura sul file terminata-"});
+  server.Reply("/moved", {302, "moved away", 0ms, false, "/?Stato=Versione"});
   const std::string url =
       c.target.empty() ? "http://127.0.0.1:" + std::to_string(TestHttpServer::ClosedPort()) + "/"
                        : "http://127.0.0.1:" + std::to_string(server.Port()) + c.target;
@@ -74,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OutcomeCase{"ServerError", "/?Stato=Leggi&Track=TrackITA", Outcome::HttpStatus,
                                 500, "Error9990 internal"},
                     OutcomeCase{"NotFound", "/elsewhere", Outcome::HttpStatus, 404, "not found"},
+                    // A redirect is the answer; nobody configured the address it points to.
+                    OutcomeCase{"RedirectNotFollowed", "/moved", Outcome::Body, 302, "moved away"},
                     // A player name with a space goes out percent-encoded.
                     OutcomeCase{"SpaceInAddress", "/?Stato=Scrivi&User=Player One", Outcome::Body,
                                 200, "-Scrittura sul file terminata-"},
@@ -374,6 +377,12 @@ TEST_F(ScoreServerTest, SqlInAUserNameIsRejectedOrStoredAsPlainText) {
   Write("TrackITA", "60", "DROP TABLE scores --", "dev-d");
   EXPECT_EQ(Board("TrackITA"),
             (std::vector<std::string>{"60|DROP TABLE scores --", "100|Honest Player"}));
+}
+
+TEST(ScoreServerStartTest, ADatabaseThatCannotBeOpenedKeepsTheServerDown) {
+  testsupport::ScoreServerProcess server("/nonexistent-folder/scores.sqlite");
+  EXPECT_FALSE(server.Started());
+  EXPECT_EQ(server.Stop(), 1);
 }
 
 TEST_F(ScoreServerTest, RecordsSurviveARestartAndTheServerStopsCleanly) {

@@ -30,6 +30,7 @@ TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) 
     const CannedReply reply = ChooseAndCount(request.target);
     Hold(request.target, reply);
     response.status = reply.status;
+    if (!reply.location.empty()) response.set_header("Location", reply.location);
     response.set_content(reply.body, "text/html; charset=utf-8");
   });
   // One request per connection: an idle kept-alive connection would hold Stop() for seconds.

@@ -24,6 +24,7 @@ struct CannedReply {
   std::string body;
   std::chrono::milliseconds delay{0};  // waits this long before answering (cut short by Stop)
   bool held = false;                   // waits until Release(target) (or Stop) before answering
+  std::string location{};              // sent as a Location header when not empty
 };
 
 // A real HTTP server on 127.0.0.1 on a free port, serving on its own thread from construction

@@ -2,6 +2,8 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -105,11 +107,17 @@ int main(int argc, char** argv) {
   std::printf("listening on %d\n", port);
   std::fflush(stdout);
 
-  std::thread serving([&] { server.listen_after_bind(); });
+  std::atomic<bool> servingEnded{false};
+  std::thread serving([&] {
+    server.listen_after_bind();
+    servingEnded = true;
+  });
   int received = 0;
   sigwait(&stopSignals, &received);
   // stop() only acts on a running server; the accept loop may not have begun yet.
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!server.is_running() && !servingEnded) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   server.stop();
   serving.join();
   return 0;
