@@ -46,6 +46,9 @@ struct RulesCase {
   std::function<void(PreferencesStore&)> operations;
   Contents expected;
 };
+void PrintTo(const RulesCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class StoreRules : public testing::TestWithParam<RulesCase> {};
 
@@ -216,6 +219,9 @@ struct BadFileCase {
   std::string name;
   std::function<void(const fs::path&)> make;
 };
+void PrintTo(const BadFileCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class BadFile : public testing::TestWithParam<BadFileCase> {};
 

@@ -60,6 +60,9 @@ struct SettingsCase {
   std::vector<std::string> contentDirs{};  // empty: the build's defaults
   bool logs = false;                       // one line on the log
 };
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 std::string Expand(std::string text, const fs::path& root) {
   for (std::size_t at; (at = text.find('@')) != std::string::npos;) {
