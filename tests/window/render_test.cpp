@@ -1,0 +1,239 @@
+// Drawing under Xvfb + Mesa: meshes where the camera puts them, materials, text, pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "engine/sdl/window_loop.h"
+#include "window_session.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+
+namespace windowtest {
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+const Vec3 kSky{0.1f, 0.2f, 0.3f};
+const Vec3 kRed{0.9f, 0.1f, 0.1f};
+const Vec3 kBlue{0.1f, 0.2f, 0.9f};
+const Vec3 kGreen{0.1f, 0.8f, 0.2f};
+const Vec3 kMarker{1.0f, 0.9f, 0.2f};
+
+// Where a world point lands on the screen, by the engine's space: x right, y up, z forward, the
+// camera's vertical field of view.
+Vec2 Project(const engine::Scene& scene, Vec3 world, Vec2 screen) {
+  const engine::Object& camera = *scene.ActiveCamera();
+  const Vec3 local = glm::inverse(camera.WorldRotation()) * (world - camera.WorldPosition());
+  const float f = 1.0f / std::tan(glm::radians(camera.GetCamera()->fovDegrees) * 0.5f);
+  const float ndcX = local.x * f / (screen.x / screen.y) / local.z;
+  const float ndcY = local.y * f / local.z;
+  return {(ndcX * 0.5f + 0.5f) * screen.x, (0.5f - ndcY * 0.5f) * screen.y};
+}
+
+Pixel PixelAtPoint(const engine::sdl::FrameCapture& frame, Vec2 at) {
+  return PixelAt(frame, static_cast<int>(at.x), static_cast<int>(at.y));
+}
+
+bool IsTextWhite(Pixel p) {
+  return p.r > 190 && p.g > 190 && p.b > 190;
+}
+
+int TextPixelsIn(const engine::sdl::FrameCapture& frame, engine::Rect r) {
+  int count = 0;
+  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y) {
+    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+      if (x >= 0 && y >= 0 && x < frame.width && y < frame.height &&
+          IsTextWhite(PixelAt(frame, x, y))) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+std::string Describe(Pixel p) {
+  std::ostringstream out;
+  out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+  return out.str();
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(session.Boot("window_render")) << session.GetPlatform().Failure();
+  }
+  Vec2 Screen() { return session.Backend().ScreenSize(); }
+  Vec2 CentreOnScreen(const std::string& name) {
+    return Project(session.Scene(), session.Scene().Find(name)->WorldPosition(), Screen());
+  }
+  WindowSession session;
+};
+
+TEST_F(RenderTest, MeshesShowTheirMaterialWhereTheCameraSeesThem) {
+  const auto& frame = session.DrawAndCapture();
+  ASSERT_EQ(frame.width, 1280);
+  ASSERT_EQ(frame.height, 720);
+  struct Case {
+    const char* object;
+    Vec3 color;
+  } cases[] = {
+      {"Crate", kRed},    // moving mesh, lit (full ambient, no sun: its own colour)
+      {"Wall", kBlue},    // static mesh, merged; on the left because x points right
+      {"Post", kMarker},  // static unlit cylinder on the right
+  };
+  for (const Case& c : cases) {
+    const Pixel p = PixelAtPoint(frame, CentreOnScreen(c.object));
+    EXPECT_TRUE(Near(p, c.color)) << c.object << " drawn as " << Describe(p);
+  }
+  EXPECT_LT(CentreOnScreen("Wall").x, 640.0f);
+  EXPECT_TRUE(Near(PixelAt(frame, 1275, 5), kSky)) << "sky " << Describe(PixelAt(frame, 1275, 5));
+}
+
+TEST_F(RenderTest, LabelTextLandsInsideItsRectangleOnlyWhenDrawn) {
+  const auto& frame = session.DrawAndCapture();
+  const engine::Rect title = session.RectOf("Title");
+  EXPECT_GT(TextPixelsIn(frame, title), 300);
+  // Nothing of the text spills out of the rectangle: a band around it is clear.
+  const float band = 16.0f;
+  const int outside =
+      TextPixelsIn(frame, {title.x - band, title.y + title.height, title.width + 2 * band, band}) +
+      TextPixelsIn(frame, {title.x - band, title.y, band, title.height}) +
+      TextPixelsIn(frame, {title.x + title.width, title.y, band, title.height});
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(TextPixelsIn(frame, session.RectOf("Quiet")), 0) << "a label with drawn: false";
+}
+
+TEST_F(RenderTest, PicturesAreDrawnWithTheirTintAndMissingOnesPlain) {
+  const auto& frame = session.DrawAndCapture();
+  const engine::Rect flag = session.RectOf("Flag");
+  const float midY = flag.y + flag.height * 0.5f;
+  // The Italian flag: green at the hoist, red at the fly.
+  EXPECT_TRUE(Near(PixelAtPoint(frame, {flag.x + flag.width / 6, midY}), {0.0f, 0.57f, 0.27f}, 10));
+  EXPECT_TRUE(
+      Near(PixelAtPoint(frame, {flag.x + flag.width * 5 / 6, midY}), {0.81f, 0.17f, 0.22f}, 10));
+  // A picture that is not there is drawn plain white, so the tint shows.
+  const Pixel broken = PixelAtPoint(frame, session.CentreOf("Broken"));
+  EXPECT_TRUE(Near(broken, {0.2f, 1.0f, 0.2f})) << Describe(broken);
+}
+
+TEST_F(RenderTest, ReplacingOrEditingAMaterialChangesTheDrawnColourAtOnce) {
+  struct Case {
+    const char* name;
+    const char* object;
+    std::function<void(engine::Scene&)> change;
+  } cases[] = {
+      {"moving mesh gets another material", "Crate",
+       [](engine::Scene& s) { s.Find("Crate")->SetMaterial(s.FindMaterial("Green")); }},
+      {"merged static mesh gets another material", "Wall",
+       [](engine::Scene& s) { s.Find("Wall")->SetMaterial(s.FindMaterial("Green")); }},
+      {"shared material edited in place", "Wall",
+       [](engine::Scene& s) {
+         s.FindMaterial("Blue")->color = {0.1f, 0.8f, 0.2f, 1.0f};
+       }},
+  };
+  for (const Case& c : cases) {
+    WindowSession fresh;
+    ASSERT_TRUE(fresh.Boot("window_render"));
+    const Vec2 at = Project(fresh.Scene(), fresh.Scene().Find(c.object)->WorldPosition(),
+                            fresh.Backend().ScreenSize());
+    EXPECT_FALSE(Near(PixelAtPoint(fresh.DrawAndCapture(), at), kGreen)) << c.name;
+    c.change(fresh.Scene());
+    const Pixel after = PixelAtPoint(fresh.DrawAndCapture(), at);
+    EXPECT_TRUE(Near(after, kGreen)) << c.name << ": " << Describe(after);
+  }
+}
+
+TEST_F(RenderTest, DebugOverlayTogglesWithF3) {
+  const engine::sdl::FrameCapture before = session.DrawAndCapture();
+  EXPECT_FALSE(session.Backend().OverlayShown());
+  PushKey(SDL_KEYDOWN, SDLK_F3);
+  PushKey(SDL_KEYUP, SDLK_F3);
+  session.Frame();  // the key turns it on; the next frame shows it
+  const engine::sdl::FrameCapture shown = session.DrawAndCapture();
+  ASSERT_TRUE(session.Backend().OverlayShown());
+  int changed = 0;
+  for (int y = 10; y < 60; ++y) {
+    for (int x = 10; x < 150; ++x) {
+      const Pixel a = PixelAt(before, x, y), b = PixelAt(shown, x, y);
+      if (a.r != b.r || a.g != b.g || a.b != b.b) ++changed;
+    }
+  }
+  EXPECT_GT(changed, 1000) << "the overlay's panel and text in the top-left corner";
+  PushKey(SDL_KEYDOWN, SDLK_F3);
+  session.Frame();
+  EXPECT_FALSE(session.Backend().OverlayShown());
+}
+
+// A thousand static boxes in two materials: merged into two batches, and still right after one
+// of them is hidden.
+TEST(StaticMerge, AThousandStaticBoxesDrawInAFewCalls) {
+  WindowSession session;
+  std::ostringstream json;
+  json << R"({"materials": {"A": {"color": [0.9, 0.1, 0.1, 1], "unlit": true},
+                            "B": {"color": [0.1, 0.2, 0.9, 1], "unlit": true}},
+             "environment": {"sky": [0.1, 0.2, 0.3]},
+             "objects": [{"name": "Camera", "camera": {"fov": 60}})";
+  int count = 0;
+  for (int y = -12; y <= 12; ++y) {
+    for (int x = -20; x < 20; ++x) {
+      json << ",{\"name\": \"Box" << x << "_" << y << "\", \"static\": true, \"position\": [" << x
+           << ", " << y << ", 30], \"mesh\": {\"shape\": \"box\", \"size\": [0.8, 0.8, 0.8], "
+           << "\"material\": \"" << ((x + y) % 2 == 0 ? "A" : "B") << "\"}}";
+      ++count;
+    }
+  }
+  json << "]}";
+  ASSERT_EQ(count, 1000);
+  session.WriteScene("window_thousand", json.str());
+  ASSERT_TRUE(session.Boot("window_thousand")) << session.GetPlatform().Failure();
+  const Vec2 centre = session.Backend().ScreenSize() * 0.5f;
+
+  EXPECT_TRUE(Near(PixelAtPoint(session.DrawAndCapture(), centre), {0.9f, 0.1f, 0.1f}));
+  EXPECT_EQ(session.Backend().StaticBatchCount(), 2u);
+  EXPECT_LE(session.Backend().LastFrameDrawCalls(), 4);
+
+  session.Scene().Find("Box0_0")->SetShown(false);
+  EXPECT_TRUE(Near(PixelAtPoint(session.DrawAndCapture(), centre), {0.1f, 0.2f, 0.3f}));
+  EXPECT_EQ(session.Backend().StaticBatchCount(), 2u);
+}
+
+TEST(WindowRun, ScreenshotOfTheLastFrameIsSavedAsPng) {
+  struct Case {
+    const char* name;
+    std::string file;  // relative to the session folder
+    int exitCode;
+  } cases[] = {
+      {"writable file", "shot.png", 0},
+      {"folder that does not exist", "missing/shot.png", 1},
+  };
+  for (const Case& c : cases) {
+    WindowSession session;
+    ASSERT_TRUE(session.Boot("window_render"));
+    engine::sdl::WindowRunOptions options;
+    options.frames = 3;
+    options.screenshot = session.Folder() / c.file;
+    EXPECT_EQ(engine::sdl::RunWindowed(session.GetPlatform(), session.Backend(), options),
+              c.exitCode)
+        << c.name;
+    EXPECT_EQ(session.GetPlatform().FrameNumber(), 3) << c.name;
+    if (c.exitCode != 0) continue;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* png = stbi_load(options.screenshot.string().c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(png, nullptr) << c.name;
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    const stbi_uc* centre = png + (360 * w + 640) * 3;
+    EXPECT_TRUE(Near({centre[0], centre[1], centre[2]}, kRed)) << c.name;
+    stbi_image_free(png);
+  }
+}
+
+}  // namespace
+}  // namespace windowtest
