@@ -1,0 +1,352 @@
+// Track sensing: laps through both checkpoints, the 2000 ms and 4001 ms rules, best laps per track
+// tag, win and loss at the limit, disqualification, obstacles and the route out of the scene.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "common/duration_text.h"
+#include "common/ticks.h"
+#include "engine/preferences.h"
+#include "race/drive_model.h"
+#include "race/track_sensing.h"
+#include "race_session.h"
+
+namespace racetest {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// One step of a drive on the straight: wait with the car parked, or touch an object.
+struct Step {
+  enum Kind { kWait, kTouch } kind;
+  float value;  // milliseconds, or the object's z
+};
+Step Wait(float ms) {
+  return {Step::kWait, ms};
+}
+Step Touch(float z) {
+  return {Step::kTouch, z};
+}
+const Step kFinish = Touch(kFinishZ);
+const Step kCheck1 = Touch(kCheck1Z);
+const Step kCheck2 = Touch(kCheck2Z);
+
+// Goes on from where the race stands.
+void Continue(RaceSession& race, const std::vector<Step>& steps, float dt = 1.0f / 60.0f) {
+  for (const Step& step : steps) {
+    if (step.kind == Step::kTouch) {
+      race.Touch(step.value);
+    } else {
+      race.Frames(static_cast<int>(std::ceil(step.value / 1000.0f / dt)));
+    }
+  }
+}
+
+// From the scene start: the fly-in, then the steps with the car parked in between.
+void Drive(RaceSession& race, const std::vector<Step>& steps, float dt = 1.0f / 60.0f) {
+  race.SkipFlyIn();
+  race.PlaceCar(kParkZ);
+  Continue(race, steps, dt);
+}
+
+// The fly-in takes 1.67 s; the checkpoints count from 4.001 s after the scene start.
+const std::vector<Step> kOneLap = {Wait(1000), kFinish,    Wait(1500), kCheck1,
+                                   kCheck2,    Wait(2100), kFinish};
+
+TEST(Laps, CountOnlyThroughBothCheckpointsWithTheTimingRules) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    int NumLap, check1pass, check2pass;
+    bool raceClockRuns;
+  };
+  const Case cases[] = {
+      {"the first timed crossing is lap 1", {Wait(1000), kFinish}, 1, 0, 0, true},
+      {"2000 ms or less is the same crossing, and restarts the lap clock",
+       {kFinish, Wait(1000), kFinish, Wait(1900), kFinish},
+       0,
+       0,
+       0,
+       false},
+      {"... more than 2000 ms after the restart it is timed",
+       {kFinish, Wait(1000), kFinish, Wait(2100), kFinish},
+       1,
+       0,
+       0,
+       true},
+      {"a checkpoint before the first crossing keeps the count at 0 for good",
+       {Wait(2500), kCheck1, Wait(2100), kFinish, kCheck2, Wait(2100), kFinish},
+       0,
+       1,
+       1,
+       true},
+      {"a lap through both checkpoints counts", kOneLap, 2, 1, 1, true},
+      {"a lap that missed a checkpoint does not count, the next full one does",
+       {Wait(1000), kFinish, Wait(1500), kCheck1, Wait(2100), kFinish, kCheck2, Wait(2100),
+        kFinish},
+       2,
+       1,
+       1,
+       true},
+      {"a checkpoint met twice within 4001 ms counts once",
+       {Wait(1000), kFinish, Wait(1500), kCheck1, Wait(3000), kCheck1, kCheck2, Wait(2100),
+        kFinish},
+       2,
+       1,
+       1,
+       true},
+      {"a checkpoint counted twice in one lap runs ahead: no later lap counts",
+       {Wait(1000), kFinish, Wait(1500), kCheck1, Wait(4100), kCheck1, kCheck2, Wait(2100), kFinish,
+        Wait(4100), kCheck1, kCheck2, Wait(2100), kFinish},
+       1,
+       3,
+       2,
+       true},
+      {"a \"Check\" object of neither kind does nothing",
+       {Wait(2500), Touch(kOtherCheckZ), Wait(2100), kFinish},
+       1,
+       0,
+       0,
+       true},
+  };
+  for (const Case& c : cases) {
+    RaceSession race(RaceSeed().Laps(5));
+    Drive(race, c.steps);
+    const race::RaceState& s = race.State();
+    EXPECT_EQ(s.NumLap, c.NumLap) << c.what;
+    EXPECT_EQ(s.check1pass, c.check1pass) << c.what;
+    EXPECT_EQ(s.check2pass, c.check2pass) << c.what;
+    EXPECT_EQ(s.CronomTot.IsRunning(), c.raceClockRuns) << c.what;
+    EXPECT_EQ(race.Text("TextLap"),
+              c.raceClockRuns ? "LAP: " + std::to_string(c.NumLap) + "/5" : "LAP: 0/5")
+        << c.what;
+    EXPECT_FALSE(s.Fine) << c.what;
+    EXPECT_FALSE(s.BottoAS->IsPlaying()) << c.what;  // none of these is an obstacle
+  }
+}
+
+TEST(Laps, EveryTimedLapShowsAsPrevAndTheLapClockRunsFromTheLastFinishFrame) {
+  RaceSession race(RaceSeed().Laps(5));
+  Drive(race, {Wait(1000)});
+  // Standing on the line: every frame restarts the lap clock, only the first times a lap.
+  race.PlaceCar(kFinishZ - 1.0f);
+  race.Frames(5);
+  race.PlaceCar(kParkZ);
+  EXPECT_EQ(race.State().NumLap, 1);
+  // The first lap ran from the scene start: 100 fly-in frames, 60 waiting, one on the line.
+  EXPECT_EQ(race.Text("TempoPrev"), "Prev: 00:02.683");
+  race.Frames(1);
+  EXPECT_EQ(race.Text("LapTime"), "TIME: 00:00.016");
+}
+
+// The best lap of the fixture's finish line "TraguardoTST" lives under "BestLapTST".
+TEST(BestLap, EveryTimedLapCompetesAndTheStoreIsFlushedAtOnce) {
+  struct Case {
+    const char* stored;  // nullptr: nothing stored
+    bool replaced;
+  };
+  for (const Case c : {Case{nullptr, true}, Case{"10000000", false}, Case{"900000000", true},
+                       Case{"junk", true}}) {
+    RaceSeed seed = RaceSeed().Laps(5).Text("BestLapXYZ", "55");
+    if (c.stored != nullptr) seed.Text("BestLapTST", c.stored);
+    RaceSession race(seed);
+    race.Prefs().Flush();
+    Drive(race, {Wait(1000), kFinish});
+    const race::RaceState& s = race.State();
+    const common::Ticks lap = s.ActTimeLong;
+    EXPECT_EQ(race.Text("TempoPrev"), "Prev: " + common::trasformaTempo(common::FromTicks(lap)));
+    const common::Ticks best = c.replaced ? lap : 10000000;
+    EXPECT_EQ(s.BestLapLong, best) << (c.stored ? c.stored : "none");
+    EXPECT_EQ(race.Text("TempoBest"), "Best: " + common::trasformaTempo(common::FromTicks(best)));
+    // Another reader of the store file sees the new best at once.
+    engine::PreferencesStore reader(race.Session().Folder() / "prefs.sqlite");
+    EXPECT_EQ(reader.GetString("BestLapTST"), c.replaced ? common::TicksText(lap) : c.stored);
+    EXPECT_EQ(reader.GetString("BestLapXYZ"), "55");
+  }
+}
+
+TEST(BestLap, KeyIsBestLapAndTheFinishNamesTrackTag) {
+  EXPECT_EQ(race::BestLapKey("TraguardoITA"), "BestLapITA");
+  EXPECT_EQ(race::BestLapKey("Traguardo_2_SPA"), "BestLapSPA");
+}
+
+// The race time of one lap driven as kOneLap (the same every run: the clock is simulated).
+common::Ticks OneLapRaceTime() {
+  RaceSession race;
+  Drive(race, kOneLap);
+  EXPECT_TRUE(race.State().Fine);
+  return common::ToTicks(race.State().CronTotTS);
+}
+
+TEST(RaceEnd, WinsOnlyBelowTheLimitAndAWonCareerRaceAdvancesTheCareer) {
+  const common::Ticks time = OneLapRaceTime();
+  ASSERT_GT(time, 0);
+  struct Case {
+    std::optional<common::Ticks> limit;
+    int netWar;
+    bool won;
+    int game;  // stored after the race
+  };
+  const Case cases[] = {
+      {time + 1, 0, true, 4},      {time, 0, false, 3},    {time - 1, 0, false, 3},
+      {std::nullopt, 0, false, 3}, {time + 1, 1, true, 3},  // online: no career advance
+  };
+  for (const Case& c : cases) {
+    RaceSeed seed = RaceSeed().Game(3).Limit(
+        c.limit ? std::optional<std::string>(common::TicksText(*c.limit)) : std::nullopt);
+    seed.netWar = c.netWar;
+    RaceSession race(seed);
+    Drive(race, kOneLap);
+    const race::RaceState& s = race.State();
+    ASSERT_TRUE(s.Fine);
+    EXPECT_EQ(common::ToTicks(s.CronTotTS), time);
+    EXPECT_EQ(race.Text("TextResults"),
+              (c.won ? "WIN: " : "LOSE: ") + common::trasformaTempo(common::FromTicks(time)));
+    EXPECT_EQ(race.Object("ImgWin").ShownSelf(), c.won);
+    EXPECT_EQ(race.Object("ImgLose").ShownSelf(), !c.won);
+    EXPECT_EQ(race.Prefs().GetInt("Game"), c.game);
+    EXPECT_EQ(race.Text("TextLap"), "LAP: 2/1");
+  }
+}
+
+TEST(RaceEnd, NoLapsToDriveEndsAtTheFirstTimedCrossing) {
+  RaceSession race(RaceSeed().Laps(0));
+  Drive(race, {Wait(1000), kFinish});
+  EXPECT_TRUE(race.State().Fine);
+  EXPECT_EQ(race.Text("TextResults"), "WIN: 00:00.000");
+}
+
+TEST(RaceEnd, AfterTheEndLapsAreStillTimedButTheRaceDoesNotEndAgainAndTheCameraStays) {
+  // Online and lost, so the scene stays 5.5 s after the end.
+  RaceSession race(RaceSeed().Online().Limit("1"));
+  Drive(race, kOneLap);
+  ASSERT_TRUE(race.State().Fine);
+  const std::string result = race.Text("TextResults");
+  const engine::Vec3 camera = race.Object("Camera").WorldPosition();
+  const std::string prev = race.Text("TempoPrev");
+  // A lap without checkpoints leaves the count at laps + 1, where the race ended.
+  Continue(race, {Wait(2100), kFinish});
+  EXPECT_EQ(race.State().NumLap, 2);
+  EXPECT_NE(race.Text("TempoPrev"), prev);
+  EXPECT_EQ(race.Text("TextResults"), result);
+  // The car still drives; the camera keeps its last pose.
+  race.Session().GetInput().SetKey(engine::Key::Up, true);
+  race.Frames(20);
+  EXPECT_GT(race.State().Velocita, 1.0f);
+  EXPECT_EQ(race.Object("Camera").WorldPosition(), camera);
+  EXPECT_EQ(race.SceneName(), "race_straight");
+}
+
+TEST(RaceEnd, LeavesForWelcomeAfter2Point5SecondsOrForNetWarsAfter5Point5Online) {
+  constexpr float kDt = 0.02f;
+  struct Case {
+    bool online;
+    bool disqualified;
+    int stayFrames;  // frames after the end that still show the race
+  };
+  for (const Case c : {Case{false, false, 125}, Case{false, true, 125}, Case{true, false, 275}}) {
+    RaceSeed seed = RaceSeed().Limit("1");  // every finish loses
+    if (c.online) seed.Online();
+    RaceSession race(seed, "", "race_straight", kDt);
+    if (c.disqualified) {
+      Drive(race, {Touch(kFaultBoxZ)}, kDt);
+      race.Frames(1);  // the next frame shows it and ends the race
+    } else {
+      Drive(race, kOneLap, kDt);
+    }
+    if (c.disqualified) {
+      EXPECT_TRUE(race.State().Squalificato);
+      EXPECT_EQ(race.Text("TextResults"), "DISQUALIFIED!");
+    }
+    ASSERT_TRUE(race.State().Fine);
+    race.Frames(c.stayFrames);
+    EXPECT_EQ(race.SceneName(), "race_straight");
+    EXPECT_FALSE(race.Session().GetPlatform().Failed());
+    race.Frames(1);
+    if (c.online) {
+      // No "NetWars" scene among the fixtures: the platform reports the attempt to load it.
+      EXPECT_THAT(race.Session().Failure(), HasSubstr("'NetWars'"));
+    } else {
+      EXPECT_EQ(race.SceneName(), "Welcome");
+      EXPECT_EQ(race.Prefs().GetInt("Game"), 3);
+    }
+  }
+}
+
+TEST(FaultBox, DisqualifiesOnlyBeforeTheFirstCountedCrossing) {
+  struct Case {
+    std::vector<Step> steps;
+    bool disqualified;
+  };
+  const Case cases[] = {
+      {{Touch(kFaultBoxZ)}, true},
+      {{Wait(1000), kFinish, Touch(kFaultBoxZ)}, false},
+      // A checkpoint counted before the first crossing keeps the fault boxes active.
+      {{Wait(2500), kCheck1, Wait(2100), kFinish, Touch(kFaultBoxZ)}, true},
+  };
+  for (const Case& c : cases) {
+    RaceSession race(RaceSeed().Laps(3));
+    Drive(race, c.steps);
+    race.Frames(1);
+    const race::RaceState& s = race.State();
+    EXPECT_EQ(s.Squalificato, c.disqualified);
+    EXPECT_EQ(s.Fine, c.disqualified);
+    EXPECT_EQ(race.Text("TextResults"), c.disqualified ? "DISQUALIFIED!" : "");
+    EXPECT_FALSE(s.BottoAS->IsPlaying());  // a fault box is never an obstacle here
+  }
+}
+
+TEST(Obstacle, DrivingIntoTheWallRebounds) {
+  RaceSession race(RaceSeed(), "101 key up down\n");
+  race.SkipFlyIn();
+  race.PlaceCar(190.0f);
+  float before = 0.0f;
+  for (int frame = 0; frame < 300 && race.State().Velocita >= 0.0f; ++frame) {
+    before = race.State().Velocita;
+    race.Frames(1);
+  }
+  const race::RaceState& s = race.State();
+  ASSERT_LT(s.Velocita, 0.0f);
+  EXPECT_EQ(s.CollidiCon, "Muro");
+  EXPECT_LT(s.Cd, 3.8f);
+  // A third of the speed backwards, then this frame's throttle step.
+  EXPECT_NEAR(s.Velocita, -before / 3.0f + race::ThrottleRate(-before / 3.0f, 1.5f) / 60.0f, 1e-4f);
+  EXPECT_TRUE(s.BottoAS->IsPlaying());
+  EXPECT_TRUE(s.Scioked);
+}
+
+TEST(Obstacle, ImpactSoundPlaysOnceUntilTheCarIsAcceleratedThrough22To35Again) {
+  RaceSession race;
+  race::RaceState s = race.State();
+  struct Step {
+    float velocita;
+    bool throttleFirst;  // accelerate once at this speed before the hit
+    float after;
+    bool sounds;
+  };
+  const Step steps[] = {
+      {30.0f, false, -10.0f, true},
+      {-9.0f, false, -3.0f, false},  // still armed off, although the sound has ended
+      {15.0f, true, -(15.0f + 1.5f * 20.0f / 60.0f) / 3.0f, false},  // below 22: no re-arm
+      {25.0f, true, -(25.0f + 1.5f * 15.0f / 60.0f) / 3.0f, true},   // re-armed
+  };
+  for (const Step& step : steps) {
+    s.BottoAS->Stop();
+    s.Velocita = step.velocita;
+    if (step.throttleFirst) {
+      s.TouchPow = 1;
+      s.Td = 1.0f;
+      race::UpdateSpeed(s, race::kEngineSettings, 1.0f / 60.0f);
+    }
+    race::HitObstacle(s);
+    EXPECT_FLOAT_EQ(s.Velocita, step.after) << step.velocita;
+    EXPECT_EQ(s.BottoAS->IsPlaying(), step.sounds) << step.velocita;
+    EXPECT_TRUE(s.Scioked);
+  }
+}
+
+}  // namespace
+}  // namespace racetest
