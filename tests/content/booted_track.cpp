@@ -1,0 +1,49 @@
+// Boots a generated track scene on the headless backend for the content tests.
+#include "booted_track.h"
+
+#include "common/game_scripts.h"
+#include "engine/headless/headless_backend.h"
+#include "track_files.h"
+
+namespace contenttest {
+
+CarRay RayFromCar(const trackbuild::Pose& car, engine::Vec3 ownOrigin, engine::Vec3 ownDirection,
+                  float length) {
+  const trackbuild::Point2 at = car.Offset(ownOrigin.x, ownOrigin.z);
+  const trackbuild::Point2 r = car.Right();
+  const trackbuild::Point2 f = car.Forward();
+  const engine::Vec3 direction(r.x * ownDirection.x + f.x * ownDirection.z, ownDirection.y,
+                               r.z * ownDirection.x + f.z * ownDirection.z);
+  return {engine::Vec3(at.x, ownOrigin.y, at.z), direction, length};
+}
+
+BootedTrack::BootedTrack(const std::string& scene) {
+  engine::Settings settings;
+  settings.dataDir = temp_.Path() / "data";
+  settings.prefsFile = temp_.Path() / "prefs.sqlite";
+  settings.serverUrl = "http://127.0.0.1:9/";
+  settings.storeUrl = "https://store.invalid/tiltrace";
+  settings.contentDirs = {GeneratedContentDir()};
+  engine::ScriptRegistry registry;
+  common::RegisterGameScripts(registry);
+  platform_ = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
+                                                 std::make_unique<engine::HeadlessBackend>(),
+                                                 engine::Clock::Mode::Simulated);
+  booted_ = platform_->Boot(scene);
+  if (!booted_) {
+    failure_ = platform_->Failure();
+    return;
+  }
+  try {
+    built_ = trackbuild::BuildTrack(ReadText(TrackFile(scene)), "", scene);
+  } catch (const std::exception& e) {
+    booted_ = false;
+    failure_ = e.what();
+  }
+}
+
+std::optional<engine::RayHit> BootedTrack::Cast(const CarRay& ray) {
+  return Scene().Physics().Raycast(ray.origin, ray.direction, ray.length);
+}
+
+}  // namespace contenttest
