@@ -16,9 +16,10 @@
 // - Every value lives in a std::map, so reads never touch the disk and a write is visible to the
 //   next read at once, even when the disk write fails.
 // - The file is in WAL mode with synchronous=NORMAL and each write is its own small transaction.
-//   Such a commit is a single write() into the log file and no fsync, so it survives the game
-//   being killed at any moment (the operating system still holds the bytes) and costs a few
-//   microseconds. Only a power cut can lose writes that no flush followed.
+//   Such a commit is a write() into the log file and no fsync, so it survives the game being
+//   killed at any moment (the operating system still holds the bytes) and costs tens of
+//   microseconds instead of the milliseconds of an fsync. Only a power cut can lose writes that
+//   no flush followed (SQLite's own checkpoint every 1000 log pages syncs them too).
 // - Flush runs a full checkpoint: SQLite fsyncs the log, copies it into the main file and fsyncs
 //   that too. The game flushes only after a new best lap, so the fsync cost is paid rarely.
 // - At open, a file that is not a database, fails the integrity check or does not hold our one
