@@ -17,7 +17,8 @@ CarRay RayFromCar(const trackbuild::Pose& car, engine::Vec3 ownOrigin, engine::V
   return {engine::Vec3(at.x, ownOrigin.y, at.z), direction, length};
 }
 
-BootedTrack::BootedTrack(const std::string& scene) {
+BootedTrack::BootedTrack(const std::string& scene,
+                         const std::function<void(engine::PreferencesStore&)>& seed) {
   engine::Settings settings;
   settings.dataDir = temp_.Path() / "data";
   settings.prefsFile = temp_.Path() / "prefs.sqlite";
@@ -29,6 +30,7 @@ BootedTrack::BootedTrack(const std::string& scene) {
   platform_ = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
                                                  std::make_unique<engine::HeadlessBackend>(),
                                                  engine::Clock::Mode::Simulated);
+  if (seed) seed(platform_->Prefs());
   booted_ = platform_->Boot(scene);
   if (!booted_) {
     failure_ = platform_->Failure();

@@ -1,6 +1,7 @@
 // A generated track scene booted with the game's own scripts on the headless backend.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,9 @@ class BootedTrack {
  public:
   // Boots `scene` from the build's generated content and builds its description in-process, so
   // tests can place the car anywhere along the line. Failure() explains a failed boot.
-  explicit BootedTrack(const std::string& scene);
+  // `seed` fills the store before the scene starts (the race reads it at start).
+  explicit BootedTrack(const std::string& scene,
+                       const std::function<void(engine::PreferencesStore&)>& seed = {});
   bool Booted() const { return booted_; }
   const std::string& Failure() const { return failure_; }
 
