@@ -1,0 +1,163 @@
+// One race frame step of the controller on "Italy" (or the straight fixture when Italy has not
+// been generated), beside six bare Bullet ray casts on a collision world of the same colliders.
+#include <benchmark/benchmark.h>
+
+#include <btBulletCollisionCommon.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/game_scripts.h"
+#include "engine/headless/headless_backend.h"
+#include "engine/platform.h"
+#include "race/engine_controller.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> ContentDirs() {
+  std::vector<fs::path> dirs;
+  std::stringstream list(TILTRACE_DEFAULT_CONTENT_DIRS);
+  for (std::string dir; std::getline(list, dir, ':');) dirs.emplace_back(dir);
+  dirs.emplace_back(TILTRACE_FIXTURE_CONTENT_DIR);
+  return dirs;
+}
+
+// A race on the track, past its fly-in, with the up arrow held.
+struct RaceOnTrack {
+  RaceOnTrack() {
+    const fs::path folder =
+        fs::temp_directory_path() / ("tiltrace-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    engine::Settings settings;
+    settings.dataDir = folder;
+    settings.prefsFile = folder / "prefs.sqlite";
+    settings.serverUrl = "http://127.0.0.1:9/";
+    settings.contentDirs = ContentDirs();
+    engine::ScriptRegistry registry;
+    common::RegisterGameScripts(registry);
+    platform = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
+                                                  std::make_unique<engine::HeadlessBackend>(),
+                                                  engine::Clock::Mode::Simulated);
+    engine::PreferencesStore& prefs = platform->Prefs();
+    prefs.SetInt("Game", 3);
+    prefs.SetInt("SetupLevel", 3);
+    prefs.SetInt("TotLap", 3);
+    prefs.SetString("TimeLimit", "600000000");
+    scene = platform->Content().SceneFile("Italy") ? "Italy" : "race_straight";
+    if (!platform->Boot(scene)) return;
+    platform->GetInput().SetKey(engine::Key::Up, true);
+    for (int frame = 0; frame < 160; ++frame) platform->RunFrame(1.0f / 60.0f);
+    for (const auto& script : platform->CurrentScene().Scripts()) {
+      if (auto* engine = dynamic_cast<race::Engine*>(script.get())) controller = engine;
+    }
+  }
+
+  std::unique_ptr<engine::Platform> platform;
+  std::string scene;
+  race::Engine* controller = nullptr;
+};
+
+void BM_RaceFrameStep(benchmark::State& state) {
+  RaceOnTrack race;
+  if (race.controller == nullptr) {
+    state.SkipWithError("no race scene could be started");
+    return;
+  }
+  // The car is put back on its pose on the track each step, so every step senses the same
+  // stretch of road instead of wandering off it over millions of steps.
+  engine::Object& car = *race.controller->State().Car;
+  const engine::Vec3 position = car.WorldPosition();
+  const engine::Quat rotation = car.WorldRotation();
+  for (auto _ : state) {
+    car.SetWorldPosition(position);
+    car.SetWorldRotation(rotation);
+    race.controller->Update();
+    benchmark::DoNotOptimize(race.controller->State().Velocita);
+  }
+  state.SetLabel(race.scene);
+}
+BENCHMARK(BM_RaceFrameStep);
+
+// The scene's solid colliders as plain Bullet boxes in a plain collision world.
+struct BareWorld {
+  explicit BareWorld(const engine::Scene& scene)
+      : dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration) {
+    for (engine::Object* object : scene.Objects()) {
+      const engine::Collider* collider = object->GetCollider();
+      if (collider == nullptr || collider->trigger || !object->Shown()) continue;
+      const engine::Mat4 matrix = object->WorldMatrix();
+      const engine::Vec3 scale{glm::length(engine::Vec3(matrix[0])),
+                               glm::length(engine::Vec3(matrix[1])),
+                               glm::length(engine::Vec3(matrix[2]))};
+      const engine::Vec3 half = collider->size * scale * 0.5f;
+      const engine::Vec3 centre = object->TransformPoint(collider->center);
+      const engine::Quat rotation = object->WorldRotation();
+      auto shape = std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z));
+      auto body = std::make_unique<btCollisionObject>();
+      body->setCollisionShape(shape.get());
+      body->setWorldTransform(
+          btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
+                      btVector3(centre.x, centre.y, centre.z)));
+      world.addCollisionObject(body.get());
+      shapes.push_back(std::move(shape));
+      bodies.push_back(std::move(body));
+    }
+    world.updateAabbs();
+  }
+  ~BareWorld() {
+    for (auto& body : bodies) world.removeCollisionObject(body.get());
+  }
+
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world;
+  std::vector<std::unique_ptr<btBoxShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> bodies;
+};
+
+void BM_SixBareBulletRays(benchmark::State& state) {
+  RaceOnTrack race;
+  if (race.controller == nullptr) {
+    state.SkipWithError("no race scene could be started");
+    return;
+  }
+  BareWorld bare(race.platform->CurrentScene());
+  // The controller's six rays from the car's present pose: centre, top and the four side rays.
+  const engine::Object& car = *race.controller->State().Car;
+  struct Ray {
+    engine::Vec3 origin, direction;
+    float length;
+  };
+  const Ray rays[] = {
+      {{0, 0.8f, -2}, {0, 0, 1}, 5}, {{0, 1, 6}, {0, -1, 0}, 11},  {{-15, 3, 15}, {1, 0, 0}, 40},
+      {{15, 3, 15}, {-1, 0, 0}, 40}, {{-15, 3, 0}, {1, 0, 0}, 40}, {{15, 3, 0}, {-1, 0, 0}, 40},
+  };
+  std::vector<std::pair<btVector3, btVector3>> segments;
+  for (const Ray& ray : rays) {
+    const engine::Vec3 from = car.TransformPoint(ray.origin);
+    const engine::Vec3 to = from + car.TransformDirection(ray.direction) * ray.length;
+    segments.emplace_back(btVector3(from.x, from.y, from.z), btVector3(to.x, to.y, to.z));
+  }
+  int hits = 0;
+  for (auto _ : state) {
+    for (const auto& [from, to] : segments) {
+      btCollisionWorld::ClosestRayResultCallback result(from, to);
+      bare.world.rayTest(from, to, result);
+      hits += result.hasHit() ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetLabel(race.scene + ", " + std::to_string(bare.bodies.size()) + " colliders");
+}
+BENCHMARK(BM_SixBareBulletRays);
+
+}  // namespace
+
+BENCHMARK_MAIN();
