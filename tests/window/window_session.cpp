@@ -25,6 +25,10 @@ WindowSession::WindowSession(bool sound) {
       engine::sdl::SdlBackend::Create(options, error);
   if (backend == nullptr) throw std::runtime_error("window backend: " + error);
   backend_ = backend.get();
+  // The new window's own events (shown, exposed, focus) come first and would land between the
+  // events a test pushes: take them now.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
   fs::create_directories(temp_.Path() / "content" / "scenes");
   engine::Settings settings;

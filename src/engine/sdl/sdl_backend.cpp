@@ -47,7 +47,7 @@ bool SdlBackend::Init(const SdlBackendOptions& options, std::string& error) {
   // Under X11 the GLES context comes through EGL (Mesa gives GLES there, also under Xvfb).
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
   SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no window: ") + SDL_GetError();
     return false;
   }
@@ -111,7 +111,12 @@ SdlBackend::~SdlBackend() {
   if (accelerometer_ != nullptr) SDL_SensorClose(accelerometer_);
   if (context_ != nullptr) SDL_GL_DeleteContext(context_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  if (sdlStarted_) SDL_Quit();
+  // Counted per subsystem, so a second backend (tests make several) keeps its own running.
+  if (sdlStarted_) {
+    SDL_QuitSubSystem(SDL_INIT_SENSOR);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
 }
 
 void SdlBackend::AttachPlatform(Platform& platform) {
