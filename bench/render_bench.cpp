@@ -1,0 +1,100 @@
+// Frames per second and draw calls of a thousand boxes in the window backend (run under Xvfb:
+// xvfb-run -a env LIBGL_ALWAYS_SOFTWARE=1 build/<preset>/bench/render_bench).
+#include <benchmark/benchmark.h>
+
+#if __has_include(<SDL.h>)
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "common/game_scripts.h"
+#include "engine/platform.h"
+#include "engine/sdl/sdl_backend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 40 x 25 boxes in three materials on a ground plane, a lit car-sized box with a shadow, a label.
+std::string ThousandBoxes(bool isStatic) {
+  std::ostringstream json;
+  json
+      << R"({"materials": {"Ground": {"color": [0.3, 0.5, 0.3, 1]}, "A": {"color": [0.9, 0.3, 0.2, 1]},
+                            "B": {"color": [0.2, 0.4, 0.9, 1]}, "C": {"color": [0.9, 0.8, 0.2, 1]}},
+             "objects": [
+               {"name": "Camera", "position": [0, 6, -12], "rotation": [12, 0, 0], "camera": {"fov": 60}},
+               {"name": "Ground", "static": true, "mesh": {"shape": "plane", "size": [200, 1, 200], "material": "Ground"}},
+               {"name": "Car", "position": [0, 0.6, 0], "mesh": {"shape": "box", "size": [1.8, 1.2, 4], "material": "A", "shadow": true}},
+               {"name": "Title", "widget": {"type": "label", "anchor": [0.5, 0], "pivot": [0.5, 0], "offset": [0, 20],
+                                            "size": [600, 60], "text": "1000 boxes", "fontSize": 40}})";
+  const char* materials[] = {"A", "B", "C"};
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 40; ++column) {
+      json << ",{\"name\": \"Box" << row << "_" << column
+           << "\", \"static\": " << (isStatic ? "true" : "false") << ", \"position\": ["
+           << (column - 20) * 3 << ", 1, " << 8 + row * 3 << "], \"mesh\": {\"shape\": \""
+           << ((row + column) % 4 == 0 ? "cylinder" : "box")
+           << "\", \"size\": [1.5, 2, 1.5], \"material\": \"" << materials[(row * 40 + column) % 3]
+           << "\"}}";
+    }
+  }
+  json << "]}";
+  return json.str();
+}
+
+void BM_DrawThousandBoxes(benchmark::State& state) {
+  const bool isStatic = state.range(0) != 0;
+  const fs::path folder =
+      fs::temp_directory_path() / ("tiltrace-render-bench-" + std::to_string(::getpid()));
+  fs::create_directories(folder / "scenes");
+  std::ofstream(folder / "scenes" / "RenderBench.json") << ThousandBoxes(isStatic);
+
+  engine::sdl::SdlBackendOptions options;
+  options.vsync = false;  // measure the drawing, not the display's refresh
+  options.sound = false;
+  std::string error;
+  std::unique_ptr<engine::sdl::SdlBackend> backend =
+      engine::sdl::SdlBackend::Create(options, error);
+  if (backend == nullptr) {
+    state.SkipWithError(("no window (run under xvfb-run): " + error).c_str());
+    return;
+  }
+  engine::sdl::SdlBackend& window = *backend;
+  engine::Settings settings;
+  settings.dataDir = folder / "data";
+  settings.prefsFile = folder / "prefs.sqlite";
+  settings.contentDirs = {folder};
+  engine::ScriptRegistry registry;
+  common::RegisterGameScripts(registry);
+  {
+    engine::Platform platform(std::move(settings), std::move(registry), std::move(backend),
+                              engine::Clock::Mode::Real);
+    if (!platform.Boot("RenderBench")) {
+      state.SkipWithError(platform.Failure().c_str());
+      return;
+    }
+    platform.RunFrame(1.0f / 60.0f);  // warm up: shaders, merged batches
+    for (auto _ : state) platform.RunFrame(1.0f / 60.0f);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = window.LastFrameDrawCalls();
+  }
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_DrawThousandBoxes)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("static")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+#endif  // the window backend is built
+
+BENCHMARK_MAIN();
