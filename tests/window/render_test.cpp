@@ -204,6 +204,22 @@ TEST(StaticMerge, AThousandStaticBoxesDrawInAFewCalls) {
   EXPECT_EQ(session.Backend().StaticBatchCount(), 2u);
 }
 
+// Fog by each pixel's own distance: a large floor is clear at the camera's feet and fogged far off.
+TEST(Fog, ThickensWithDistanceAcrossOneLargeTriangle) {
+  WindowSession session;
+  session.WriteScene("window_fog", R"({
+    "materials": {"Floor": {"color": [1, 1, 1, 1], "unlit": true}},
+    "environment": {"sky": [0, 0, 1], "fog": {"color": [0, 0, 0], "start": 10, "end": 20}},
+    "objects": [
+      {"name": "Camera", "position": [0, 1, 0], "camera": {"fov": 60}},
+      {"name": "Floor", "static": true, "mesh": {"shape": "plane", "size": [400, 1, 400], "material": "Floor"}}
+    ]})");
+  ASSERT_TRUE(session.Boot("window_fog")) << session.GetPlatform().Failure();
+  const auto& frame = session.DrawAndCapture();
+  EXPECT_TRUE(Near(PixelAt(frame, 640, 715), {1, 1, 1})) << Describe(PixelAt(frame, 640, 715));
+  EXPECT_TRUE(Near(PixelAt(frame, 640, 375), {0, 0, 0})) << Describe(PixelAt(frame, 640, 375));
+}
+
 TEST(WindowRun, ScreenshotOfTheLastFrameIsSavedAsPng) {
   struct Case {
     const char* name;

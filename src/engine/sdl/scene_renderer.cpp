@@ -24,15 +24,14 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
-uniform vec3 uCameraPosition;
 out vec3 vNormal;
 out vec2 vUv;
-out float vDistance;
+out vec3 vWorld;  // the distance to the camera is not linear across a triangle: take it per pixel
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vNormal = uNormalMatrix * aNormal;
   vUv = aUv;
-  vDistance = distance(world.xyz, uCameraPosition);
+  vWorld = world.xyz;
   gl_Position = uViewProjection * world;
 }
 )";
@@ -48,11 +47,13 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform vec3 uCameraPosition;
 in vec3 vNormal;
 in vec2 vUv;
-in float vDistance;
+in vec3 vWorld;
 out vec4 fragColor;
 void main() {
+  float vDistance = distance(vWorld, uCameraPosition);
   vec4 base = uColor * mix(vec4(1.0), texture(uTexture, vUv), uUseTexture);
   vec3 color = base.rgb;
   if (uUnlit < 0.5) {
@@ -69,14 +70,13 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aStrength;  // x: how dark this blob is
 layout(location = 2) in vec2 aUv;
 uniform mat4 uViewProjection;
-uniform vec3 uCameraPosition;
 out vec2 vUv;
-out float vDistance;
+out vec3 vWorld;
 out float vStrength;
 void main() {
   vUv = aUv;
   vStrength = aStrength.x;
-  vDistance = distance(aPosition, uCameraPosition);
+  vWorld = aPosition;
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
@@ -85,11 +85,13 @@ const char* kShadowFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D uTexture;
 uniform vec2 uFog;
+uniform vec3 uCameraPosition;
 in vec2 vUv;
-in float vDistance;
+in vec3 vWorld;
 in float vStrength;
 out vec4 fragColor;
 void main() {
+  float vDistance = distance(vWorld, uCameraPosition);
   float fade = 1.0 - clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   fragColor = vec4(0.0, 0.0, 0.0, 0.55 * vStrength * texture(uTexture, vUv).a * fade);
 }
