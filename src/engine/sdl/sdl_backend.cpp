@@ -68,6 +68,9 @@ bool SdlBackend::Init(const SdlBackendOptions& options, std::string& error) {
     error = std::string("no window: ") + SDL_GetError();
     return false;
   }
+  if (options.fullscreen) {
+    fullscreen_ = SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+  }
   context_ = SDL_GL_CreateContext(window_);
   if (context_ == nullptr) {
     error = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();

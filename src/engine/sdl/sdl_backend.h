@@ -24,6 +24,7 @@ class OpenAlDevice;
 struct SdlBackendOptions {
   int width = 1280;  // landscape
   int height = 720;
+  bool fullscreen = false;  // start full screen (F11 toggles)
   bool vsync = true;
   bool sound = true;  // false: the silent device, without trying OpenAL
   std::string title = "Tiltrace";
