@@ -11,7 +11,8 @@ const char* Usage() {
   return "usage: tiltrace [--scene NAME] [--fullscreen] [--frames N --screenshot PATH]\n"
          "       tiltrace --headless --scene NAME --frames N [--dt S] [--input FILE] [--dump]\n"
          "       tiltrace --list-scenes\n"
-         "common: [--prefs PATH] [--server URL] [--settings FILE] [--content DIR]\n";
+         "common: [--prefs PATH] [--server URL] [--settings FILE] [--content DIR] [--input FILE]\n"
+         "        [--set-int KEY=N] [--set-text KEY=TEXT]   (store values written before the start)\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
@@ -53,6 +54,25 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
         error = "--dt takes a positive number of seconds";
         return std::nullopt;
       }
+    } else if (arg == "--set-int" || arg == "--set-text") {
+      if (!value(text)) return std::nullopt;
+      const auto equals = text.find('=');
+      if (equals == std::string::npos || equals == 0) {
+        error = std::string(arg) + " takes KEY=VALUE";
+        return std::nullopt;
+      }
+      PrefSeed seed{text.substr(0, equals), text.substr(equals + 1)};
+      if (arg == "--set-int") {
+        const std::string number = text.substr(equals + 1);
+        std::int32_t parsed = 0;
+        auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), parsed);
+        if (ec != std::errc() || p != number.data() + number.size()) {
+          error = "--set-int " + seed.key + " takes a whole number (32-bit)";
+          return std::nullopt;
+        }
+        seed.value = parsed;
+      }
+      cl.prefSeeds.push_back(std::move(seed));
     } else {
       error = "unknown option '" + std::string(arg) + "'";
       return std::nullopt;
@@ -67,6 +87,20 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     return std::nullopt;
   }
   return cl;
+}
+
+}  // namespace app
+
+namespace app {
+
+void SeedPrefs(const CommandLine& cl, engine::PreferencesStore& prefs) {
+  for (const PrefSeed& seed : cl.prefSeeds) {
+    if (const auto* number = std::get_if<std::int32_t>(&seed.value)) {
+      prefs.SetInt(seed.key, *number);
+    } else {
+      prefs.SetString(seed.key, std::get<std::string>(seed.value));
+    }
+  }
 }
 
 }  // namespace app

@@ -3,8 +3,19 @@
 
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/preferences.h"
 
 namespace app {
+
+// A store value written before the first scene starts (--set-int KEY=N, --set-text KEY=TEXT), so a
+// scene can be tried with the race parameters a menu would have written.
+struct PrefSeed {
+  std::string key;
+  engine::PreferencesStore::Value value;
+};
 
 struct CommandLine {
   bool headless = false;
@@ -21,10 +32,14 @@ struct CommandLine {
   std::string settingsFile;
   std::string contentDir;
   std::string screenshot;
+  std::vector<PrefSeed> prefSeeds;
 };
 
 // Parses argv; on a mistake returns nothing and sets `error`.
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error);
 const char* Usage();
+
+// Writes the command line's --set-int and --set-text values into the store.
+void SeedPrefs(const CommandLine& cl, engine::PreferencesStore& prefs);
 
 }  // namespace app

@@ -36,17 +36,12 @@ engine::ScriptRegistry AllScripts() {
   return registry;
 }
 
-int RunHeadless(const app::CommandLine& cl, engine::Settings settings) {
-  engine::ScriptedInput input;
-  std::string error;
-  if (!cl.inputFile.empty() && !input.Load(cl.inputFile, error)) {
-    std::cerr << "tiltrace: " << error << '\n';
-    return 2;
-  }
+int RunHeadless(const app::CommandLine& cl, engine::Settings settings, engine::ScriptedInput input) {
   const std::string scene = cl.scene.empty() ? FirstScene(engine::ContentLibrary(settings.contentDirs)) : cl.scene;
   engine::Platform platform(std::move(settings), AllScripts(),
                             std::make_unique<engine::HeadlessBackend>(std::move(input)),
                             engine::Clock::Mode::Simulated);
+  app::SeedPrefs(cl, platform.Prefs());
   if (!platform.Boot(scene)) return 2;  // the platform logged why
   for (long frame = 0; frame < cl.frames && !platform.QuitRequested() && !platform.Failed(); ++frame) {
     platform.RunFrame(cl.dt);
@@ -75,7 +70,12 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (cl->headless) return RunHeadless(*cl, std::move(settings));
+  engine::ScriptedInput input;
+  if (!cl->inputFile.empty() && !input.Load(cl->inputFile, error)) {
+    std::cerr << "tiltrace: " << error << '\n';
+    return 2;
+  }
+  if (cl->headless) return RunHeadless(*cl, std::move(settings), std::move(input));
   const std::string scene = cl->scene.empty() ? FirstScene(engine::ContentLibrary(settings.contentDirs)) : cl->scene;
-  return app::RunWindow(*cl, std::move(settings), AllScripts(), scene);
+  return app::RunWindow(*cl, std::move(settings), AllScripts(), scene, std::move(input));
 }

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "engine/headless/scripted_input.h"
 #include "engine/script.h"
 #include "engine/settings.h"
 
 namespace app {
 
 int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRegistry registry,
-              const std::string& firstScene);
+              const std::string& firstScene, engine::ScriptedInput input);
 
 }  // namespace app

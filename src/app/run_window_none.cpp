@@ -5,7 +5,8 @@
 
 namespace app {
 
-int RunWindow(const CommandLine&, engine::Settings, engine::ScriptRegistry, const std::string&) {
+int RunWindow(const CommandLine&, engine::Settings, engine::ScriptRegistry, const std::string&,
+              engine::ScriptedInput) {
   std::cerr << "tiltrace: this build has no window backend yet; use --headless\n";
   return 2;
 }

@@ -9,7 +9,7 @@
 namespace app {
 
 int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRegistry registry,
-              const std::string& firstScene) {
+              const std::string& firstScene, engine::ScriptedInput input) {
   std::string error;
   engine::sdl::SdlBackendOptions options;
   std::unique_ptr<engine::sdl::SdlBackend> backend = engine::sdl::SdlBackend::Create(options, error);
@@ -21,6 +21,8 @@ int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
   engine::sdl::SdlBackend& window = *backend;
   engine::Platform platform(std::move(settings), std::move(registry), std::move(backend),
                             engine::Clock::Mode::Real);
+  platform.UseScriptedInput(std::move(input));
+  SeedPrefs(cl, platform.Prefs());
   if (!platform.Boot(firstScene)) return 2;  // the platform logged why
 
   engine::sdl::WindowRunOptions run;

@@ -51,6 +51,8 @@ void Platform::RunFrame(float deltaSeconds) {
   }
 
   backend_->PumpEvents(*this);  // 1
+  std::string inputProblem;
+  if (!scriptedInput_.Apply(time_.frame, *this, inputProblem)) Log(inputProblem);
   input_.StepAxes(time_.deltaSeconds);
   RunScriptsUpdate();                   // 2
   ResumeRoutines();                     // 3

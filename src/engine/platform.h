@@ -8,6 +8,7 @@
 
 #include "engine/backend.h"
 #include "engine/content.h"
+#include "engine/headless/scripted_input.h"
 #include "engine/device.h"
 #include "engine/http.h"
 #include "engine/input.h"
@@ -41,6 +42,10 @@ class Platform {
   bool QuitRequested() const { return quit_; }
   bool Failed() const { return !failure_.empty(); }
   const std::string& Failure() const { return failure_; }
+
+  // Scripted input (headless runs, and window runs given --input): applied in stage 1, after the
+  // backend's own events. An event naming a widget the scene lacks is logged and skipped.
+  void UseScriptedInput(ScriptedInput input) { scriptedInput_ = std::move(input); }
 
   // Requests from scripts: take effect at the end of the frame (stage 5).
   void RequestSceneLoad(std::string name);
@@ -81,6 +86,7 @@ class Platform {
   UiEvents ui_;
   HttpClient http_;
   Device device_;
+  ScriptedInput scriptedInput_;
   std::unique_ptr<Scene> scene_;
   std::string pendingScene_;
   bool quit_ = false;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
 #include "engine/platform.h"
 
 namespace engine {
@@ -28,15 +27,9 @@ bool SilentAudioDevice::IsPlaying(const AudioSource& source) const {
 
 HeadlessBackend::HeadlessBackend(ScriptedInput input) : input_(std::move(input)) {}
 
-void HeadlessBackend::AttachPlatform(Platform& platform) { audio_.SetClock(platform.GetClock()); }
-
-void HeadlessBackend::PumpEvents(Platform& platform) {
-  std::string error;
-  if (!input_.Apply(platform.FrameNumber(), platform, error)) {
-    Log(error);
-    problems_ += error;
-    problems_ += '\n';
-  }
+void HeadlessBackend::AttachPlatform(Platform& platform) {
+  audio_.SetClock(platform.GetClock());
+  platform.UseScriptedInput(std::move(input_));
 }
 
 }  // namespace engine

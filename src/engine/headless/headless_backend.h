@@ -32,22 +32,19 @@ class SilentAudioDevice : public AudioDevice {
 
 class HeadlessBackend : public Backend {
  public:
+  // The scripted input goes to the platform, which applies it every frame.
   explicit HeadlessBackend(ScriptedInput input = {});
 
   void AttachPlatform(Platform& platform) override;
   AudioDevice& Audio() override { return audio_; }
   Vec2 ScreenSize() const override { return {1280.0f, 720.0f}; }
-  void PumpEvents(Platform& platform) override;
+  void PumpEvents(Platform&) override {}
   void Draw(Scene&) override {}
   bool WaitsForHttp() const override { return true; }
-
-  // Problems met while applying scripted input (unknown objects), one per line.
-  const std::string& InputProblems() const { return problems_; }
 
  private:
   SilentAudioDevice audio_;
   ScriptedInput input_;
-  std::string problems_;
 };
 
 }  // namespace engine
