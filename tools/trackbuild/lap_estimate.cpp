@@ -5,6 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "race/drive_model.h"
+#include "race/race_settings.h"
+
 namespace trackbuild {
 
 namespace {
@@ -12,18 +15,9 @@ namespace {
 constexpr double kStep = 0.25;  // units of road per integration step
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-double ThrottleRate(double speed, double cavalli) {
-  if (speed < 22) return 20 * cavalli;
-  if (speed < 35) return 15 * cavalli;
-  if (speed < 55) return 12 * cavalli;
-  if (speed < 80) return 9 * cavalli;
-  if (speed < 120) return 6 * cavalli;
-  return 3 * cavalli;
-}
-
 // Accelerates from `speed` over one step, capped by what the road ahead allows.
 double Accelerate(double speed, double cavalli, double cap) {
-  return std::min(cap, std::sqrt(speed * speed + 2 * ThrottleRate(speed, cavalli) * kStep));
+  return std::min(cap, std::sqrt(speed * speed + 2 * race::ThrottleRate(static_cast<float>(speed), static_cast<float>(cavalli)) * kStep));
 }
 
 double StepSeconds(double v0, double v1) {
@@ -33,9 +27,10 @@ double StepSeconds(double v0, double v1) {
 }  // namespace
 
 CarSetup SetupLevel(int level) {
-  static const CarSetup rows[] = {{0.3, 20, 0.5, 85},  {0.6, 27, 0.6, 85},  {1.0, 30, 0.65, 85},
-                                  {1.5, 32, 0.65, 85}, {2.1, 35, 0.65, 85}, {2.1, 41, 0.85, 85}};
-  return rows[std::clamp(level, 0, 5)];
+  // The race's own table; the turning rate is the one a player who never moved the steering
+  // sensitivity gets.
+  const race::SetupRow& row = race::kEngineSetupTable.Row(std::clamp(level, 0, 5));
+  return {row.cavalli, row.Grip, row.BrakePow, 85.0};
 }
 
 double CorneringSpeed(const CarSetup& car, double radius) {
