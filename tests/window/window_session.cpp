@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,6 +19,11 @@ namespace fs = std::filesystem;
 WindowSession::WindowSession(bool sound) {
   // Software GL under Xvfb, the same on every machine.
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  // Mesa unloads its driver when the last context goes; kept loaded, the leak checker can name
+  // what the driver keeps (and the suppressions below match it).
+  static void* const keepDriver =
+      dlopen("/usr/lib/" TILTRACE_MULTIARCH "/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+  (void)keepDriver;
   engine::sdl::SdlBackendOptions options;
   options.sound = sound;
   options.vsync = false;
@@ -152,3 +159,11 @@ void PushQuit() {
 }
 
 }  // namespace windowtest
+
+// Under the leak checker: what the system's GL, X, D-Bus and sound libraries keep for the life
+// of the process is theirs, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus\nleak:libX11\nleak:libxcb\nleak:libGLX_mesa\nleak:libEGL_mesa\n"
+         "leak:swrast_dri\nleak:libgallium\nleak:libLLVM\nleak:libSDL2\nleak:libopenal\n"
+         "leak:libasound\nleak:libglapi\n";
+}
