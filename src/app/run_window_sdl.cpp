@@ -12,6 +12,7 @@ int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
               const std::string& firstScene, engine::ScriptedInput input) {
   std::string error;
   engine::sdl::SdlBackendOptions options;
+  options.fullscreen = cl.fullscreen;
   std::unique_ptr<engine::sdl::SdlBackend> backend = engine::sdl::SdlBackend::Create(options, error);
   if (backend == nullptr) {
     std::cerr << "tiltrace: cannot open the game window: " << error
