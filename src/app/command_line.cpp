@@ -12,7 +12,8 @@ const char* Usage() {
          "       tiltrace --headless --scene NAME --frames N [--dt S] [--input FILE] [--dump]\n"
          "       tiltrace --list-scenes\n"
          "common: [--prefs PATH] [--server URL] [--settings FILE] [--content DIR] [--input FILE]\n"
-         "        [--set-int KEY=N] [--set-text KEY=TEXT]   (store values written before the start)\n";
+         "        [--set-int KEY=N] [--set-text KEY=TEXT]   (store values written before the "
+         "start)\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
@@ -28,19 +29,31 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       return true;
     };
     std::string text;
-    if (arg == "--headless") cl.headless = true;
-    else if (arg == "--list-scenes") cl.listScenes = true;
-    else if (arg == "--dump") cl.dump = true;
-    else if (arg == "--fullscreen") cl.fullscreen = true;
-    else if (arg == "--help" || arg == "-h") cl.help = true;
-    else if (arg == "--scene") { if (!value(cl.scene)) return std::nullopt; }
-    else if (arg == "--input") { if (!value(cl.inputFile)) return std::nullopt; }
-    else if (arg == "--prefs") { if (!value(cl.prefsFile)) return std::nullopt; }
-    else if (arg == "--server") { if (!value(cl.serverUrl)) return std::nullopt; }
-    else if (arg == "--settings") { if (!value(cl.settingsFile)) return std::nullopt; }
-    else if (arg == "--content") { if (!value(cl.contentDir)) return std::nullopt; }
-    else if (arg == "--screenshot") { if (!value(cl.screenshot)) return std::nullopt; }
-    else if (arg == "--frames") {
+    if (arg == "--headless")
+      cl.headless = true;
+    else if (arg == "--list-scenes")
+      cl.listScenes = true;
+    else if (arg == "--dump")
+      cl.dump = true;
+    else if (arg == "--fullscreen")
+      cl.fullscreen = true;
+    else if (arg == "--help" || arg == "-h")
+      cl.help = true;
+    else if (arg == "--scene") {
+      if (!value(cl.scene)) return std::nullopt;
+    } else if (arg == "--input") {
+      if (!value(cl.inputFile)) return std::nullopt;
+    } else if (arg == "--prefs") {
+      if (!value(cl.prefsFile)) return std::nullopt;
+    } else if (arg == "--server") {
+      if (!value(cl.serverUrl)) return std::nullopt;
+    } else if (arg == "--settings") {
+      if (!value(cl.settingsFile)) return std::nullopt;
+    } else if (arg == "--content") {
+      if (!value(cl.contentDir)) return std::nullopt;
+    } else if (arg == "--screenshot") {
+      if (!value(cl.screenshot)) return std::nullopt;
+    } else if (arg == "--frames") {
       if (!value(text)) return std::nullopt;
       auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), cl.frames);
       if (ec != std::errc() || p != text.data() + text.size() || cl.frames < 0) {
@@ -50,7 +63,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     } else if (arg == "--dt") {
       if (!value(text)) return std::nullopt;
       auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), cl.dt);
-      if (ec != std::errc() || p != text.data() + text.size() || !(cl.dt > 0.0f) || !std::isfinite(cl.dt)) {
+      if (ec != std::errc() || p != text.data() + text.size() || !(cl.dt > 0.0f) ||
+          !std::isfinite(cl.dt)) {
         error = "--dt takes a positive number of seconds";
         return std::nullopt;
       }

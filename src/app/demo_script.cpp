@@ -58,6 +58,8 @@ class DemoSpinner : public engine::Script {
 
 }  // namespace
 
-void RegisterDemoScripts(engine::ScriptRegistry& registry) { registry.Add<DemoSpinner>("DemoSpinner"); }
+void RegisterDemoScripts(engine::ScriptRegistry& registry) {
+  registry.Add<DemoSpinner>("DemoSpinner");
+}
 
 }  // namespace app

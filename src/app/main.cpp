@@ -25,7 +25,8 @@ engine::Settings ResolveSettings(const app::CommandLine& cl) {
   engine::Settings settings = engine::LoadSettings(cl.settingsFile);
   if (!cl.serverUrl.empty()) settings.serverUrl = cl.serverUrl;
   if (!cl.prefsFile.empty()) settings.prefsFile = cl.prefsFile;
-  if (!cl.contentDir.empty()) settings.contentDirs.insert(settings.contentDirs.begin(), cl.contentDir);
+  if (!cl.contentDir.empty())
+    settings.contentDirs.insert(settings.contentDirs.begin(), cl.contentDir);
   return settings;
 }
 
@@ -36,14 +37,17 @@ engine::ScriptRegistry AllScripts() {
   return registry;
 }
 
-int RunHeadless(const app::CommandLine& cl, engine::Settings settings, engine::ScriptedInput input) {
-  const std::string scene = cl.scene.empty() ? FirstScene(engine::ContentLibrary(settings.contentDirs)) : cl.scene;
+int RunHeadless(const app::CommandLine& cl, engine::Settings settings,
+                engine::ScriptedInput input) {
+  const std::string scene =
+      cl.scene.empty() ? FirstScene(engine::ContentLibrary(settings.contentDirs)) : cl.scene;
   engine::Platform platform(std::move(settings), AllScripts(),
                             std::make_unique<engine::HeadlessBackend>(std::move(input)),
                             engine::Clock::Mode::Simulated);
   app::SeedPrefs(cl, platform.Prefs());
   if (!platform.Boot(scene)) return 2;  // the platform logged why
-  for (long frame = 0; frame < cl.frames && !platform.QuitRequested() && !platform.Failed(); ++frame) {
+  for (long frame = 0; frame < cl.frames && !platform.QuitRequested() && !platform.Failed();
+       ++frame) {
     platform.RunFrame(cl.dt);
   }
   if (cl.dump) std::cout << engine::DumpState(platform);
@@ -76,6 +80,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (cl->headless) return RunHeadless(*cl, std::move(settings), std::move(input));
-  const std::string scene = cl->scene.empty() ? FirstScene(engine::ContentLibrary(settings.contentDirs)) : cl->scene;
+  const std::string scene =
+      cl->scene.empty() ? FirstScene(engine::ContentLibrary(settings.contentDirs)) : cl->scene;
   return app::RunWindow(*cl, std::move(settings), AllScripts(), scene, std::move(input));
 }

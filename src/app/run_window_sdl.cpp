@@ -13,7 +13,8 @@ int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
   std::string error;
   engine::sdl::SdlBackendOptions options;
   options.fullscreen = cl.fullscreen;
-  std::unique_ptr<engine::sdl::SdlBackend> backend = engine::sdl::SdlBackend::Create(options, error);
+  std::unique_ptr<engine::sdl::SdlBackend> backend =
+      engine::sdl::SdlBackend::Create(options, error);
   if (backend == nullptr) {
     std::cerr << "tiltrace: cannot open the game window: " << error
               << "\n(--headless runs without a display)\n";

@@ -5,6 +5,8 @@
 
 namespace common {
 
-void RegisterGameScripts(engine::ScriptRegistry& registry) { race::RegisterRaceScripts(registry); }
+void RegisterGameScripts(engine::ScriptRegistry& registry) {
+  race::RegisterRaceScripts(registry);
+}
 
 }  // namespace common

@@ -6,20 +6,29 @@
 namespace engine {
 
 bool ClipFromName(const std::string& name, Clip& out) {
-  if (name == "engine") out = Clip::Engine;
-  else if (name == "skid") out = Clip::Skid;
-  else if (name == "impact") out = Clip::Impact;
-  else if (name == "click") out = Clip::Click;
-  else return false;
+  if (name == "engine")
+    out = Clip::Engine;
+  else if (name == "skid")
+    out = Clip::Skid;
+  else if (name == "impact")
+    out = Clip::Impact;
+  else if (name == "click")
+    out = Clip::Click;
+  else
+    return false;
   return true;
 }
 
 float ClipSeconds(Clip clip) {
   switch (clip) {
-    case Clip::Engine: return 1.0f;
-    case Clip::Skid: return 1.0f;
-    case Clip::Impact: return 0.45f;
-    case Clip::Click: return 0.08f;
+    case Clip::Engine:
+      return 1.0f;
+    case Clip::Skid:
+      return 1.0f;
+    case Clip::Impact:
+      return 0.45f;
+    case Clip::Click:
+      return 0.08f;
   }
   return 1.0f;
 }
@@ -44,7 +53,9 @@ void AudioSource::Stop() {
   if (device_ != nullptr) device_->Stop(*this);
 }
 
-bool AudioSource::IsPlaying() const { return device_ != nullptr && device_->IsPlaying(*this); }
+bool AudioSource::IsPlaying() const {
+  return device_ != nullptr && device_->IsPlaying(*this);
+}
 
 void AudioSource::SetVolume(float volume) {
   volume_ = std::clamp(volume, 0.0f, 1.0f);

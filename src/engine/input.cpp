@@ -7,11 +7,16 @@
 namespace engine {
 
 bool KeyFromName(std::string_view name, Key& out) {
-  if (name == "up") out = Key::Up;
-  else if (name == "down") out = Key::Down;
-  else if (name == "left") out = Key::Left;
-  else if (name == "right") out = Key::Right;
-  else return false;
+  if (name == "up")
+    out = Key::Up;
+  else if (name == "down")
+    out = Key::Down;
+  else if (name == "left")
+    out = Key::Left;
+  else if (name == "right")
+    out = Key::Right;
+  else
+    return false;
   return true;
 }
 
@@ -33,8 +38,9 @@ void Input::StepAxes(float deltaSeconds) {
     keyHorizontal_ = std::clamp(keyHorizontal_, -1.0f, 1.0f);
   } else {
     const float step = kAxisGravity * deltaSeconds;
-    keyHorizontal_ = std::abs(keyHorizontal_) <= step ? 0.0f
-                                                      : keyHorizontal_ - std::copysign(step, keyHorizontal_);
+    keyHorizontal_ = std::abs(keyHorizontal_) <= step
+                         ? 0.0f
+                         : keyHorizontal_ - std::copysign(step, keyHorizontal_);
   }
 }
 

@@ -73,15 +73,21 @@ void Object::SetWorldRotation(Quat rotation) {
   SetLocalRotation(glm::inverse(parent_->WorldRotation()) * rotation);
 }
 
-void Object::Translate(Vec3 offset) { SetWorldPosition(WorldPosition() + TransformDirection(offset)); }
+void Object::Translate(Vec3 offset) {
+  SetWorldPosition(WorldPosition() + TransformDirection(offset));
+}
 
 void Object::Rotate(Vec3 ownAxis, float degrees) {
   SetLocalRotation(localRotation_ * AngleAxis(degrees, ownAxis));
 }
 
-Vec3 Object::TransformPoint(Vec3 point) const { return Vec3(WorldMatrix() * Vec4(point, 1.0f)); }
+Vec3 Object::TransformPoint(Vec3 point) const {
+  return Vec3(WorldMatrix() * Vec4(point, 1.0f));
+}
 
-Vec3 Object::TransformDirection(Vec3 direction) const { return WorldRotation() * direction; }
+Vec3 Object::TransformDirection(Vec3 direction) const {
+  return WorldRotation() * direction;
+}
 
 void Object::LookAt(const Object& target) {
   const Vec3 forward = target.WorldPosition() - WorldPosition();

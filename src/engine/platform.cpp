@@ -39,7 +39,9 @@ bool Platform::Boot(const std::string& sceneName) {
   return SwitchScene(sceneName);
 }
 
-void Platform::RequestSceneLoad(std::string name) { pendingScene_ = std::move(name); }
+void Platform::RequestSceneLoad(std::string name) {
+  pendingScene_ = std::move(name);
+}
 
 void Platform::RunFrame(float deltaSeconds) {
   if (Failed() || quit_ || scene_ == nullptr) return;
@@ -54,10 +56,10 @@ void Platform::RunFrame(float deltaSeconds) {
   std::string inputProblem;
   if (!scriptedInput_.Apply(time_.frame, *this, inputProblem)) Log(inputProblem);
   input_.StepAxes(time_.deltaSeconds);
-  RunScriptsUpdate();                   // 2
-  ResumeRoutines();                     // 3
-  StepPhysics(time_.deltaSeconds);      // 4
-  if (!pendingScene_.empty()) {         // 5
+  RunScriptsUpdate();               // 2
+  ResumeRoutines();                 // 3
+  StepPhysics(time_.deltaSeconds);  // 4
+  if (!pendingScene_.empty()) {     // 5
     std::string next = std::move(pendingScene_);
     pendingScene_.clear();
     if (!SwitchScene(next)) return;

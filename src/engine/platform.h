@@ -8,8 +8,8 @@
 
 #include "engine/backend.h"
 #include "engine/content.h"
-#include "engine/headless/scripted_input.h"
 #include "engine/device.h"
+#include "engine/headless/scripted_input.h"
 #include "engine/http.h"
 #include "engine/input.h"
 #include "engine/preferences.h"

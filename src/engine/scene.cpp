@@ -70,7 +70,9 @@ std::shared_ptr<Material> Scene::FindMaterial(std::string_view name) const {
   return it != materials_.end() ? it->second : nullptr;
 }
 
-void Scene::BuildPhysics() { physics_ = std::make_unique<PhysicsWorld>(*this); }
+void Scene::BuildPhysics() {
+  physics_ = std::make_unique<PhysicsWorld>(*this);
+}
 
 PhysicsWorld& Scene::Physics() {
   if (physics_ == nullptr) BuildPhysics();

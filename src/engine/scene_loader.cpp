@@ -51,8 +51,8 @@ Quat ReadRotation(const json& j) {
     return FromEulerDegrees({v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>()});
   }
   if (v.is_array() && v.size() == 4) {
-    return NormalizedOrIdentity(
-        Quat(v.at(3).get<float>(), v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>()));
+    return NormalizedOrIdentity(Quat(v.at(3).get<float>(), v.at(0).get<float>(),
+                                     v.at(1).get<float>(), v.at(2).get<float>()));
   }
   throw LoadError{"'rotation' needs 3 Euler angles or a quaternion [x, y, z, w]"};
 }
@@ -156,11 +156,16 @@ class Loader {
   void ReadMesh(const json& m, Object& object) {
     MeshRenderer& mesh = object.AddMesh();
     const std::string shape = m.value("shape", std::string("box"));
-    if (shape == "box") mesh.shape = Shape::Box;
-    else if (shape == "cylinder") mesh.shape = Shape::Cylinder;
-    else if (shape == "plane") mesh.shape = Shape::Plane;
-    else if (shape == "wedge") mesh.shape = Shape::Wedge;
-    else throw LoadError{"unknown mesh shape '" + shape + "'"};
+    if (shape == "box")
+      mesh.shape = Shape::Box;
+    else if (shape == "cylinder")
+      mesh.shape = Shape::Cylinder;
+    else if (shape == "plane")
+      mesh.shape = Shape::Plane;
+    else if (shape == "wedge")
+      mesh.shape = Shape::Wedge;
+    else
+      throw LoadError{"unknown mesh shape '" + shape + "'"};
     mesh.size = ReadVec3(m, "size", mesh.size);
     mesh.center = ReadVec3(m, "center", mesh.center);
     mesh.castsShadow = m.value("shadow", false);
@@ -214,7 +219,9 @@ class Loader {
     widget.SetDrawn(w.value("drawn", true));
     widget.fontSize = w.value("fontSize", widget.fontSize);
     const std::string align = w.value("align", std::string("center"));
-    widget.align = align == "left" ? TextAlign::Left : align == "right" ? TextAlign::Right : TextAlign::Center;
+    widget.align = align == "left"    ? TextAlign::Left
+                   : align == "right" ? TextAlign::Right
+                                      : TextAlign::Center;
     widget.picture = w.value("picture", std::string());
     widget.SetTint(ReadColor(w, "tint", widget.Tint()));
     widget.minValue = w.value("min", widget.minValue);
@@ -258,20 +265,28 @@ class Loader {
         op = script->FindOperation(opName);
         break;
       }
-      const std::string where = "object '" + b.objectName + "': " + b.event + " '" + b.target + "': ";
+      const std::string where =
+          "object '" + b.objectName + "': " + b.event + " '" + b.target + "': ";
       if (dot == std::string::npos || opName.empty()) {
         throw LoadError{where + "a binding names ClassName.Operation"};
       }
-      if (!classFound) throw LoadError{where + "no script of class '" + className + "' in the scene"};
+      if (!classFound)
+        throw LoadError{where + "no script of class '" + className + "' in the scene"};
       if (op == nullptr) {
-        throw LoadError{where + "class '" + className + "' publishes no operation '" + opName + "'"};
+        throw LoadError{where + "class '" + className + "' publishes no operation '" + opName +
+                        "'"};
       }
       Widget& widget = *b.widget;
-      if (b.event == "onClick") widget.AddClick([op] { (*op)(); });
-      else if (b.event == "onSubmit") widget.AddSubmit([op] { (*op)(); });
-      else if (b.event == "onValueChanged") widget.AddValueChanged([op] { (*op)(); });
-      else if (b.event == "onEnter") widget.AddPointerEnter([op](const PointerEvent&) { (*op)(); });
-      else widget.AddPointerExit([op](const PointerEvent&) { (*op)(); });
+      if (b.event == "onClick")
+        widget.AddClick([op] { (*op)(); });
+      else if (b.event == "onSubmit")
+        widget.AddSubmit([op] { (*op)(); });
+      else if (b.event == "onValueChanged")
+        widget.AddValueChanged([op] { (*op)(); });
+      else if (b.event == "onEnter")
+        widget.AddPointerEnter([op](const PointerEvent&) { (*op)(); });
+      else
+        widget.AddPointerExit([op](const PointerEvent&) { (*op)(); });
     }
   }
 

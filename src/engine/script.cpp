@@ -38,8 +38,8 @@ void Script::DropFinishedRoutines() {
 }
 
 std::size_t Script::RunningRoutines() const {
-  return static_cast<std::size_t>(
-      std::count_if(routines_.begin(), routines_.end(), [](const Routine& r) { return !r.Done(); }));
+  return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                                [](const Routine& r) { return !r.Done(); }));
 }
 
 const std::string& Script::Param(const std::string& name) const {

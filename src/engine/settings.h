@@ -11,8 +11,8 @@ namespace engine {
 // ($XDG_CONFIG_HOME/tiltrace/settings.json or --settings FILE), the environment
 // (TILTRACE_SERVER, TILTRACE_STORE_URL), the command line.
 struct Settings {
-  std::string serverUrl;  // score server base address: scheme and host, no path
-  std::string storeUrl;   // the application's store page
+  std::string serverUrl;            // score server base address: scheme and host, no path
+  std::string storeUrl;             // the application's store page
   std::filesystem::path dataDir;    // $XDG_DATA_HOME/tiltrace (or ~/.local/share/tiltrace)
   std::filesystem::path prefsFile;  // default: dataDir / "prefs.sqlite"
   std::vector<std::filesystem::path> contentDirs;  // searched in order for scenes/NAME.json

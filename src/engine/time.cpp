@@ -10,7 +10,9 @@ Duration Clock::Now() const {
   return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - origin_);
 }
 
-void Clock::Advance(Duration step) { simulated_ += step; }
+void Clock::Advance(Duration step) {
+  simulated_ += step;
+}
 
 void Stopwatch::Start() {
   if (running_) return;
@@ -43,6 +45,8 @@ std::int64_t Stopwatch::ElapsedMilliseconds() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Elapsed()).count();
 }
 
-std::int64_t Stopwatch::ElapsedTicks() const { return Elapsed().count(); }
+std::int64_t Stopwatch::ElapsedTicks() const {
+  return Elapsed().count();
+}
 
 }  // namespace engine

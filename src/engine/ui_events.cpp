@@ -60,11 +60,17 @@ void UiEvents::Click(Widget& widget) {
   widget.FireClick();
 }
 
-void UiEvents::TypeText(Widget& widget, std::string text) { widget.SetText(std::move(text)); }
+void UiEvents::TypeText(Widget& widget, std::string text) {
+  widget.SetText(std::move(text));
+}
 
-void UiEvents::Submit(Widget& widget) { widget.FireSubmit(); }
+void UiEvents::Submit(Widget& widget) {
+  widget.FireSubmit();
+}
 
-void UiEvents::SetSlider(Widget& widget, float value) { widget.SetValue(value); }
+void UiEvents::SetSlider(Widget& widget, float value) {
+  widget.SetValue(value);
+}
 
 void UiEvents::PointerMove(int pointer, Vec2 position, const Scene& scene, Vec2 screenSize) {
   Widget* under = WidgetAt(scene, position, screenSize);

@@ -13,7 +13,8 @@ Rect PlaceOnScreen(const Layout& layout, Vec2 screenSize) {
 }
 
 void Widget::SetValue(float value) {
-  const float clamped = std::clamp(value, std::min(minValue, maxValue), std::max(minValue, maxValue));
+  const float clamped =
+      std::clamp(value, std::min(minValue, maxValue), std::max(minValue, maxValue));
   if (clamped == value_) return;
   value_ = clamped;
   for (auto& handler : valueChangedHandlers_) handler();
@@ -29,9 +30,17 @@ static void FireAll(List& handlers, Args&... args) {
   }
 }
 
-void Widget::FirePointerEnter(const PointerEvent& event) { FireAll(enterHandlers_, event); }
-void Widget::FirePointerExit(const PointerEvent& event) { FireAll(exitHandlers_, event); }
-void Widget::FireClick() { FireAll(clickHandlers_); }
-void Widget::FireSubmit() { FireAll(submitHandlers_); }
+void Widget::FirePointerEnter(const PointerEvent& event) {
+  FireAll(enterHandlers_, event);
+}
+void Widget::FirePointerExit(const PointerEvent& event) {
+  FireAll(exitHandlers_, event);
+}
+void Widget::FireClick() {
+  FireAll(clickHandlers_);
+}
+void Widget::FireSubmit() {
+  FireAll(submitHandlers_);
+}
 
 }  // namespace engine

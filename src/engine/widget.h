@@ -23,7 +23,9 @@ struct Layout {
 
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;  // pixels, (x, y) top-left
-  bool Contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+  bool Contains(Vec2 p) const {
+    return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+  }
 };
 
 constexpr float kReferenceScreenHeight = 720.0f;

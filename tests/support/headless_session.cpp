@@ -1,10 +1,10 @@
 // Runs a scene on the headless backend inside a test.
 #include "support/headless_session.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <random>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "common/game_scripts.h"
 #include "engine/dump.h"
@@ -34,7 +34,8 @@ HeadlessSession::HeadlessSession(SessionOptions options) : options_(std::move(op
 
   engine::Settings settings;
   settings.dataDir = temp_.Path() / "data";
-  settings.prefsFile = options_.prefsFile.empty() ? temp_.Path() / "prefs.sqlite" : options_.prefsFile;
+  settings.prefsFile =
+      options_.prefsFile.empty() ? temp_.Path() / "prefs.sqlite" : options_.prefsFile;
   settings.serverUrl = options_.serverUrl.empty() ? "http://127.0.0.1:9/" : options_.serverUrl;
   settings.storeUrl = "https://store.invalid/tiltrace";
   settings.contentDirs = {TILTRACE_FIXTURE_CONTENT_DIR, fs::path(TILTRACE_SOURCE_DIR) / "content",
@@ -43,19 +44,23 @@ HeadlessSession::HeadlessSession(SessionOptions options) : options_(std::move(op
   engine::ScriptRegistry registry;
   common::RegisterGameScripts(registry);
   if (options_.registerExtra != nullptr) options_.registerExtra(registry);
-  platform_ = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
-                                                 std::make_unique<engine::HeadlessBackend>(std::move(input)),
-                                                 engine::Clock::Mode::Simulated);
+  platform_ = std::make_unique<engine::Platform>(
+      std::move(settings), std::move(registry),
+      std::make_unique<engine::HeadlessBackend>(std::move(input)), engine::Clock::Mode::Simulated);
 }
 
 HeadlessSession::~HeadlessSession() = default;
 
-bool HeadlessSession::Boot() { return platform_->Boot(options_.scene); }
+bool HeadlessSession::Boot() {
+  return platform_->Boot(options_.scene);
+}
 
 void HeadlessSession::RunFrames(int count) {
   for (int i = 0; i < count; ++i) platform_->RunFrame(options_.dt);
 }
 
-std::string HeadlessSession::Dump() { return engine::DumpState(*platform_); }
+std::string HeadlessSession::Dump() {
+  return engine::DumpState(*platform_);
+}
 
 }  // namespace testsupport

@@ -7,13 +7,17 @@
 
 namespace engine {
 
-void SilentAudioDevice::Detach(AudioSource& source) { startedAtTicks_.erase(&source); }
+void SilentAudioDevice::Detach(AudioSource& source) {
+  startedAtTicks_.erase(&source);
+}
 
 void SilentAudioDevice::Play(AudioSource& source) {
   startedAtTicks_[&source] = clock_ != nullptr ? clock_->Now().count() : 0;
 }
 
-void SilentAudioDevice::Stop(AudioSource& source) { startedAtTicks_.erase(&source); }
+void SilentAudioDevice::Stop(AudioSource& source) {
+  startedAtTicks_.erase(&source);
+}
 
 bool SilentAudioDevice::IsPlaying(const AudioSource& source) const {
   auto it = startedAtTicks_.find(&source);

@@ -12,13 +12,25 @@ namespace engine {
 
 namespace {
 
-const std::set<std::string> kVerbs = {"key",  "axis", "tilt", "enter",  "exit",
+const std::set<std::string> kVerbs = {"key",   "axis", "tilt", "enter",  "exit",
                                       "click", "call", "type", "submit", "slider"};
 
 bool ParseFloat(const std::string& text, float& out) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, out);
   return ec == std::errc() && ptr == end;
+}
+
+// Arguments were checked when the file was read, so this only converts.
+float ToFloat(const std::string& text) {
+  float value = 0.0f;
+  ParseFloat(text, value);
+  return value;
+}
+
+bool ParsePointer(const std::string& text, int& out) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size() && out >= 0 && out < 16;
 }
 
 std::string Trim(const std::string& s) {
@@ -45,14 +57,15 @@ std::string CheckArguments(const ScriptedInput::Event& e) {
       return "tilt takes three numbers (x y z in g)";
     }
   } else if (e.verb == "enter" || e.verb == "exit") {
-    float v;
-    if (a.empty() || a.size() > 2 || (a.size() == 2 && !ParseFloat(a[1], v))) {
-      return e.verb + " takes an object name and an optional pointer number";
+    int pointer;
+    if (a.empty() || a.size() > 2 || (a.size() == 2 && !ParsePointer(a[1], pointer))) {
+      return e.verb + " takes an object name and an optional pointer number (0 to 15)";
     }
   } else if (e.verb == "click" || e.verb == "submit") {
     if (a.size() != 1) return e.verb + " takes an object name";
   } else if (e.verb == "call") {
-    if (a.size() != 1 || a[0].find('.') == std::string::npos) return "call takes ClassName.Operation";
+    if (a.size() != 1 || a[0].find('.') == std::string::npos)
+      return "call takes ClassName.Operation";
   } else if (e.verb == "type") {
     if (a.empty()) return "type takes an object name and the text";
   } else if (e.verb == "slider") {
@@ -75,7 +88,8 @@ bool ScriptedInput::Load(const std::filesystem::path& file, std::string& error) 
   return Parse(text.str(), file.string(), error);
 }
 
-bool ScriptedInput::Parse(const std::string& text, const std::string& sourceName, std::string& error) {
+bool ScriptedInput::Parse(const std::string& text, const std::string& sourceName,
+                          std::string& error) {
   source_ = sourceName;
   events_.clear();
   std::istringstream lines(text);
@@ -151,11 +165,11 @@ bool ScriptedInput::Apply(std::int64_t frame, Platform& platform, std::string& e
       continue;
     }
     if (e.verb == "axis") {
-      input.SetDirectAxis(e.args[0], std::stof(e.args[1]));
+      input.SetDirectAxis(e.args[0], ToFloat(e.args[1]));
       continue;
     }
     if (e.verb == "tilt") {
-      input.SetAcceleration({std::stof(e.args[0]), std::stof(e.args[1]), std::stof(e.args[2])});
+      input.SetAcceleration({ToFloat(e.args[0]), ToFloat(e.args[1]), ToFloat(e.args[2])});
       continue;
     }
     if (!platform.HasScene()) continue;
@@ -185,15 +199,21 @@ bool ScriptedInput::Apply(std::int64_t frame, Platform& platform, std::string& e
       continue;
     }
     UiEvents& ui = platform.Ui();
-    const int pointer = e.args.size() > 1 && (e.verb == "enter" || e.verb == "exit")
-                            ? static_cast<int>(std::stof(e.args[1]))
-                            : 0;
-    if (e.verb == "enter") ui.Enter(pointer, *widget);
-    else if (e.verb == "exit") ui.Exit(pointer, *widget);
-    else if (e.verb == "click") ui.Click(*widget);
-    else if (e.verb == "type") ui.TypeText(*widget, e.rest);
-    else if (e.verb == "submit") ui.Submit(*widget);
-    else if (e.verb == "slider") ui.SetSlider(*widget, std::stof(e.args[1]));
+    int pointer = 0;
+    if (e.args.size() > 1 && (e.verb == "enter" || e.verb == "exit"))
+      ParsePointer(e.args[1], pointer);
+    if (e.verb == "enter")
+      ui.Enter(pointer, *widget);
+    else if (e.verb == "exit")
+      ui.Exit(pointer, *widget);
+    else if (e.verb == "click")
+      ui.Click(*widget);
+    else if (e.verb == "type")
+      ui.TypeText(*widget, e.rest);
+    else if (e.verb == "submit")
+      ui.Submit(*widget);
+    else if (e.verb == "slider")
+      ui.SetSlider(*widget, ToFloat(e.args[1]));
   }
   return ok;
 }
