@@ -307,7 +307,7 @@ std::unique_ptr<Scene> LoadSceneFromText(const std::string& name, const std::str
     // Parse again with exceptions only to get the position of the fault for the message.
     try {
       json ignored = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
       error = sourceName + ": not valid JSON: " + e.what();
       return nullptr;
     }
