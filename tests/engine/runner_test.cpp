@@ -60,6 +60,25 @@ TEST_F(Runner, TheSameSceneAndInputGiveTheSameDump) {
             "pref DemoPresses = 2\n");
 }
 
+TEST_F(Runner, ARaceOnTheGeneratedTrackDumpsTheSameEveryRun) {
+  const std::string input = Write("race.input",
+                                  "1 key up down\n"
+                                  "150 tilt 0.3 -1 0\n"
+                                  "170 enter ButtonFre 1\n"
+                                  "190 exit ButtonFre 1\n"
+                                  "200 tilt -0.2 -1 0\n");
+  const std::string args =
+      "--headless --scene Italy --frames 400 --dump --set-int SetupLevel=3 --set-int TotLap=1 "
+      "--set-text TimeLimit=220000000 --input " +
+      input;
+  const RunResult first = Tiltrace(args + " --prefs " + Prefs("race-a.sqlite"));
+  const RunResult second = Tiltrace(args + " --prefs " + Prefs("race-b.sqlite"));
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_NE(first.out.find("scene: Italy\nframe: 400\n"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("pref BestLapITA = \""), std::string::npos) << first.out;
+}
+
 TEST_F(Runner, ListScenesNamesEveryScene) {
   const RunResult run = Tiltrace("--list-scenes");
   ASSERT_EQ(run.exitCode, 0);
