@@ -7,6 +7,7 @@
 #include "common/ticks.h"
 #include "engine/log.h"
 #include "race/labels.h"
+#include "race/wrapping_add.h"
 
 namespace race {
 
@@ -58,9 +59,9 @@ void ReadSensitivity(RaceState& state, RaceContext& context) {
     return;
   }
   engine::PreferencesStore& prefs = context.platform.Prefs();
-  state.SensCamera = prefs.GetInt("SliderCam") + 15;
+  state.SensCamera = WrappingAdd(prefs.GetInt("SliderCam"), 15);
   state.SensTilt = prefs.GetInt("SliderTilt");
-  state.TiltCorrector = static_cast<float>(state.SensTilt + 85);
+  state.TiltCorrector = static_cast<float>(WrappingAdd(state.SensTilt, 85));
 }
 
 void StartCheckpointClocks(RaceState& state) {

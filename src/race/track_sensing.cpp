@@ -9,6 +9,7 @@
 #include "common/ticks.h"
 #include "engine/log.h"
 #include "race/labels.h"
+#include "race/wrapping_add.h"
 
 namespace race {
 
@@ -103,7 +104,8 @@ void CrossFinishLine(RaceState& state, RaceContext& context) {
     ShowText(state.TempoBest,
              "Best: " + common::trasformaTempo(common::FromTicks(state.BestLapLong)));
   }
-  if (state.NumLap == state.TotLap + 1 && !(context.settings.raceEndsOnce && state.Fine)) {
+  if (state.NumLap == WrappingAdd(state.TotLap, 1) &&
+      !(context.settings.raceEndsOnce && state.Fine)) {
     EndRace(state, context);
   }
   state.Cronom.Restart();
@@ -133,7 +135,7 @@ void EndRace(RaceState& state, RaceContext& context) {
   if (won && state.NetWar != 0) {
     if (context.submission != nullptr) context.submission->Start(state);
   } else if (won) {
-    context.platform.Prefs().SetInt("Game", state.Game + 1);
+    context.platform.Prefs().SetInt("Game", WrappingAdd(state.Game, 1));
   }
   engine::Object* picture = won ? state.ImgWin : state.ImgLose;
   if (picture != nullptr) picture->SetShown(true);

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "race_session.h"
 
 namespace racetest {
@@ -137,6 +139,41 @@ TEST(SceneStart, StoredTextsThatAreNotNumbersCountAsAbsent) {
     race.SkipFlyIn();
     race.Frames(10);
     EXPECT_EQ(race.Text("LapTime"), "TIME: 00:01.833");
+  }
+}
+
+// Stored integers may hold any 32-bit value; sums with them wrap like 32-bit integers instead of
+// overflowing, so the race runs on (and no sanitizer aborts it).
+TEST(SceneStart, StoredIntegersAtTheirLimitsWrapAndTheRaceRunsOn) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    int slider, game, totLap;
+    int SensCamera;
+    float TiltCorrector;
+    bool ends;       // at the first timed crossing
+    int storedGame;  // after it
+  };
+  const Case cases[] = {
+      {kMax, 3, kMax, kMin + 14, static_cast<float>(kMin + 84), false, 3},
+      {0, kMax, 0, 15, 85.0f, true, kMin},  // a won career race at the last stage
+  };
+  for (const Case& c : cases) {
+    RaceSession race(RaceSeed()
+                         .Game(c.game)
+                         .Laps(c.totLap)
+                         .Int("SliderCam", c.slider)
+                         .Int("SliderTilt", c.slider));
+    const race::RaceState& s = race.State();
+    EXPECT_EQ(s.SensCamera, c.SensCamera);
+    EXPECT_EQ(s.TiltCorrector, c.TiltCorrector);
+    race.SkipFlyIn();
+    race.PlaceCar(kParkZ);
+    race.Frames(60);
+    race.Touch(kFinishZ);
+    EXPECT_EQ(s.NumLap, 1) << c.totLap;
+    EXPECT_EQ(s.Fine, c.ends) << c.totLap;
+    EXPECT_EQ(race.Prefs().GetInt("Game"), c.storedGame) << c.game;
   }
 }
 
