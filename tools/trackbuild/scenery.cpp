@@ -31,24 +31,31 @@ std::string Numbered(const char* prefix, int index) {
   return prefix + std::string(digits);
 }
 
-json Cypress(int index, Point2 at) {
-  // Trees vary a little in height, by their number, so a row does not look stamped.
-  const double height = 7.0 + (index * 7 % 5) * 0.6;
-  return {{"name", Numbered("Cipresso", index)},
-          {"position", Vec3(at.x, 0, at.z)},
+json CylinderPart(const char* name, double diameter, double height, double bottom,
+                  const char* material) {
+  return {{"name", name},
           {"static", true},
           {"mesh",
            {{"shape", "cylinder"},
-            {"size", Vec3(1.5, height, 1.5)},
-            {"center", Vec3(0, 1.0 + height / 2, 0)},
-            {"material", "Cypress"}}},
-          {"children", json::array({{{"name", "Tronco"},
-                                     {"static", true},
-                                     {"mesh",
-                                      {{"shape", "cylinder"},
-                                       {"size", Vec3(0.35, 1.2, 0.35)},
-                                       {"center", Vec3(0, 0.6, 0)},
-                                       {"material", "Trunk"}}}}})}};
+            {"size", Vec3(diameter, height, diameter)},
+            {"center", Vec3(0, bottom + height / 2, 0)},
+            {"material", material}}}};
+}
+
+json Cypress(int index, Point2 at) {
+  // Trees vary a little in height, by their number, so a row does not look stamped.
+  const double height = 7.0 + (index * 7 % 5) * 0.6;
+  // A slim spindle: stacked drums, widest a third of the way up, tapering to a point.
+  const double base = 1.0;
+  json tree = CylinderPart("", 1.7, height * 0.4, base + height * 0.15, "Cypress");
+  tree["name"] = Numbered("Cipresso", index);
+  tree["position"] = Vec3(at.x, 0, at.z);
+  tree["children"] =
+      json::array({CylinderPart("Tronco", 0.35, base + 0.2, 0.0, "Trunk"),
+                   CylinderPart("ChiomaBassa", 1.25, height * 0.15, base, "Cypress"),
+                   CylinderPart("ChiomaAlta", 1.2, height * 0.3, base + height * 0.55, "Cypress"),
+                   CylinderPart("Punta", 0.6, height * 0.15, base + height * 0.85, "Cypress")});
+  return tree;
 }
 
 json House(int index, Point2 at, double heading, double width, double depth) {
