@@ -8,7 +8,7 @@
 namespace app {
 
 const char* Usage() {
-  return "usage: tiltrace [--scene NAME] [--fullscreen] [--frames N --screenshot PATH]\n"
+  return "usage: tiltrace [--scene NAME] [--fullscreen] [--frames N --screenshot PATH] [--dt S]\n"
          "       tiltrace --headless --scene NAME --frames N [--dt S] [--input FILE] [--dump]\n"
          "       tiltrace --list-scenes\n"
          "common: [--prefs PATH] [--server URL] [--settings FILE] [--content DIR] [--input FILE]\n"
@@ -68,6 +68,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
         error = "--dt takes a positive number of seconds";
         return std::nullopt;
       }
+      cl.dtGiven = true;
     } else if (arg == "--set-int" || arg == "--set-text") {
       if (!value(text)) return std::nullopt;
       const auto equals = text.find('=');

@@ -26,6 +26,7 @@ struct CommandLine {
   std::string scene;  // empty: the first scene of the game
   long frames = -1;   // -1: until quit (window); headless needs it
   float dt = 1.0f / 60.0f;
+  bool dtGiven = false;  // a window run with --dt runs on a simulated clock, like a headless one
   std::string inputFile;
   std::string prefsFile;
   std::string serverUrl;

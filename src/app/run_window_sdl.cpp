@@ -22,7 +22,7 @@ int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
   }
   engine::sdl::SdlBackend& window = *backend;
   engine::Platform platform(std::move(settings), std::move(registry), std::move(backend),
-                            engine::Clock::Mode::Real);
+                            cl.dtGiven ? engine::Clock::Mode::Simulated : engine::Clock::Mode::Real);
   platform.UseScriptedInput(std::move(input));
   SeedPrefs(cl, platform.Prefs());
   if (!platform.Boot(firstScene)) return 2;  // the platform logged why
@@ -30,6 +30,7 @@ int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
   engine::sdl::WindowRunOptions run;
   run.frames = cl.frames < 0 ? 0 : cl.frames;
   run.screenshot = cl.screenshot;
+  run.fixedDeltaSeconds = cl.dtGiven ? cl.dt : 0.0f;
   return engine::sdl::RunWindowed(platform, window, run);
 }
 

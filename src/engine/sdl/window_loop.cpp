@@ -45,8 +45,9 @@ int RunWindowed(Platform& platform, SdlBackend& backend, const WindowRunOptions&
       continue;
     }
     const auto frameStart = SteadyClock::now();
-    const float dt =
+    const float measured =
         firstFrame ? 1.0f / 60.0f : std::chrono::duration<float>(frameStart - last).count();
+    const float dt = options.fixedDeltaSeconds > 0.0f ? options.fixedDeltaSeconds : measured;
     firstFrame = false;
     last = frameStart;
 

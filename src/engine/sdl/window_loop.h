@@ -16,6 +16,9 @@ class SdlBackend;
 struct WindowRunOptions {
   std::int64_t frames = 0;           // 0: until the player quits
   std::filesystem::path screenshot;  // PNG of the last of `frames` frames, then exit
+  // Above 0: every frame advances by exactly this (with a simulated engine clock, this makes a
+  // scripted window run, and its screenshot, repeatable). 0: the measured frame time.
+  float fixedDeltaSeconds = 0.0f;
 };
 
 // Runs frames until quit (or `frames`); the platform must have booted its first scene.
