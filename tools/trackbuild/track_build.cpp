@@ -11,7 +11,7 @@ namespace {
 nlohmann::json ParseText(const std::string& text, const std::string& what) {
   try {
     return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // parse errors and out-of-range numbers alike
     throw TrackError(what + " is not valid JSON: " + e.what());
   }
 }
