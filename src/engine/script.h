@@ -77,6 +77,10 @@ class ScriptRegistry {
   void Add(const std::string& className) {
     factories_[className] = [] { return std::make_unique<S>(); };
   }
+  // A class whose scripts need construction arguments.
+  void Add(const std::string& className, Factory factory) {
+    factories_[className] = std::move(factory);
+  }
   std::unique_ptr<Script> Create(const std::string& className) const;  // null when unknown
   bool Has(const std::string& className) const { return factories_.count(className) != 0; }
   std::vector<std::string> Names() const;

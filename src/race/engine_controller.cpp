@@ -7,14 +7,15 @@
 
 namespace race {
 
-Engine::Engine() {
+Engine::Engine(ScoreSubmissionFactory makeSubmission)
+    : submission_(makeSubmission != nullptr ? makeSubmission() : nullptr) {
   Publish("GotoMenu", &Engine::GotoMenu);
   Publish("Exit", &Engine::Exit);
 }
 
 RaceContext Engine::Context() {
-  // The online score submission plugs in through RaceContext::submission.
-  return RaceContext{GetPlatform(), CurrentScene(), Self(), kEngineSettings};
+  return RaceContext{GetPlatform(), CurrentScene(),  *this,
+                     Self(),        kEngineSettings, submission_.get()};
 }
 
 void Engine::Start() {

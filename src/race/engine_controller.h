@@ -5,12 +5,14 @@
 #include "engine/widget.h"
 #include "race/race_context.h"
 #include "race/race_state.h"
+#include "race/score_submission.h"
 
 namespace race {
 
 class Engine : public engine::Script {
  public:
-  Engine();
+  // `makeSubmission` gives the online mode its score write; null: online wins send nothing.
+  explicit Engine(ScoreSubmissionFactory makeSubmission = nullptr);
 
   void Start() override;
   void Update() override;
@@ -33,6 +35,7 @@ class Engine : public engine::Script {
   RaceContext Context();
 
   RaceState state_;
+  std::unique_ptr<ScoreSubmission> submission_;
 };
 
 }  // namespace race

@@ -5,24 +5,14 @@
 #include "engine/platform.h"
 #include "engine/scene.h"
 #include "race/race_settings.h"
+#include "race/score_submission.h"
 
 namespace race {
-
-struct RaceState;
-
-// The online score submission plugs in here: started when an online race is won, and asked on
-// every end-of-race frame to show what the server answered. Without one, an online win submits
-// nothing and shows no server text.
-class ScoreSubmission {
- public:
-  virtual ~ScoreSubmission() = default;
-  virtual void Start(RaceState& state) = 0;
-  virtual void ShowReply(RaceState& state) = 0;
-};
 
 struct RaceContext {
   engine::Platform& platform;
   engine::Scene& scene;
+  engine::Script& owner;   // the controller: routines it starts are its own
   engine::Object& camera;  // the controller's own object: the chase camera
   const RaceSettings& settings;
   ScoreSubmission* submission = nullptr;

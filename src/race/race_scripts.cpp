@@ -5,8 +5,8 @@
 
 namespace race {
 
-void RegisterRaceScripts(engine::ScriptRegistry& registry) {
-  registry.Add<Engine>("Engine");
+void RegisterRaceScripts(engine::ScriptRegistry& registry, ScoreSubmissionFactory makeSubmission) {
+  registry.Add("Engine", [makeSubmission] { return std::make_unique<Engine>(makeSubmission); });
 }
 
 }  // namespace race

@@ -2,9 +2,12 @@
 #pragma once
 
 #include "engine/script.h"
+#include "race/score_submission.h"
 
 namespace race {
 
-void RegisterRaceScripts(engine::ScriptRegistry& registry);
+// `makeSubmission` gives the race controllers their online score write (null: none).
+void RegisterRaceScripts(engine::ScriptRegistry& registry,
+                         ScoreSubmissionFactory makeSubmission = nullptr);
 
 }  // namespace race

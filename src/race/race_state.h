@@ -14,6 +14,7 @@
 #include "engine/physics.h"
 #include "engine/time.h"
 #include "engine/widget.h"
+#include "race/score_submission.h"
 
 namespace race {
 
@@ -82,7 +83,6 @@ struct RaceState {
   engine::Stopwatch RetroDelay;
   engine::Duration RetroLag{0};
   common::Ticks RetroTicks = 0;
-  engine::Widget* NetSaveResults = nullptr;
   engine::Widget* TextResults = nullptr;
   engine::Widget* TextLap = nullptr;
   engine::Widget* uiSpeed = nullptr;
@@ -141,9 +141,7 @@ struct RaceState {
   // The history length Qta is the controller's (RaceSettings::Qta); only that many are used.
   std::array<float, kMaxTiltHistory> tUff{};
   float Med = 0.0f;
-  int NetWar = 0;
-  std::string StrSave;
-  std::string FeedSave;
+  RaceOnline online;
   int SensCamera = 0;
   int SensTilt = 0;
   bool Squalificato = false;

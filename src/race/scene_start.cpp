@@ -100,7 +100,7 @@ void ReadRaceParameters(RaceState& state, RaceContext& context) {
         "; the race runs with no time that can win");
   }
   state.SetupLevel = prefs.GetInt("SetupLevel");
-  state.NetWar = prefs.GetInt("NetWar");
+  state.online.NetWar = prefs.GetInt("NetWar");
 }
 
 void ApplySetup(RaceState& state, RaceContext& context) {
@@ -175,9 +175,9 @@ void BindTimeLabels(RaceState& state, RaceContext& context) {
 void BindResultLabels(RaceState& state, RaceContext& context) {
   state.BestLap = context.platform.Prefs().GetString("BestLap");
   state.TextResults = BindWidget(context, "TextResults");
-  state.NetSaveResults = BindWidget(context, "NetSaveResults");
+  state.online.NetSaveResults = BindWidget(context, "NetSaveResults");
   ShowText(state.TextResults, "");
-  ShowText(state.NetSaveResults, "");
+  ShowText(state.online.NetSaveResults, "");
   // An unreadable stored best lap counts as none: the label keeps the scene's text.
   if (!state.BestLap.empty()) {
     if (std::optional<common::Ticks> best = common::ParseTicks(state.BestLap)) {

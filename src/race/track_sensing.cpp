@@ -132,8 +132,9 @@ void EndRace(RaceState& state, RaceContext& context) {
   // A missing or unreadable limit is 0, so no race time beats it.
   const bool won = common::ToTicks(state.CronTotTS) < state.TimeLimit;
   ShowText(state.TextResults, (won ? "WIN: " : "LOSE: ") + common::trasformaTempo(state.CronTotTS));
-  if (won && state.NetWar != 0) {
-    if (context.submission != nullptr) context.submission->Start(state);
+  if (won && state.online.NetWar != 0) {
+    if (context.submission != nullptr)
+      context.submission->Start(context.owner, state.online, common::ToTicks(state.CronTotTS));
   } else if (won) {
     context.platform.Prefs().SetInt("Game", WrappingAdd(state.Game, 1));
   }
@@ -145,12 +146,12 @@ void EndRace(RaceState& state, RaceContext& context) {
 
 void RunEndOfRace(RaceState& state, RaceContext& context) {
   state.SWfineTS = state.SWfine.Elapsed();
-  if (context.submission != nullptr) context.submission->ShowReply(state);
+  if (context.submission != nullptr) context.submission->ShowReply(state.online);
   const double seconds = std::chrono::duration<double>(state.SWfineTS).count();
-  if (seconds > context.settings.welcomeAfterSeconds && state.NetWar == 0) {
+  if (seconds > context.settings.welcomeAfterSeconds && state.online.NetWar == 0) {
     context.platform.RequestSceneLoad("Welcome");
   }
-  if (seconds > context.settings.netWarsAfterSeconds && state.NetWar == 1) {
+  if (seconds > context.settings.netWarsAfterSeconds && state.online.NetWar == 1) {
     context.platform.RequestSceneLoad("NetWars");
   }
 }

@@ -119,7 +119,7 @@ class RaceSession {
 
   // A stage context on this session's platform and scene, for calling single stages.
   race::RaceContext Context() {
-    return race::RaceContext{session_.GetPlatform(), Scene(), Object("Camera"),
+    return race::RaceContext{session_.GetPlatform(), Scene(), Controller(), Object("Camera"),
                              race::kEngineSettings};
   }
 

@@ -90,7 +90,7 @@ TEST(SceneStart, ReadsSettingsAndRaceParameters) {
     EXPECT_EQ(s.SensCamera, c.SensCamera);
     EXPECT_EQ(s.TiltCorrector, c.TiltCorrector);
     EXPECT_EQ(s.TotLap, 3);
-    EXPECT_EQ(s.NetWar, 1);
+    EXPECT_EQ(s.online.NetWar, 1);
     EXPECT_EQ(s.TimeLimit, 220000000);
     EXPECT_EQ(race.Text("LimitTime"), "00:22.000");
     EXPECT_EQ(race.Text("TextLap"), "LAP: 0/3");
