@@ -42,8 +42,7 @@ struct RaceOnTrack {
     engine::ScriptRegistry registry;
     common::RegisterGameScripts(registry);
     platform = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
-                                                  std::make_unique<engine::HeadlessBackend>(),
-                                                  engine::Clock::Mode::Simulated);
+                                                  std::make_unique<engine::HeadlessBackend>());
     engine::PreferencesStore& prefs = platform->Prefs();
     prefs.SetInt("Game", 3);
     prefs.SetInt("SetupLevel", 3);

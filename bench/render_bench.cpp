@@ -72,8 +72,7 @@ void BM_DrawThousandBoxes(benchmark::State& state) {
   engine::ScriptRegistry registry;
   common::RegisterGameScripts(registry);
   {
-    engine::Platform platform(std::move(settings), std::move(registry), std::move(backend),
-                              engine::Clock::Mode::Real);
+    engine::Platform platform(std::move(settings), std::move(registry), std::move(backend));
     if (!platform.Boot("RenderBench")) {
       state.SkipWithError(platform.Failure().c_str());
       return;

@@ -42,8 +42,7 @@ int RunHeadless(const app::CommandLine& cl, engine::Settings settings,
   const std::string scene =
       cl.scene.empty() ? FirstScene(engine::ContentLibrary(settings.contentDirs)) : cl.scene;
   engine::Platform platform(std::move(settings), AllScripts(),
-                            std::make_unique<engine::HeadlessBackend>(std::move(input)),
-                            engine::Clock::Mode::Simulated);
+                            std::make_unique<engine::HeadlessBackend>(std::move(input)));
   app::SeedPrefs(cl, platform.Prefs());
   if (!platform.Boot(scene)) return 2;  // the platform logged why
   for (long frame = 0; frame < cl.frames && !platform.QuitRequested() && !platform.Failed();

@@ -21,8 +21,7 @@ int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
     return 2;
   }
   engine::sdl::SdlBackend& window = *backend;
-  engine::Platform platform(std::move(settings), std::move(registry), std::move(backend),
-                            cl.dtGiven ? engine::Clock::Mode::Simulated : engine::Clock::Mode::Real);
+  engine::Platform platform(std::move(settings), std::move(registry), std::move(backend));
   platform.UseScriptedInput(std::move(input));
   SeedPrefs(cl, platform.Prefs());
   if (!platform.Boot(firstScene)) return 2;  // the platform logged why

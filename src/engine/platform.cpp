@@ -15,13 +15,11 @@ constexpr int kMaxChainedLoads = 16;
 constexpr std::chrono::milliseconds kHeadlessHttpWait{5000};
 }  // namespace
 
-Platform::Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<Backend> backend,
-                   Clock::Mode clockMode)
+Platform::Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<Backend> backend)
     : settings_(std::move(settings)),
       registry_(std::move(registry)),
       backend_(std::move(backend)),
       content_(settings_.contentDirs),
-      clock_(clockMode),
       prefs_(std::make_unique<PreferencesStore>(settings_.prefsFile)),
       device_(settings_.dataDir) {
   backend_->AttachPlatform(*this);
@@ -47,10 +45,8 @@ void Platform::RunFrame(float deltaSeconds) {
   if (Failed() || quit_ || scene_ == nullptr) return;
   time_.deltaSeconds = std::clamp(deltaSeconds, 0.0f, kMaxDeltaSeconds);
   ++time_.frame;
-  if (clock_.GetMode() == Clock::Mode::Simulated) {
-    clock_.Advance(std::chrono::duration_cast<Duration>(
-        std::chrono::duration<double>(static_cast<double>(time_.deltaSeconds))));
-  }
+  clock_.Advance(std::chrono::duration_cast<Duration>(
+      std::chrono::duration<double>(static_cast<double>(time_.deltaSeconds))));
 
   backend_->PumpEvents(*this);  // 1
   std::string inputProblem;

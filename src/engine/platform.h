@@ -27,8 +27,7 @@ class Platform {
  public:
   static constexpr float kMaxDeltaSeconds = 1.0f / 3.0f;
 
-  Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<Backend> backend,
-           Clock::Mode clockMode);
+  Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<Backend> backend);
   ~Platform();  // destroys the scene, then flushes the store
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
@@ -36,7 +35,8 @@ class Platform {
   // Loads the first scene and starts it (a load requested while it starts takes effect before
   // its first frame). False, with Failure() set, when a scene cannot be loaded.
   bool Boot(const std::string& sceneName);
-  // One frame of `deltaSeconds` (clamped to kMaxDeltaSeconds). Does nothing once failed or quit.
+  // One frame of `deltaSeconds` (clamped to kMaxDeltaSeconds): the game clock moves on by exactly
+  // that before anything else of the frame runs. Does nothing once failed or quit.
   void RunFrame(float deltaSeconds);
 
   bool QuitRequested() const { return quit_; }

@@ -1,18 +1,7 @@
-// The engine clock and stopwatches.
+// Stopwatches on the engine clock.
 #include "engine/time.h"
 
 namespace engine {
-
-Clock::Clock(Mode mode) : mode_(mode), origin_(std::chrono::steady_clock::now()) {}
-
-Duration Clock::Now() const {
-  if (mode_ == Mode::Simulated) return simulated_;
-  return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - origin_);
-}
-
-void Clock::Advance(Duration step) {
-  simulated_ += step;
-}
 
 void Stopwatch::Start() {
   if (running_) return;

@@ -8,22 +8,21 @@ namespace engine {
 
 using Duration = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
 
-// One monotonic clock for the whole program. Headless runs advance it by exactly dt per frame,
-// so every run is reproducible; window runs read the steady clock.
+// The game clock: simulated in every run. The frame loop advances it by exactly the frame's dt
+// at the start of each frame, so two readings in one frame agree, a pause (which runs no frame)
+// does not count, and a headless run is reproducible.
 class Clock {
  public:
-  enum class Mode { Real, Simulated };
-  explicit Clock(Mode mode = Mode::Simulated);
+  // The clock has one mode; the name stays for callers that spell it out.
+  enum class Mode { Simulated };
+  Clock() = default;
+  explicit Clock(Mode) {}
 
-  Duration Now() const;
-  Mode GetMode() const { return mode_; }
-  // Simulated mode only: moves the clock forward.
-  void Advance(Duration step);
+  Duration Now() const { return now_; }
+  void Advance(Duration step) { now_ += step; }
 
  private:
-  Mode mode_;
-  Duration simulated_{0};
-  std::chrono::steady_clock::time_point origin_;
+  Duration now_{0};
 };
 
 // Measures elapsed time on the engine clock: start, stop, reset, restart.

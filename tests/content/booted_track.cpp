@@ -28,8 +28,7 @@ BootedTrack::BootedTrack(const std::string& scene,
   engine::ScriptRegistry registry;
   common::RegisterGameScripts(registry);
   platform_ = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
-                                                 std::make_unique<engine::HeadlessBackend>(),
-                                                 engine::Clock::Mode::Simulated);
+                                                 std::make_unique<engine::HeadlessBackend>());
   if (seed) seed(platform_->Prefs());
   booted_ = platform_->Boot(scene);
   if (!booted_) {

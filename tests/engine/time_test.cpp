@@ -1,7 +1,12 @@
 // The engine clock, stopwatches and frame timing.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "engine/fixture_scripts.h"
+#include "engine/platform.h"
 #include "engine/time.h"
 #include "support/headless_session.h"
 
@@ -9,8 +14,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Reads its stopwatch, makes the store durable (a real disk write, as a best lap is), reads again.
+class FlushingTimer : public engine::Script {
+ public:
+  void Start() override {
+    watch_.emplace(GetPlatform().GetClock());
+    watch_->Start();
+  }
+  void Update() override {
+    const std::int64_t before = watch_->ElapsedTicks();
+    GetPlatform().Prefs().SetInt("Flushes", static_cast<int>(readings.size()));
+    GetPlatform().Prefs().Flush();
+    readings.emplace_back(before, watch_->ElapsedTicks());
+  }
+  std::vector<std::pair<std::int64_t, std::int64_t>> readings;
+
+ private:
+  std::optional<engine::Stopwatch> watch_;
+};
+
 TEST(Stopwatch, MeasuresOnlyWhileRunningAndReadsInMillisecondsAndTicks) {
-  engine::Clock clock(engine::Clock::Mode::Simulated);
+  engine::Clock clock;
   engine::Stopwatch watch(clock);
   clock.Advance(1s);
   EXPECT_FALSE(watch.IsRunning());
@@ -51,6 +75,27 @@ TEST(FrameTime, HeadlessClockAdvancesByDtAndDtIsClampedAfterAStall) {
   EXPECT_FLOAT_EQ(platform.DeltaTime(), 1.0f / 3.0f);
   EXPECT_EQ(platform.GetClock().Now(), 3 * std::chrono::duration_cast<engine::Duration>(
                                                std::chrono::duration<double>(1.0f / 3.0f)));
+}
+
+TEST(FrameTime, AStopwatchReadsTheSameTwiceInOneFrame) {
+  testsupport::SessionOptions options;
+  options.scene = "engine_stopwatch";
+  options.registerExtra = [](engine::ScriptRegistry& registry) {
+    registry.Add<FlushingTimer>("FlushingTimer");
+  };
+  testsupport::HeadlessSession session(options);
+  ASSERT_TRUE(session.Boot()) << session.Failure();
+  session.RunFrames(3);
+  const auto& readings = session.FindScript<FlushingTimer>("Timer")->readings;
+  ASSERT_EQ(readings.size(), 3u);
+  const std::int64_t frameTicks =
+      std::chrono::duration_cast<engine::Duration>(std::chrono::duration<double>(1.0f / 60.0f))
+          .count();
+  for (std::size_t frame = 0; frame < readings.size(); ++frame) {
+    EXPECT_EQ(readings[frame].first, readings[frame].second) << "frame " << frame + 1;
+    // The clock moved on at the start of the frame, before any script ran.
+    EXPECT_EQ(readings[frame].first, static_cast<std::int64_t>(frame + 1) * frameTicks);
+  }
 }
 
 }  // namespace

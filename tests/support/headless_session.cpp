@@ -46,7 +46,7 @@ HeadlessSession::HeadlessSession(SessionOptions options) : options_(std::move(op
   if (options_.registerExtra != nullptr) options_.registerExtra(registry);
   platform_ = std::make_unique<engine::Platform>(
       std::move(settings), std::move(registry),
-      std::make_unique<engine::HeadlessBackend>(std::move(input)), engine::Clock::Mode::Simulated);
+      std::make_unique<engine::HeadlessBackend>(std::move(input)));
 }
 
 HeadlessSession::~HeadlessSession() = default;

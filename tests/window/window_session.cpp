@@ -47,7 +47,7 @@ WindowSession::WindowSession(bool sound) {
   engine::ScriptRegistry registry;
   common::RegisterGameScripts(registry);
   platform_ = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
-                                                 std::move(backend), engine::Clock::Mode::Real);
+                                                 std::move(backend));
 }
 
 void WindowSession::WriteScene(const std::string& name, const std::string& json) {

@@ -153,7 +153,8 @@ Vec2 SdlBackend::MouseToPixels(int x, int y) const {
 void SdlBackend::PumpEvents(Platform& platform) {
   SyncScreenSaver(platform);
   SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event, platform);
+  // Once the game is away, what follows in the queue belongs to the pause (WaitWhilePaused).
+  while (!paused_ && SDL_PollEvent(&event)) HandleEvent(event, platform);
   SyncTextInput(platform);
 }
 

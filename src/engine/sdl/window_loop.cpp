@@ -1,4 +1,5 @@
-// Window frame loop: vsync plus a limiter at 60 frames per second, paused while in the background.
+// Window frame loop: measured dt, a limiter at 60 frames per second over vsync, no frames while
+// in the background.
 #include "engine/sdl/window_loop.h"
 
 #include <chrono>
@@ -15,9 +16,17 @@
 namespace engine::sdl {
 
 namespace {
-using SteadyClock = std::chrono::steady_clock;
-constexpr std::chrono::duration<double> kFrameBudget{1.0 / 60.0};
+
 constexpr int kPausedWaitMs = 100;
+
+class SteadyFrameTimer : public FrameTimer {
+ public:
+  FramePacer::WallClock::time_point Now() override { return FramePacer::WallClock::now(); }
+  void SleepUntil(FramePacer::WallClock::time_point at) override {
+    std::this_thread::sleep_until(at);
+  }
+};
+
 }  // namespace
 
 bool SavePng(const std::filesystem::path& file, int width, int height, const std::uint8_t* rgba,
@@ -34,22 +43,22 @@ bool SavePng(const std::filesystem::path& file, int width, int height, const std
 }
 
 int RunWindowed(Platform& platform, SdlBackend& backend, const WindowRunOptions& options) {
+  SteadyFrameTimer timer;
+  return RunWindowed(platform, backend, options, timer);
+}
+
+int RunWindowed(Platform& platform, SdlBackend& backend, const WindowRunOptions& options,
+                FrameTimer& timer) {
   std::int64_t framesRun = 0;
-  auto last = SteadyClock::now();
-  bool firstFrame = true;
+  FramePacer pacer;
   while (!platform.QuitRequested() && !platform.Failed()) {
     if (backend.Paused()) {
       backend.WaitWhilePaused(platform, kPausedWaitMs);
-      last = SteadyClock::now();  // time away is not game time
-      firstFrame = true;
+      pacer.Pause();  // time away is not game time
       continue;
     }
-    const auto frameStart = SteadyClock::now();
-    const float measured =
-        firstFrame ? 1.0f / 60.0f : std::chrono::duration<float>(frameStart - last).count();
+    const float measured = pacer.BeginFrame(timer.Now());
     const float dt = options.fixedDeltaSeconds > 0.0f ? options.fixedDeltaSeconds : measured;
-    firstFrame = false;
-    last = frameStart;
 
     const bool lastFrame = options.frames > 0 && framesRun + 1 == options.frames;
     if (lastFrame && !options.screenshot.empty()) backend.CaptureNextFrame();
@@ -57,11 +66,9 @@ int RunWindowed(Platform& platform, SdlBackend& backend, const WindowRunOptions&
     ++framesRun;
     if (lastFrame) break;
 
-    // vsync usually holds the frame already; the limiter covers displays without it.
-    const auto spent = SteadyClock::now() - frameStart;
-    if (spent < kFrameBudget) {
-      std::this_thread::sleep_for(kFrameBudget - spent);
-    }
+    // vsync holds a frame to the display's refresh, which may be 90 or 120 Hz: the limiter
+    // keeps the game at 60 whatever the display does.
+    timer.SleepUntil(pacer.NextFrameAt());
   }
   platform.Prefs().Flush();
   if (platform.Failed()) return 1;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/frame_pacer.h"
+
 namespace engine {
 class Platform;
 }
@@ -21,9 +23,21 @@ struct WindowRunOptions {
   float fixedDeltaSeconds = 0.0f;
 };
 
-// Runs frames until quit (or `frames`); the platform must have booted its first scene.
+// The wall clock the loop paces its frames by: the steady clock and a sleep, or a test's own.
+class FrameTimer {
+ public:
+  virtual ~FrameTimer() = default;
+  virtual FramePacer::WallClock::time_point Now() = 0;
+  virtual void SleepUntil(FramePacer::WallClock::time_point at) = 0;
+};
+
+// Runs frames until quit (or `frames`); the platform must have booted its first scene. Each
+// frame advances the game clock by its measured dt (or the fixed one); no more than 60 frames
+// run in a second, even where vsync would allow more; no frame runs while the backend is paused.
 // 0 on a normal end, 1 when the scene failed or the screenshot could not be written.
 int RunWindowed(Platform& platform, SdlBackend& backend, const WindowRunOptions& options);
+int RunWindowed(Platform& platform, SdlBackend& backend, const WindowRunOptions& options,
+                FrameTimer& timer);
 
 // Saves an RGBA capture as PNG; false (with `error`) when the file cannot be written.
 bool SavePng(const std::filesystem::path& file, int width, int height, const std::uint8_t* rgba,
