@@ -8,7 +8,9 @@ namespace engine {
 Scene::Scene(std::string name) : name_(std::move(name)) {}
 
 Scene::~Scene() {
-  // Scripts go first: their routines (and transfers) die before the objects they point at.
+  // Routines go first, every script's, while all the scripts they may use still live; then the
+  // scripts, before the objects they point at. A routine's transfer is cancelled with it.
+  for (const auto& script : scripts_) script->DestroyRoutines();
   scripts_.clear();
   physics_.reset();
   order_.clear();

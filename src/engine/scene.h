@@ -17,7 +17,7 @@ namespace engine {
 class Scene {
  public:
   explicit Scene(std::string name);
-  ~Scene();  // scripts (and their routines) first, then objects
+  ~Scene();  // every script's routines first, then the scripts, then objects
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 

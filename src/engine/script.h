@@ -39,6 +39,9 @@ class Script {
   // Routines this script owns; they die with it. Finished ones are dropped each frame.
   void StartRoutine(Routine routine);
   void DropFinishedRoutines();
+  // Destroys every routine, suspended ones included. The scene does this for all its scripts
+  // before it destroys any of them, so a routine's locals may still use the scripts' fields.
+  void DestroyRoutines() { routines_.clear(); }
   std::size_t RunningRoutines() const;
 
  protected:

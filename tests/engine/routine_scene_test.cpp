@@ -33,8 +33,45 @@ class Fetcher : public engine::Script {
   std::int64_t fetchedAtFrame = -1;
 };
 
+// Waits for a reply that never comes while its scene lives. The routine's farewell, run when the
+// routine is destroyed, writes into its own script and into its partner's (the other object's).
+class Partner : public engine::Script {
+ public:
+  ~Partner() override { alive = false; }
+  void Start() override {
+    for (engine::Script* script : CurrentScene().Find(Param("partner"))->Scripts()) {
+      partner = dynamic_cast<Partner*>(script);
+    }
+    StartRoutine(Wait(GetPlatform().GetSettings().serverUrl + "never"));
+  }
+
+  bool alive = true;
+  // Long enough to live on the heap, so writing to it after the script is gone is caught.
+  std::string farewells = "farewells written by the routines of this scene:";
+  Partner* partner = nullptr;
+
+ private:
+  struct Farewell {
+    Partner& self;
+    ~Farewell() {
+      for (Partner* script : {&self, self.partner}) {
+        scriptsAliveAtFarewell.push_back(script->alive);
+        script->farewells += " " + self.Self().Name();
+      }
+    }
+  };
+  engine::Routine Wait(std::string url) {
+    Farewell farewell{*this};
+    co_await GetPlatform().Http().Get(url);
+  }
+
+ public:
+  static inline std::vector<bool> scriptsAliveAtFarewell;
+};
+
 void RegisterFetcher(engine::ScriptRegistry& registry) {
   registry.Add<Fetcher>("Fetcher");
+  registry.Add<Partner>("Partner");
   enginetest::RegisterFixtureScripts(registry);
 }
 
@@ -72,6 +109,20 @@ TEST(RoutinesInScenes, ARoutineWhoseSceneIsLeftBeforeItsReplyIsNeverResumed) {
   EXPECT_EQ(session.GetPlatform().Http().InFlight(), 0u);  // its transfer went with it
   server.Stop();
   EXPECT_EQ(resumed, 0);
+}
+
+TEST(RoutinesInScenes, EveryRoutineOfASceneIsDestroyedBeforeAnyOfItsScripts) {
+  Partner::scriptsAliveAtFarewell.clear();
+  {
+    testsupport::SessionOptions options;
+    options.scene = "engine_partners";
+    options.registerExtra = RegisterFetcher;
+    testsupport::HeadlessSession session(options);
+    ASSERT_TRUE(session.Boot()) << session.Failure();
+    // Both routines wait for their replies (no frame runs to deliver them) when the scene goes.
+    ASSERT_EQ(session.GetPlatform().Http().InFlight(), 2u);
+  }
+  EXPECT_EQ(Partner::scriptsAliveAtFarewell, std::vector<bool>(4, true));
 }
 
 }  // namespace
