@@ -28,7 +28,8 @@ class Backend {
   virtual void SceneLoaded(Scene& /*scene*/) {}
   virtual void SceneUnloading(Scene& /*scene*/) {}
 
-  // Headless runs wait for HTTP replies at the frame that needs them (reproducible runs).
+  // Headless runs wait for HTTP replies at the frame that needs them (reproducible runs), each
+  // transfer for a bounded time.
   virtual bool WaitsForHttp() const { return false; }
 };
 

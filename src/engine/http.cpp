@@ -57,6 +57,7 @@ struct HttpClient::Impl {
     CURL* easy = nullptr;  // null when the transfer could not be set up
     Completion done;
     std::string url;
+    std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
     std::string body;
     char errorText[CURL_ERROR_SIZE] = {};
     std::string setupError;  // why the transfer never started; delivered on the next Poll
@@ -157,6 +158,24 @@ struct HttpClient::Impl {
       }
     }
   }
+
+  // Ends, as transport failures, the transfers that started `limit` or longer before `now`, in the
+  // order they started. False when there were none.
+  bool EndOverdue(std::chrono::steady_clock::time_point now, std::chrono::milliseconds limit) {
+    std::vector<std::pair<RequestId, HttpResult>> overdue;
+    for (auto& [id, transfer] : transfers) {
+      if (now - transfer->startedAt < limit) continue;
+      Detach(*transfer);
+      HttpResult result;
+      result.outcome = HttpResult::Outcome::TransportFailure;
+      result.error = "no reply within " + std::to_string(limit.count()) + " ms";
+      overdue.emplace_back(id, std::move(result));
+    }
+    std::sort(overdue.begin(), overdue.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    Deliver(overdue);
+    return !overdue.empty();
+  }
 };
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
@@ -213,6 +232,25 @@ void HttpClient::Poll(std::chrono::milliseconds waitFor) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
     const auto slice = std::clamp(left, std::chrono::milliseconds(1), kPollSlice);
     curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(slice.count()), nullptr);
+  }
+}
+
+void HttpClient::WaitForAll(std::chrono::milliseconds limit) {
+  using Clock = std::chrono::steady_clock;
+  while (true) {
+    Poll();
+    if (impl_->transfers.empty()) return;
+    const auto now = Clock::now();
+    if (impl_->EndOverdue(now, limit)) continue;
+    auto firstDue = Clock::time_point::max();
+    for (const auto& [id, transfer] : impl_->transfers) {
+      firstDue = std::min(firstDue, transfer->startedAt + limit);
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(firstDue - now);
+    const auto slice = std::clamp(left, std::chrono::milliseconds(1), kPollSlice);
+    if (impl_->multi) {
+      curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(slice.count()), nullptr);
+    }
   }
 }
 

@@ -47,6 +47,12 @@ class HttpClient {
   // With `waitFor` above zero, waits up to that long for every transfer in flight to finish
   // (headless runs use this so that a reply is handled at a reproducible frame).
   void Poll(std::chrono::milliseconds waitFor = std::chrono::milliseconds(0));
+  // Drives the transfers until none is in flight, running completions as they come (those that
+  // start new requests are waited for too). A transfer still unanswered `limit` after it started
+  // ends as a transport failure instead. Headless runs wait so at every frame that has a request
+  // in flight: each reply is handled at a reproducible frame, and a hung server costs one wait
+  // per transfer rather than one per frame.
+  void WaitForAll(std::chrono::milliseconds limit);
   std::size_t InFlight() const;
 
   // `HttpResult r = co_await http.Get(url);` inside a Routine.

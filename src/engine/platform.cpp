@@ -11,8 +11,9 @@ namespace engine {
 namespace {
 // A scene whose Start() asks for another scene, which asks for another...: stop somewhere.
 constexpr int kMaxChainedLoads = 16;
-// Headless runs wait this long at most for the replies in flight, once per frame.
-constexpr std::chrono::milliseconds kHeadlessHttpWait{5000};
+// Headless runs wait for every reply at the frame that needs it, each transfer this long at most
+// from its start; past it, the request ends as a transport failure at that frame.
+constexpr std::chrono::milliseconds kHeadlessReplyLimit{5000};
 }  // namespace
 
 Platform::Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<Backend> backend)
@@ -68,9 +69,11 @@ void Platform::RunScriptsUpdate() {
 }
 
 void Platform::ResumeRoutines() {
-  const auto wait = backend_->WaitsForHttp() && http_.InFlight() > 0 ? kHeadlessHttpWait
-                                                                     : std::chrono::milliseconds(0);
-  http_.Poll(wait);
+  if (backend_->WaitsForHttp()) {
+    http_.WaitForAll(kHeadlessReplyLimit);
+  } else {
+    http_.Poll();
+  }
   for (const auto& script : scene_->Scripts()) script->DropFinishedRoutines();
 }
 

@@ -12,6 +12,7 @@ using namespace std::chrono_literals;
 
 int resumed = 0;
 std::string lastBody;
+engine::HttpResult::Outcome lastOutcome = engine::HttpResult::Outcome::Body;
 
 // Asks the server for "/reply" when its scene starts; param "leave" names a scene to load at once.
 class Fetcher : public engine::Script {
@@ -26,6 +27,7 @@ class Fetcher : public engine::Script {
     engine::HttpResult result = co_await GetPlatform().Http().Get(url);
     ++resumed;
     lastBody = result.body;
+    lastOutcome = result.outcome;
     fetchedAtFrame = GetPlatform().FrameNumber();
   }
 
@@ -96,6 +98,23 @@ TEST(RoutinesInScenes, AReplyIsHandledBetweenFramesAtAReproducibleFrame) {
   EXPECT_EQ(lastBody, "hello");
   // Headless frames wait for replies in flight, so the reply lands in frame 1 every run.
   EXPECT_EQ(session.FindScript<Fetcher>("Fetch")->fetchedAtFrame, 1);
+}
+
+TEST(RoutinesInScenes, AStalledReplyEndsAsATransportFailureAtTheFrameThatWaitedForIt) {
+  testsupport::TestHttpServer server;
+  server.Reply("/reply", {.status = 200, .body = "never sent", .held = true});
+  resumed = 0;
+  testsupport::HeadlessSession session(Options("engine_fetch", server));
+  ASSERT_TRUE(session.Boot()) << session.Failure();
+  session.RunFrames(1);  // waits out the transfer's one deadline
+  EXPECT_EQ(resumed, 1);
+  EXPECT_EQ(lastOutcome, engine::HttpResult::Outcome::TransportFailure);
+  EXPECT_EQ(session.FindScript<Fetcher>("Fetch")->fetchedAtFrame, 1);
+  // Nothing is left in flight, so no later frame waits for the hung server again.
+  EXPECT_EQ(session.GetPlatform().Http().InFlight(), 0u);
+  session.RunFrames(3);
+  EXPECT_EQ(resumed, 1);
+  EXPECT_EQ(server.Requests("/reply"), 1);
 }
 
 TEST(RoutinesInScenes, ARoutineWhoseSceneIsLeftBeforeItsReplyIsNeverResumed) {
