@@ -8,11 +8,11 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/sdl/openal_device.h"
+#include "engine/sdl/tilt_axes.h"
 
 namespace engine::sdl {
 
 namespace {
-constexpr float kStandardGravity = 9.81f;  // m/s² per g
 constexpr float kStickDeadZone = 0.12f;
 constexpr float kFrameSmoothing = 0.1f;  // share of the newest frame in the shown frame time
 
@@ -261,7 +261,9 @@ void SdlBackend::HandleEvent(const SDL_Event& event, Platform& platform) {
       if (accelerometer_ != nullptr &&
           event.sensor.which == SDL_SensorGetInstanceID(accelerometer_)) {
         const float* d = event.sensor.data;
-        platform.GetInput().SetAcceleration(Vec3(d[0], d[1], d[2]) / kStandardGravity);
+        const SDL_DisplayOrientation orientation =
+            SDL_GetDisplayOrientation(SDL_GetWindowDisplayIndex(window_));
+        platform.GetInput().SetAcceleration(TiltInScreenAxes(Vec3(d[0], d[1], d[2]), orientation));
       }
       break;
     default:
