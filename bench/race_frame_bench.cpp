@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/game_scripts.h"
+#include "app/game_scripts.h"
 #include "engine/headless/headless_backend.h"
 #include "engine/platform.h"
 #include "race/engine_controller.h"
@@ -40,7 +40,7 @@ struct RaceOnTrack {
     settings.serverUrl = "http://127.0.0.1:9/";
     settings.contentDirs = ContentDirs();
     engine::ScriptRegistry registry;
-    common::RegisterGameScripts(registry);
+    app::RegisterGameScripts(registry);
     platform = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
                                                   std::make_unique<engine::HeadlessBackend>());
     engine::PreferencesStore& prefs = platform->Prefs();

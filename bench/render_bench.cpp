@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "common/game_scripts.h"
+#include "app/game_scripts.h"
 #include "engine/platform.h"
 #include "engine/sdl/sdl_backend.h"
 
@@ -70,7 +70,7 @@ void BM_DrawThousandBoxes(benchmark::State& state) {
   settings.prefsFile = folder / "prefs.sqlite";
   settings.contentDirs = {folder};
   engine::ScriptRegistry registry;
-  common::RegisterGameScripts(registry);
+  app::RegisterGameScripts(registry);
   {
     engine::Platform platform(std::move(settings), std::move(registry), std::move(backend));
     if (!platform.Boot("RenderBench")) {

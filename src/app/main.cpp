@@ -4,8 +4,8 @@
 
 #include "app/command_line.h"
 #include "app/demo_script.h"
+#include "app/game_scripts.h"
 #include "app/run_window.h"
-#include "common/game_scripts.h"
 #include "engine/dump.h"
 #include "engine/headless/headless_backend.h"
 #include "engine/platform.h"
@@ -32,7 +32,7 @@ engine::Settings ResolveSettings(const app::CommandLine& cl) {
 
 engine::ScriptRegistry AllScripts() {
   engine::ScriptRegistry registry;
-  common::RegisterGameScripts(registry);
+  app::RegisterGameScripts(registry);
   app::RegisterDemoScripts(registry);
   return registry;
 }

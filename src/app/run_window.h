@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "engine/headless/scripted_input.h"
 #include "engine/script.h"
+#include "engine/scripted_input.h"
 #include "engine/settings.h"
 
 namespace app {

@@ -1,6 +1,8 @@
 // What a backend gives the platform: events in, sound, drawing out. Headless or window.
 #pragma once
 
+#include <string>
+
 #include "engine/audio.h"
 #include "engine/math.h"
 
@@ -27,6 +29,11 @@ class Backend {
   // A scene was built (before its scripts start) / is about to be destroyed.
   virtual void SceneLoaded(Scene& /*scene*/) {}
   virtual void SceneUnloading(Scene& /*scene*/) {}
+
+  // The device's operations: open an address in the platform's browser or app store; keep the
+  // screen from dimming and locking (a race is driven by tilt, without touching it).
+  virtual void OpenUrl(const std::string& url) = 0;
+  virtual void KeepScreenOn(bool on) = 0;
 
   // Headless runs wait for HTTP replies at the frame that needs them (reproducible runs), each
   // transfer for a bounded time.

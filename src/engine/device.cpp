@@ -1,4 +1,5 @@
-// The device: the build's version text, a random identifier kept in the data folder, the browser.
+// The device: the build's version text, a random identifier kept in the data folder, and the
+// screen and browser wishes handed to the backend.
 #include "engine/device.h"
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <random>
 #include <system_error>
 
+#include "engine/backend.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -66,7 +68,8 @@ bool WriteId(const std::filesystem::path& file, const std::string& id) {
 
 }  // namespace
 
-Device::Device(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
+Device::Device(std::filesystem::path dataDir, Backend* backend)
+    : dataDir_(std::move(dataDir)), backend_(backend) {}
 
 std::string Device::VersionText() const {
   return TILTRACE_VERSION_TEXT;
@@ -90,9 +93,14 @@ std::string Device::UniqueId() {
   return uniqueId_ = id;
 }
 
+void Device::KeepScreenOn(bool on) {
+  keepScreenOn_ = on;
+  if (backend_ != nullptr) backend_->KeepScreenOn(on);
+}
+
 void Device::OpenUrl(const std::string& url) {
   lastOpenedUrl_ = url;
-  if (urlOpener) urlOpener(url);
+  if (backend_ != nullptr) backend_->OpenUrl(url);
 }
 
 }  // namespace engine

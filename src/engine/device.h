@@ -2,29 +2,31 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 namespace engine {
 
+class Backend;
+
 class Device {
  public:
-  explicit Device(std::filesystem::path dataDir);
+  // Without a backend (tests of the identifier), the screen and address wishes are only kept.
+  explicit Device(std::filesystem::path dataDir, Backend* backend = nullptr);
 
   // The application's version text, from the build ("1.0").
   std::string VersionText() const;
   // A random identifier made once and kept in the data folder (never a hardware serial).
   std::string UniqueId();
-  void KeepScreenOn(bool on) { keepScreenOn_ = on; }
+  // Keeps the screen from dimming and locking, through the backend.
+  void KeepScreenOn(bool on);
   bool KeepScreenOnRequested() const { return keepScreenOn_; }
-  // Opens an address in the browser or store. The window backend installs the opener;
-  // headless, the address is only remembered.
+  // Opens an address in the browser or app store, through the backend.
   void OpenUrl(const std::string& url);
   const std::string& LastOpenedUrl() const { return lastOpenedUrl_; }
-  std::function<void(const std::string&)> urlOpener;
 
  private:
   std::filesystem::path dataDir_;
+  Backend* backend_;
   std::string uniqueId_;
   bool keepScreenOn_ = false;
   std::string lastOpenedUrl_;

@@ -1,7 +1,7 @@
 // Boots a generated track scene on the headless backend for the content tests.
 #include "booted_track.h"
 
-#include "common/game_scripts.h"
+#include "app/game_scripts.h"
 #include "engine/headless/headless_backend.h"
 #include "track_files.h"
 
@@ -26,7 +26,7 @@ BootedTrack::BootedTrack(const std::string& scene,
   settings.storeUrl = "https://store.invalid/tiltrace";
   settings.contentDirs = {GeneratedContentDir()};
   engine::ScriptRegistry registry;
-  common::RegisterGameScripts(registry);
+  app::RegisterGameScripts(registry);
   platform_ = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
                                                  std::make_unique<engine::HeadlessBackend>());
   if (seed) seed(platform_->Prefs());

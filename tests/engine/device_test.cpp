@@ -1,12 +1,14 @@
-// The device identifier kept in the data folder, and opening addresses.
+// The device identifier kept in the data folder; addresses and the screen through the backend.
 #include "engine/device.h"
 
 #include <fstream>
 #include <regex>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/fixture_scripts.h"
+#include "engine/headless/headless_backend.h"
+#include "engine/platform.h"
 #include "support/headless_session.h"
 
 namespace {
@@ -53,15 +55,23 @@ TEST(DeviceId, UnwritableFolderKeepsOneIdForTheProcess) {
   EXPECT_NE(engine::Device(dataDir).UniqueId(), id) << "nothing was kept on disk";
 }
 
-TEST(Device, OpenUrlRemembersTheAddressAndCallsTheOpener) {
-  engine::Device device("/nonexistent");
-  device.OpenUrl("https://example.invalid/a");
-  EXPECT_EQ(device.LastOpenedUrl(), "https://example.invalid/a");
-  std::vector<std::string> opened;
-  device.urlOpener = [&](const std::string& url) { opened.push_back(url); };
+TEST(Device, OpensAddressesAndKeepsTheScreenOnThroughTheBackend) {
+  testsupport::SessionOptions options;
+  options.scene = "engine_third";
+  options.registerExtra = enginetest::RegisterFixtureScripts;
+  testsupport::HeadlessSession session(options);
+  ASSERT_TRUE(session.Boot()) << session.Failure();
+  engine::Device& device = session.GetPlatform().GetDevice();
+  auto& backend = dynamic_cast<engine::HeadlessBackend&>(session.GetPlatform().GetBackend());
+
   device.OpenUrl("market://details?id=x");
+  EXPECT_EQ(backend.LastOpenedUrl(), "market://details?id=x");
   EXPECT_EQ(device.LastOpenedUrl(), "market://details?id=x");
-  EXPECT_THAT(opened, testing::ElementsAre("market://details?id=x"));
+  for (bool on : {true, false}) {
+    device.KeepScreenOn(on);
+    EXPECT_EQ(backend.ScreenKeptOn(), on);
+    EXPECT_EQ(device.KeepScreenOnRequested(), on);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/fixture_scripts.h"
-#include "engine/headless/scripted_input.h"
+#include "engine/scripted_input.h"
 #include "support/headless_session.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "common/game_scripts.h"
+#include "app/game_scripts.h"
 #include "engine/dump.h"
 #include "engine/headless/headless_backend.h"
 
@@ -42,7 +42,7 @@ HeadlessSession::HeadlessSession(SessionOptions options) : options_(std::move(op
                           TILTRACE_GENERATED_CONTENT_DIR};
 
   engine::ScriptRegistry registry;
-  common::RegisterGameScripts(registry);
+  app::RegisterGameScripts(registry);
   if (options_.registerExtra != nullptr) options_.registerExtra(registry);
   platform_ = std::make_unique<engine::Platform>(
       std::move(settings), std::move(registry),

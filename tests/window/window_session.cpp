@@ -10,7 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "common/game_scripts.h"
+#include "app/game_scripts.h"
 
 namespace windowtest {
 
@@ -45,7 +45,7 @@ WindowSession::WindowSession(bool sound) {
   settings.contentDirs = {temp_.Path() / "content", TILTRACE_FIXTURE_CONTENT_DIR,
                           fs::path(TILTRACE_SOURCE_DIR) / "content"};
   engine::ScriptRegistry registry;
-  common::RegisterGameScripts(registry);
+  app::RegisterGameScripts(registry);
   platform_ = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
                                                  std::move(backend));
 }

@@ -1,34 +1,13 @@
 // The headless backend: no window, no audio device, scripted input, a simulated clock.
 #pragma once
 
-#include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 
 #include "engine/backend.h"
-#include "engine/headless/scripted_input.h"
-#include "engine/time.h"
+#include "engine/scripted_input.h"
+#include "engine/silent_audio.h"
 
 namespace engine {
-
-// Keeps time for audio sources on the engine clock, so "is playing" behaves as with sound.
-class SilentAudioDevice : public AudioDevice {
- public:
-  SilentAudioDevice() = default;
-  explicit SilentAudioDevice(const Clock& clock) : clock_(&clock) {}
-  void SetClock(const Clock& clock) { clock_ = &clock; }
-  void Attach(AudioSource&) override {}
-  void Detach(AudioSource& source) override;
-  void Play(AudioSource& source) override;
-  void Stop(AudioSource& source) override;
-  bool IsPlaying(const AudioSource& source) const override;
-  void Changed(AudioSource&) override {}
-
- private:
-  const Clock* clock_ = nullptr;
-  std::map<const AudioSource*, std::int64_t> startedAtTicks_;
-};
 
 class HeadlessBackend : public Backend {
  public:
@@ -41,10 +20,18 @@ class HeadlessBackend : public Backend {
   void PumpEvents(Platform&) override {}
   void Draw(Scene&) override {}
   bool WaitsForHttp() const override { return true; }
+  // No browser and no screen: the address is logged and remembered, the wish is remembered.
+  void OpenUrl(const std::string& url) override;
+  void KeepScreenOn(bool on) override { screenKeptOn_ = on; }
+
+  const std::string& LastOpenedUrl() const { return lastOpenedUrl_; }
+  bool ScreenKeptOn() const { return screenKeptOn_; }
 
  private:
   SilentAudioDevice audio_;
   ScriptedInput input_;
+  std::string lastOpenedUrl_;
+  bool screenKeptOn_ = false;
 };
 
 }  // namespace engine

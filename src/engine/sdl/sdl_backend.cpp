@@ -126,9 +126,17 @@ void SdlBackend::AttachPlatform(Platform& platform) {
   platform_ = &platform;
   silent_.SetClock(platform.GetClock());
   gfx_->pictures.SetContent(&platform.Content());
-  platform.GetDevice().urlOpener = [](const std::string& url) {
-    if (SDL_OpenURL(url.c_str()) != 0) Log("cannot open " + url + ": " + SDL_GetError());
-  };
+}
+
+void SdlBackend::OpenUrl(const std::string& url) {
+  if (SDL_OpenURL(url.c_str()) != 0) Log("cannot open " + url + ": " + SDL_GetError());
+}
+
+void SdlBackend::KeepScreenOn(bool on) {
+  if (on)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
 }
 
 AudioDevice& SdlBackend::Audio() {
@@ -151,7 +159,6 @@ Vec2 SdlBackend::MouseToPixels(int x, int y) const {
 }
 
 void SdlBackend::PumpEvents(Platform& platform) {
-  SyncScreenSaver(platform);
   SDL_Event event;
   // Once the game is away, what follows in the queue belongs to the pause (WaitWhilePaused).
   while (!paused_ && SDL_PollEvent(&event)) HandleEvent(event, platform);
@@ -373,16 +380,6 @@ void SdlBackend::SyncTextInput(Platform& platform) {
     SDL_StartTextInput();  // on phones this brings up the on-screen keyboard
   else
     SDL_StopTextInput();
-}
-
-void SdlBackend::SyncScreenSaver(Platform& platform) {
-  const bool keepOn = platform.GetDevice().KeepScreenOnRequested();
-  if (keepOn == screenSaverOff_) return;
-  screenSaverOff_ = keepOn;
-  if (keepOn)
-    SDL_DisableScreenSaver();
-  else
-    SDL_EnableScreenSaver();
 }
 
 void SdlBackend::SceneLoaded(Scene& scene) {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "engine/backend.h"
-#include "engine/headless/headless_backend.h"
 #include "engine/sdl/font.h"
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/scene_renderer.h"
 #include "engine/sdl/ui_renderer.h"
+#include "engine/silent_audio.h"
 
 namespace engine::sdl {
 
@@ -53,6 +53,8 @@ class SdlBackend : public Backend {
   void Draw(Scene& scene) override;
   void SceneLoaded(Scene& scene) override;
   void SceneUnloading(Scene& scene) override;
+  void OpenUrl(const std::string& url) override;
+  void KeepScreenOn(bool on) override;
 
   // Focus lost or the app in the background: the loop runs no frames until it comes back.
   bool Paused() const { return paused_; }
@@ -81,7 +83,6 @@ class SdlBackend : public Backend {
   void ReleaseFinger(SDL_FingerID finger);
   Vec2 MouseToPixels(int x, int y) const;
   void SyncTextInput(Platform& platform);
-  void SyncScreenSaver(Platform& platform);
   std::string OverlayText() const;
 
   SDL_Window* window_ = nullptr;
@@ -106,7 +107,6 @@ class SdlBackend : public Backend {
   bool fullscreen_ = false;
   bool overlay_ = false;
   bool textInputOn_ = false;
-  bool screenSaverOff_ = false;
   std::map<SDL_FingerID, int> fingers_;  // SDL finger -> pointer 1, 2, ...
 
   bool captureNext_ = false;

@@ -1,12 +1,12 @@
 // Registers every script class of the game with the engine, by class name.
-#include "common/game_scripts.h"
+#include "app/game_scripts.h"
 
 #include "race/race_scripts.h"
 
-namespace common {
+namespace app {
 
 void RegisterGameScripts(engine::ScriptRegistry& registry) {
   race::RegisterRaceScripts(registry);
 }
 
-}  // namespace common
+}  // namespace app

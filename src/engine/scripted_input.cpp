@@ -1,5 +1,5 @@
 // Scripted input: parse the event file, apply a frame's events to the platform.
-#include "engine/headless/scripted_input.h"
+#include "engine/scripted_input.h"
 
 #include <charconv>
 #include <fstream>

@@ -3,8 +3,8 @@
 
 #include "engine/script.h"
 
-namespace common {
+namespace app {
 
 void RegisterGameScripts(engine::ScriptRegistry& registry);
 
-}  // namespace common
+}  // namespace app
