@@ -42,6 +42,9 @@ struct OutcomeCase {
 };
 
 class HttpOutcomeTest : public testing::TestWithParam<OutcomeCase> {};
+void PrintTo(const OutcomeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 TEST_P(HttpOutcomeTest, ReportsWhatTheServerDid) {
   const OutcomeCase& c = GetParam();

@@ -188,7 +188,10 @@ TEST_P(KillDuringWrites, KeepsEveryFlushedValueAndOpens) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, KillDuringWrites, testing::Values(0, 1, 4, 30, 200));
+INSTANTIATE_TEST_SUITE_P(Moments, KillDuringWrites, testing::Values(0, 1, 4, 30, 200),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "After" + std::to_string(info.param) + "Flushes";
+                         });
 
 // Set-aside files are compared whole; a failure shows sizes, not pages of binary.
 void ExpectSameBytes(const std::string& actual, const std::string& expected) {

@@ -17,6 +17,10 @@ struct TiltCase {
   engine::Vec2 deviceTop;
 };
 
+void PrintTo(const TiltCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class TiltAxes : public ::testing::TestWithParam<TiltCase> {};
 
 TEST_P(TiltAxes, ReadInTheScreensAxesInG) {
