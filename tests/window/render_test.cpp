@@ -204,6 +204,42 @@ TEST(StaticMerge, AThousandStaticBoxesDrawInAFewCalls) {
   EXPECT_EQ(session.Backend().StaticBatchCount(), 2u);
 }
 
+// A floating crate's blob shadow lies on the floor's collider below it, and follows the crate when
+// it moves: the floor darkens under it and is plain where it was.
+TEST(Shadows, AMovedObjectsShadowFollowsIt) {
+  WindowSession session;
+  session.WriteScene("window_shadow", R"({
+    "materials": {"Floor": {"color": [0.8, 0.8, 0.8, 1], "unlit": true},
+                  "Crate": {"color": [0.9, 0.1, 0.1, 1], "unlit": true}},
+    "environment": {"sky": [0.1, 0.2, 0.3], "fog": {"start": 500, "end": 1000}},
+    "objects": [
+      {"name": "Camera", "position": [0, 2, -8], "rotation": [10, 0, 0], "camera": {"fov": 60}},
+      {"name": "Floor", "static": true, "mesh": {"shape": "plane", "size": [40, 1, 40], "material": "Floor"},
+       "collider": {"size": [40, 0.2, 40], "center": [0, -0.1, 0]}},
+      {"name": "Crate", "position": [0, 3, 0],
+       "mesh": {"shape": "box", "size": [1, 0.2, 1], "material": "Crate", "shadow": true}}
+    ]})");
+  ASSERT_TRUE(session.Boot("window_shadow")) << session.GetPlatform().Failure();
+  const Vec2 screen = session.Backend().ScreenSize();
+  const Vec2 underStart = Project(session.Scene(), {0, 0, 0}, screen);
+  const Vec2 underMoved = Project(session.Scene(), {3, 0, 0}, screen);
+  const Vec3 floor{0.8f, 0.8f, 0.8f};
+  auto darkened = [&](Pixel p) { return p.r < 0.8f * 255 - 30 && p.r == p.g && p.g == p.b; };
+
+  const engine::sdl::FrameCapture before = session.DrawAndCapture();
+  EXPECT_TRUE(darkened(PixelAtPoint(before, underStart)))
+      << Describe(PixelAtPoint(before, underStart));
+  EXPECT_TRUE(Near(PixelAtPoint(before, underMoved), floor))
+      << Describe(PixelAtPoint(before, underMoved));
+
+  session.Scene().Find("Crate")->SetWorldPosition({3, 3, 0});
+  const engine::sdl::FrameCapture after = session.DrawAndCapture();
+  EXPECT_TRUE(Near(PixelAtPoint(after, underStart), floor))
+      << Describe(PixelAtPoint(after, underStart));
+  EXPECT_TRUE(darkened(PixelAtPoint(after, underMoved)))
+      << Describe(PixelAtPoint(after, underMoved));
+}
+
 // Fog by each pixel's own distance: a large floor is clear at the camera's feet and fogged far off.
 TEST(Fog, ThickensWithDistanceAcrossOneLargeTriangle) {
   WindowSession session;

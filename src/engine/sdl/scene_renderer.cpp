@@ -98,9 +98,6 @@ void main() {
 )";
 
 constexpr int kBlobSize = 64;
-constexpr float kShadowLift = 0.03f;   // above the surface under the object, against z-fighting
-constexpr float kShadowSpread = 1.6f;  // wider than the footprint: a soft edge
-constexpr float kShadowReach = 8.0f;   // how far below an object its shadow can fall; it fades
 
 GLuint MakeBlobTexture() {
   std::vector<std::uint8_t> rgba(kBlobSize * kBlobSize * 4, 0);
@@ -211,8 +208,13 @@ void SceneRenderer::Release(GpuMesh& mesh) {
 void SceneRenderer::SceneLoaded(const Scene& scene) {
   SceneUnloading();
   for (const Object* object : scene.Objects()) {
-    if (!object->isStatic || object->Mesh() == nullptr) continue;
-    members_.push_back({object, object->GetMaterial(), object->ChangeStamp(), object->Shown()});
+    if (object->GetCamera() != nullptr) cameras_.push_back(object);
+    if (object->Mesh() == nullptr) continue;
+    if (object->isStatic) {
+      members_.push_back({object, object->GetMaterial(), object->ChangeStamp(), object->Shown()});
+    } else {
+      moving_.push_back(object);
+    }
   }
   RebuildBatches();
 }
@@ -221,6 +223,8 @@ void SceneRenderer::SceneUnloading() {
   for (Batch& batch : batches_) Release(batch.mesh);
   batches_.clear();
   members_.clear();
+  moving_.clear();
+  cameras_.clear();
 }
 
 // A static object that was moved, shown, hidden or given another material after all: merge again.
@@ -272,13 +276,16 @@ void SceneRenderer::UseMaterial(const Material* material) {
   }
 }
 
-int SceneRenderer::Draw(Scene& scene, Vec2 viewportSize) {
+int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shadows,
+                        Vec2 viewportSize) {
   const Environment& env = scene.environment;
   glViewport(0, 0, static_cast<GLsizei>(viewportSize.x), static_cast<GLsizei>(viewportSize.y));
   glClearColor(env.skyColor.x, env.skyColor.y, env.skyColor.z, 1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  const Object* camera = scene.ActiveCamera();
+  const auto shownCamera =
+      std::find_if(cameras_.begin(), cameras_.end(), [](const Object* o) { return o->Shown(); });
+  const Object* camera = shownCamera != cameras_.end() ? *shownCamera : nullptr;
   if (camera == nullptr || viewportSize.x <= 0 || viewportSize.y <= 0) return 0;
 
   if (BatchesStale()) RebuildBatches();
@@ -323,9 +330,9 @@ int SceneRenderer::Draw(Scene& scene, Vec2 viewportSize) {
     }
   };
   auto drawMoving = [&](bool translucent) {
-    for (const Object* object : scene.Objects()) {
+    for (const Object* object : moving_) {
       const MeshRenderer* mesh = object->Mesh();
-      if (mesh == nullptr || object->isStatic || !object->Shown()) continue;
+      if (!object->Shown()) continue;
       const std::shared_ptr<Material> material = object->GetMaterial();
       if (IsTranslucent(material.get()) != translucent) continue;
       UseMaterial(material.get());
@@ -341,7 +348,7 @@ int SceneRenderer::Draw(Scene& scene, Vec2 viewportSize) {
   };
   drawBatches(false);
   drawMoving(false);
-  drawCalls += DrawShadows(scene, viewProjection, cameraPosition);
+  drawCalls += DrawShadows(shadows, env, viewProjection, cameraPosition);
   glUseProgram(meshProgram_);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -353,28 +360,15 @@ int SceneRenderer::Draw(Scene& scene, Vec2 viewportSize) {
   return drawCalls;
 }
 
-// One quad per shadow caster, flat under the mesh's footprint, all in one draw call.
-int SceneRenderer::DrawShadows(Scene& scene, const Mat4& viewProjection, Vec3 cameraPosition) {
-  std::vector<MeshVertex> quads;
-  for (const Object* object : scene.Objects()) {
-    const MeshRenderer* mesh = object->Mesh();
-    if (mesh == nullptr || !mesh->castsShadow || !object->Shown()) continue;
-    const Mat4 world = object->WorldMatrix();
-    const Vec3 bottom(world * Vec4(mesh->center - Vec3(0, mesh->size.y * 0.5f, 0), 1.0f));
-    Vec3 across(world * Vec4(mesh->size.x * 0.5f * kShadowSpread, 0, 0, 0));
-    Vec3 along(world * Vec4(0, 0, mesh->size.z * 0.5f * kShadowSpread, 0));
-    across.y = along.y = 0.0f;  // lie flat on the ground
-    // The shadow falls on the first collider below (the road); with none, under the mesh.
-    float drop = 0.0f;
-    if (scene.HasPhysics()) {
-      const Vec3 from = bottom + Vec3(0, kShadowLift, 0);
-      if (auto hit = scene.Physics().Raycast(from, Vec3(0, -1, 0), kShadowReach)) {
-        drop = hit->distance - kShadowLift;
-      }
-    }
-    const float strength = 1.0f - std::clamp(drop / kShadowReach, 0.0f, 1.0f);
-    const Vec3 c = bottom + Vec3(0, kShadowLift - drop, 0);
-    const Vec3 n{strength, 0, 0};
+// One quad per shadow, all in one draw call.
+int SceneRenderer::DrawShadows(const std::vector<BlobShadow>& shadows,
+                               const Environment& environment, const Mat4& viewProjection,
+                               Vec3 cameraPosition) {
+  std::vector<MeshVertex>& quads = shadowQuads_;
+  quads.clear();
+  for (const BlobShadow& shadow : shadows) {
+    const Vec3 c = shadow.centre, across = shadow.across, along = shadow.along;
+    const Vec3 n{shadow.strength, 0, 0};
     const MeshVertex a{c - across - along, n, {0, 0}}, b{c + across - along, n, {1, 0}},
         d{c + across + along, n, {1, 1}}, e{c - across + along, n, {0, 1}};
     quads.insert(quads.end(), {a, b, d, a, d, e});
@@ -383,7 +377,7 @@ int SceneRenderer::DrawShadows(Scene& scene, const Mat4& viewProjection, Vec3 ca
   glUseProgram(shadowProgram_);
   glUniformMatrix4fv(uShadowViewProj_, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniform3fv(uShadowCamera_, 1, glm::value_ptr(cameraPosition));
-  glUniform2f(uShadowFog_, scene.environment.fogStart, scene.environment.fogEnd);
+  glUniform2f(uShadowFog_, environment.fogStart, environment.fogEnd);
   glUniform1i(uShadowTex_, 0);
   glBindTexture(GL_TEXTURE_2D, blobTexture_);
   glBindVertexArray(shadowVao_);

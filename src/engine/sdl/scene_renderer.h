@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/blob_shadows.h"
 #include "engine/components.h"
 #include "engine/math.h"
 #include "engine/sdl/shape_meshes.h"
@@ -31,13 +32,14 @@ class SceneRenderer {
   // Needs a current GL context. False with `error` when the shaders do not build.
   bool Init(PictureCache& pictures, std::string& error);
 
-  // Merges the scene's static meshes; forgets them again when the scene goes.
+  // Merges the scene's static meshes and lists the moving ones and the cameras; forgets them
+  // again when the scene goes.
   void SceneLoaded(const Scene& scene);
   void SceneUnloading();
 
-  // Clears to the sky colour and draws every shown mesh from the active camera. Returns the
-  // number of draw calls made.
-  int Draw(Scene& scene, Vec2 viewportSize);  // not const: shadows ray-cast for the ground
+  // Clears to the sky colour and draws every shown mesh, and the shadows found for this frame,
+  // from the first shown camera. Returns the number of draw calls made.
+  int Draw(const Scene& scene, const std::vector<BlobShadow>& shadows, Vec2 viewportSize);
 
   // Merged batches currently held (one per material of the static meshes).
   std::size_t StaticBatchCount() const { return batches_.size(); }
@@ -63,7 +65,8 @@ class SceneRenderer {
   void RebuildBatches();
   bool BatchesStale() const;
   void UseMaterial(const Material* material);
-  int DrawShadows(Scene& scene, const Mat4& viewProjection, Vec3 cameraPosition);
+  int DrawShadows(const std::vector<BlobShadow>& shadows, const Environment& environment,
+                  const Mat4& viewProjection, Vec3 cameraPosition);
 
   PictureCache* pictures_ = nullptr;
   GLuint meshProgram_ = 0, shadowProgram_ = 0;
@@ -77,6 +80,9 @@ class SceneRenderer {
 
   std::vector<StaticMember> members_;
   std::vector<Batch> batches_;
+  std::vector<const Object*> moving_;   // meshes drawn one by one, in scene order
+  std::vector<const Object*> cameras_;  // in scene order: the first shown one draws
+  std::vector<MeshVertex> shadowQuads_;
 };
 
 }  // namespace engine::sdl

@@ -384,10 +384,12 @@ void SdlBackend::SyncTextInput(Platform& platform) {
 
 void SdlBackend::SceneLoaded(Scene& scene) {
   gfx_->scene.SceneLoaded(scene);
+  shadows_.SceneLoaded(scene);
 }
 
 void SdlBackend::SceneUnloading(Scene&) {
   gfx_->scene.SceneUnloading();
+  shadows_.SceneUnloading();
 }
 
 std::string SdlBackend::OverlayText() const {
@@ -404,8 +406,10 @@ void SdlBackend::Draw(Scene& scene) {
   lastDrawAt_ = now;
   smoothedFrameSeconds_ += (frameSeconds - smoothedFrameSeconds_) * kFrameSmoothing;
 
+  // The shadows' ray casts are done before any drawing starts.
+  shadows_.Cast(scene);
   const Vec2 size = ScreenSize();
-  int drawCalls = gfx_->scene.Draw(scene, size);
+  int drawCalls = gfx_->scene.Draw(scene, shadows_.Shadows(), size);
   drawCalls +=
       gfx_->ui.Draw(scene, platform_->Ui(), size, overlay_ ? OverlayText() : std::string());
   lastDrawCalls_ = drawCalls;

@@ -102,6 +102,7 @@ class SdlBackend : public Backend {
     UiRenderer ui;
   };
   std::unique_ptr<Graphics> gfx_;
+  BlobShadows shadows_;
 
   bool paused_ = false;
   bool fullscreen_ = false;
