@@ -97,6 +97,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     error = "--headless needs --frames N";
     return std::nullopt;
   }
+  if (cl.headless && !cl.screenshot.empty()) {
+    error =
+        "--screenshot needs a window; a headless run draws nothing (without a display, run "
+        "the window under xvfb-run)";
+    return std::nullopt;
+  }
   if (!cl.screenshot.empty() && cl.frames < 1) {
     error = "--screenshot needs --frames N (1 or more)";
     return std::nullopt;

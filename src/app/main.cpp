@@ -22,12 +22,9 @@ std::string FirstScene(const engine::ContentLibrary& content) {
 }
 
 engine::Settings ResolveSettings(const app::CommandLine& cl) {
-  engine::Settings settings = engine::LoadSettings(cl.settingsFile);
-  if (!cl.serverUrl.empty()) settings.serverUrl = cl.serverUrl;
-  if (!cl.prefsFile.empty()) settings.prefsFile = cl.prefsFile;
-  if (!cl.contentDir.empty())
-    settings.contentDirs.insert(settings.contentDirs.begin(), cl.contentDir);
-  return settings;
+  return engine::LoadSettings(
+      cl.settingsFile,
+      {.serverUrl = cl.serverUrl, .prefsFile = cl.prefsFile, .contentDir = cl.contentDir});
 }
 
 engine::ScriptRegistry AllScripts() {

@@ -17,7 +17,8 @@ int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
       engine::sdl::SdlBackend::Create(options, error);
   if (backend == nullptr) {
     std::cerr << "tiltrace: cannot open the game window: " << error
-              << "\n(--headless runs without a display)\n";
+              << "\nRun it under a display (or xvfb-run), or without a window: --headless --scene "
+                 "NAME --frames N\n";
     return 2;
   }
   engine::sdl::SdlBackend& window = *backend;
@@ -30,7 +31,8 @@ int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
   run.frames = cl.frames < 0 ? 0 : cl.frames;
   run.screenshot = cl.screenshot;
   run.fixedDeltaSeconds = cl.dtGiven ? cl.dt : 0.0f;
-  return engine::sdl::RunWindowed(platform, window, run);
+  const int result = engine::sdl::RunWindowed(platform, window, run);
+  return platform.Failed() ? 2 : result;  // a scene that failed to load: as in a headless run
 }
 
 }  // namespace app

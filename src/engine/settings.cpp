@@ -1,4 +1,4 @@
-// Program settings: built-in defaults, then the settings file, then the environment.
+// Program settings: built-in defaults, the settings file, the environment, the command line.
 #include "engine/settings.h"
 
 #include <cstdlib>
@@ -24,12 +24,15 @@ std::optional<std::string> Env(const char* name) {
   return std::string(value);
 }
 
-// A base folder from the XDG variable when it names an absolute path, else $HOME/<fallback>.
-std::filesystem::path XdgFolder(const char* variable, const char* homeRelative) {
-  if (std::optional<std::string> value = Env(variable)) {
-    std::filesystem::path path(*value);
-    if (path.is_absolute()) return path;  // relative values are invalid and ignored
-  }
+// An XDG folder variable that names an absolute path; relative values are invalid and ignored.
+std::optional<std::filesystem::path> XdgFolder(const char* variable) {
+  std::optional<std::string> value = Env(variable);
+  if (!value || !std::filesystem::path(*value).is_absolute()) return std::nullopt;
+  return std::filesystem::path(*value);
+}
+
+// The XDG fallback under the home folder: $HOME/<homeRelative>.
+std::filesystem::path HomeFolder(const char* homeRelative) {
   if (std::optional<std::string> home = Env("HOME"))
     return std::filesystem::path(*home) / homeRelative;
   return std::filesystem::path(homeRelative);  // no home at all: beside the working folder
@@ -123,18 +126,22 @@ std::optional<FileSettings> ReadSettingsFile(const std::filesystem::path& file,
 
 }  // namespace
 
-Settings LoadSettings(const std::filesystem::path& settingsFile) {
+Settings LoadSettings(const std::filesystem::path& settingsFile,
+                      const CommandLineSettings& commandLine) {
   Settings settings;
   settings.serverUrl = kDefaultServerUrl;
   settings.storeUrl = kDefaultStoreUrl;
-  settings.dataDir = XdgFolder("XDG_DATA_HOME", ".local/share") / "tiltrace";
+  settings.dataDir = HomeFolder(".local/share") / "tiltrace";
   settings.contentDirs = SplitFolders(TILTRACE_DEFAULT_CONTENT_DIRS);
   std::optional<std::filesystem::path> prefsFile;
 
   // The default place is optional; a file named on purpose must be there.
   std::filesystem::path file = settingsFile;
   bool named = !file.empty();
-  if (!named) file = XdgFolder("XDG_CONFIG_HOME", ".config") / "tiltrace" / "settings.json";
+  if (!named) {
+    file =
+        XdgFolder("XDG_CONFIG_HOME").value_or(HomeFolder(".config")) / "tiltrace" / "settings.json";
+  }
   std::error_code ec;
   if (named || std::filesystem::exists(file, ec)) {
     std::string error;
@@ -148,11 +155,19 @@ Settings LoadSettings(const std::filesystem::path& settingsFile) {
       Log("Settings file " + file.string() + " " + error + "; using the built-in settings");
     }
   }
-  // Without its own place the store follows the data folder, wherever that was set.
-  settings.prefsFile = prefsFile ? *prefsFile : settings.dataDir / "prefs.sqlite";
 
   if (std::optional<std::string> server = Env("TILTRACE_SERVER")) settings.serverUrl = *server;
   if (std::optional<std::string> store = Env("TILTRACE_STORE_URL")) settings.storeUrl = *store;
+  if (std::optional<std::filesystem::path> data = XdgFolder("XDG_DATA_HOME"))
+    settings.dataDir = *data / "tiltrace";
+
+  if (!commandLine.serverUrl.empty()) settings.serverUrl = commandLine.serverUrl;
+  if (!commandLine.prefsFile.empty()) prefsFile = commandLine.prefsFile;
+  if (!commandLine.contentDir.empty())
+    settings.contentDirs.insert(settings.contentDirs.begin(), commandLine.contentDir);
+
+  // Without its own place the store follows the data folder, from whichever layer that came.
+  settings.prefsFile = prefsFile ? *prefsFile : settings.dataDir / "prefs.sqlite";
   return settings;
 }
 

@@ -7,9 +7,9 @@
 
 namespace engine {
 
-// Resolved in this order, later ones winning: built-in defaults, the settings file
-// ($XDG_CONFIG_HOME/tiltrace/settings.json or --settings FILE), the environment
-// (TILTRACE_SERVER, TILTRACE_STORE_URL), the command line.
+// Resolved in this order, later ones winning for every value: built-in defaults, the settings
+// file ($XDG_CONFIG_HOME/tiltrace/settings.json or --settings FILE), the environment
+// (TILTRACE_SERVER, TILTRACE_STORE_URL, XDG_DATA_HOME), the command line.
 struct Settings {
   std::string serverUrl;            // score server base address: scheme and host, no path
   std::string storeUrl;             // the application's store page
@@ -18,8 +18,16 @@ struct Settings {
   std::vector<std::filesystem::path> contentDirs;  // searched in order for scenes/NAME.json
 };
 
-// Defaults plus the settings file and the environment. `settingsFile` empty: the default place.
-// A settings file that cannot be read or parsed is reported on the log and ignored.
-Settings LoadSettings(const std::filesystem::path& settingsFile = {});
+// What the command line sets; an empty value leaves that setting to the layers below.
+struct CommandLineSettings {
+  std::string serverUrl{};             // --server URL
+  std::filesystem::path prefsFile{};   // --prefs PATH
+  std::filesystem::path contentDir{};  // --content DIR, searched before the other content folders
+};
+
+// All four layers. `settingsFile` empty: the default place. A settings file that cannot be read
+// or parsed is reported on the log and ignored.
+Settings LoadSettings(const std::filesystem::path& settingsFile = {},
+                      const CommandLineSettings& commandLine = {});
 
 }  // namespace engine

@@ -1,4 +1,5 @@
-// Settings precedence: defaults, the settings file, the environment; bad files are ignored.
+// Settings precedence: defaults, the settings file, the environment, the command line; bad files
+// are ignored.
 #include "engine/settings.h"
 
 #include <cstdlib>
@@ -45,18 +46,19 @@ class ScopedEnv {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-// "@" in any text stands for the test's temp folder. The environment starts as: HOME=@/home,
-// XDG_DATA_HOME=@/data, no XDG_CONFIG_HOME and none of the game's variables; `env` changes it.
+// "@" in any text stands for the test's temp folder. The environment starts as: HOME=@/home, no
+// XDG_DATA_HOME, no XDG_CONFIG_HOME and none of the game's variables; `env` changes it.
 struct SettingsCase {
   std::string name{};
   std::map<std::string, std::optional<std::string>> env{};
   std::string fileAt{};  // where the settings file is written; empty: no file
   std::string json{};
   std::string fileArgument{};  // passed to LoadSettings; empty: the default place
+  engine::CommandLineSettings commandLine{};
   std::string serverUrl = kDefaultServer;
   std::string storeUrl = kDefaultStore;
-  std::string dataDir = "@/data/tiltrace";
-  std::string prefsFile = "@/data/tiltrace/prefs.sqlite";
+  std::string dataDir = "@/home/.local/share/tiltrace";
+  std::string prefsFile = "@/home/.local/share/tiltrace/prefs.sqlite";
   std::vector<std::string> contentDirs{};  // empty: the build's defaults
   bool logs = false;                       // one line on the log
 };
@@ -79,7 +81,7 @@ TEST_P(SettingsPrecedence, ResolvesEachValueFromTheRightPlace) {
   const fs::path root = temp.Path();
   ScopedEnv env;
   env.Set("HOME", Expand("@/home", root));
-  env.Set("XDG_DATA_HOME", Expand("@/data", root));
+  env.Set("XDG_DATA_HOME", std::nullopt);
   env.Set("XDG_CONFIG_HOME", std::nullopt);
   env.Set("TILTRACE_SERVER", std::nullopt);
   env.Set("TILTRACE_STORE_URL", std::nullopt);
@@ -93,7 +95,11 @@ TEST_P(SettingsPrecedence, ResolvesEachValueFromTheRightPlace) {
   }
 
   testing::internal::CaptureStderr();
-  engine::Settings s = engine::LoadSettings(Expand(c.fileArgument, root));
+  const engine::CommandLineSettings commandLine{
+      .serverUrl = c.commandLine.serverUrl,
+      .prefsFile = Expand(c.commandLine.prefsFile.string(), root),
+      .contentDir = Expand(c.commandLine.contentDir.string(), root)};
+  engine::Settings s = engine::LoadSettings(Expand(c.fileArgument, root), commandLine);
   std::string log = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(s.serverUrl, c.serverUrl);
@@ -124,10 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsPrecedence,
     testing::Values(
         SettingsCase{.name = "Defaults"},
-        SettingsCase{.name = "DataFolderFromHomeWithoutXdg",
-                     .env = {{"XDG_DATA_HOME", std::nullopt}},
-                     .dataDir = "@/home/.local/share/tiltrace",
-                     .prefsFile = "@/home/.local/share/tiltrace/prefs.sqlite"},
+        SettingsCase{.name = "DataFolderFromXdgDataHome",
+                     .env = {{"XDG_DATA_HOME", "@/data"}},
+                     .dataDir = "@/data/tiltrace",
+                     .prefsFile = "@/data/tiltrace/prefs.sqlite"},
         SettingsCase{.name = "RelativeXdgDataHomeIsIgnored",
                      .env = {{"XDG_DATA_HOME", "relative/data"}},
                      .dataDir = "@/home/.local/share/tiltrace",
@@ -143,15 +149,41 @@ INSTANTIATE_TEST_SUITE_P(
                      .contentDirs = {"/c1", "/c2"}},
         SettingsCase{.name = "EnvironmentBeatsTheFile",
                      .env = {{"TILTRACE_SERVER", "http://127.0.0.1:1234/"},
-                             {"TILTRACE_STORE_URL", "market://env"}},
+                             {"TILTRACE_STORE_URL", "market://env"},
+                             {"XDG_DATA_HOME", "@/data"}},
                      .fileAt = "@/s.json",
                      .json = kFullFile,
                      .fileArgument = "@/s.json",
                      .serverUrl = "http://127.0.0.1:1234/",
                      .storeUrl = "market://env",
-                     .dataDir = "/srv/tiltrace",
+                     .dataDir = "@/data/tiltrace",
                      .prefsFile = "/srv/p.sqlite",
                      .contentDirs = {"/c1", "/c2"}},
+        SettingsCase{.name = "CommandLineBeatsTheEnvironmentAndTheFile",
+                     .env = {{"TILTRACE_SERVER", "http://127.0.0.1:1234/"},
+                             {"TILTRACE_STORE_URL", "market://env"},
+                             {"XDG_DATA_HOME", "@/data"}},
+                     .fileAt = "@/s.json",
+                     .json = kFullFile,
+                     .fileArgument = "@/s.json",
+                     .commandLine = {.serverUrl = "http://127.0.0.1:4321/",
+                                     .prefsFile = "@/cl.sqlite",
+                                     .contentDir = "@/mine"},
+                     .serverUrl = "http://127.0.0.1:4321/",
+                     .storeUrl = "market://env",
+                     .dataDir = "@/data/tiltrace",
+                     .prefsFile = "@/cl.sqlite",
+                     .contentDirs = {"@/mine", "/c1", "/c2"}},
+        SettingsCase{.name = "StoreFileFollowsTheEnvironmentsDataFolder",
+                     .env = {{"XDG_DATA_HOME", "@/data"}},
+                     .fileAt = "@/s.json",
+                     .json = R"({"dataDir": "/srv/game"})",
+                     .fileArgument = "@/s.json",
+                     .dataDir = "@/data/tiltrace",
+                     .prefsFile = "@/data/tiltrace/prefs.sqlite"},
+        SettingsCase{.name = "CommandLineStoreFileLeavesTheDataFolder",
+                     .commandLine = {.prefsFile = "@/cl.sqlite"},
+                     .prefsFile = "@/cl.sqlite"},
         SettingsCase{.name = "EmptyEnvironmentValueIsUnset", .env = {{"TILTRACE_SERVER", ""}}},
         SettingsCase{.name = "StoreFileFollowsTheDataFolder",
                      .fileAt = "@/s.json",

@@ -21,8 +21,8 @@ struct Options {
   std::string version = "1.0";
 };
 
-void PrintUsage() {
-  std::fprintf(stderr,
+void PrintUsage(std::FILE* to) {
+  std::fprintf(to,
                "usage: tiltrace_score_server [--port N] [--db PATH] [--version TEXT] "
                "[--host ADDRESS]\n"
                "  --port 0 picks a free port; the chosen port is printed as "
@@ -68,9 +68,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    PrintUsage(stdout);
+    return 0;
+  }
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    PrintUsage();
+    PrintUsage(stderr);
     return 2;
   }
   scoreserver::ScoreStore store;

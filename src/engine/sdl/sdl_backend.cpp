@@ -34,6 +34,22 @@ bool ArrowKey(SDL_Keycode code, Key& key) {
       return false;
   }
 }
+
+// Without a window manager nobody resizes the window on its way to full screen, while SDL
+// already reports the desktop's size: the frame would be drawn larger than the window. So the
+// window takes the desktop's size itself first, and keeps its own size for leaving full screen.
+bool EnterDesktopFullscreen(SDL_Window* window) {
+  int windowedWidth = 0, windowedHeight = 0;
+  SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+  SDL_Rect display;
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) == 0) {
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
+  }
+  const bool done = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+  SDL_SetWindowSize(window, windowedWidth, windowedHeight);  // full screen: only remembered
+  return done;
+}
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
@@ -52,6 +68,13 @@ bool SdlBackend::Init(const SdlBackendOptions& options, std::string& error) {
     return false;
   }
   sdlStarted_ = true;
+  // Without a display SDL falls back to a driver that shows nothing: a window run there would
+  // look like a hang. Only a driver chosen on purpose (SDL_VIDEODRIVER) may be one of those.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    error = "no display (SDL found only its '" + driver + "' video driver, which shows nothing)";
+    return false;
+  }
   // Pads and sensors are extras: the game runs without them.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_InitSubSystem(SDL_INIT_SENSOR);
@@ -68,9 +91,7 @@ bool SdlBackend::Init(const SdlBackendOptions& options, std::string& error) {
     error = std::string("no window: ") + SDL_GetError();
     return false;
   }
-  if (options.fullscreen) {
-    fullscreen_ = SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
-  }
+  if (options.fullscreen) fullscreen_ = EnterDesktopFullscreen(window_);
   context_ = SDL_GL_CreateContext(window_);
   if (context_ == nullptr) {
     error = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
@@ -294,7 +315,10 @@ void SdlBackend::HandleKey(const SDL_KeyboardEvent& key, Platform& platform) {
     case SDLK_F11:
       if (!key.repeat) {
         fullscreen_ = !fullscreen_;
-        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (fullscreen_)
+          EnterDesktopFullscreen(window_);
+        else
+          SDL_SetWindowFullscreen(window_, 0);
       }
       break;
     case SDLK_BACKSPACE:
