@@ -70,14 +70,14 @@ void BM_RaceFrameStep(benchmark::State& state) {
   }
   // The car is put back on its pose on the track each step, so every step senses the same
   // stretch of road instead of wandering off it over millions of steps.
-  engine::Object& car = *race.controller->State().Car;
+  engine::Object& car = *race.controller->State().parts.Car;
   const engine::Vec3 position = car.WorldPosition();
   const engine::Quat rotation = car.WorldRotation();
   for (auto _ : state) {
     car.SetWorldPosition(position);
     car.SetWorldRotation(rotation);
     race.controller->Update();
-    benchmark::DoNotOptimize(race.controller->State().Velocita);
+    benchmark::DoNotOptimize(race.controller->State().drive.Velocita);
   }
   state.SetLabel(race.scene);
 }
@@ -129,7 +129,7 @@ void BM_SixBareBulletRays(benchmark::State& state) {
   }
   BareWorld bare(race.platform->CurrentScene());
   // The controller's six rays from the car's present pose: centre, top and the four side rays.
-  const engine::Object& car = *race.controller->State().Car;
+  const engine::Object& car = *race.controller->State().parts.Car;
   struct Ray {
     engine::Vec3 origin, direction;
     float length;

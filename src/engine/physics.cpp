@@ -124,6 +124,83 @@ struct NearestSolidHit : btBroadphaseRayCallback {
   const btCollisionObject* hit = nullptr;
 };
 
+// How far two boxes overlap along one unit axis; zero or less when that axis separates them.
+// `sign` tells which way the first box must move to leave the second.
+double OverlapAlong(const btVector3& axis, const btVector3& offset, const btMatrix3x3& a,
+                    const btVector3& halfA, const btMatrix3x3& b, const btVector3& halfB,
+                    double& sign) {
+  double reachA = 0.0, reachB = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    reachA += halfA[i] * std::abs(static_cast<double>(a.getColumn(i).dot(axis)));
+    reachB += halfB[i] * std::abs(static_cast<double>(b.getColumn(i).dot(axis)));
+  }
+  const double along = offset.dot(axis);  // from the first box's centre to the second's
+  sign = along > 0.0 ? -1.0 : 1.0;
+  return reachA + reachB - std::abs(along);
+}
+
+// The shortest move of box A out of box B (separating axis test over the 15 axes of two
+// boxes), or none when they do not overlap. Only axes perpendicular to `level` may carry the
+// move when it is non-zero; every axis may still show that the boxes are apart.
+std::optional<btVector3> ShortestMoveOut(const btTransform& a, const btVector3& halfA,
+                                         const btTransform& b, const btVector3& halfB,
+                                         const btVector3& level) {
+  const btMatrix3x3& ra = a.getBasis();
+  const btMatrix3x3& rb = b.getBasis();
+  const btVector3 offset = b.getOrigin() - a.getOrigin();
+  btVector3 axes[15];
+  int count = 0;
+  for (int i = 0; i < 3; ++i) axes[count++] = ra.getColumn(i);
+  for (int j = 0; j < 3; ++j) axes[count++] = rb.getColumn(j);
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      const btVector3 cross = ra.getColumn(i).cross(rb.getColumn(j));
+      if (cross.length2() > 1e-10) axes[count++] = cross.normalized();
+    }
+  }
+  const bool levelled = level.length2() > 0;
+  const btVector3 up = levelled ? level.normalized() : btVector3(0, 0, 0);
+  double best = std::numeric_limits<double>::infinity();
+  btVector3 move(0, 0, 0);
+  for (int k = 0; k < count; ++k) {
+    double sign = 0.0;
+    const double overlap = OverlapAlong(axes[k], offset, ra, halfA, rb, halfB, sign);
+    if (overlap <= kSkin) return std::nullopt;
+    if (levelled && std::abs(static_cast<double>(axes[k].dot(up))) > 1e-6) continue;
+    if (overlap < best) {
+      best = overlap;
+      move = axes[k] * static_cast<btScalar>(sign * overlap);
+    }
+  }
+  if (!std::isfinite(best)) return std::nullopt;  // no allowed axis: nothing to push along
+  return move;
+}
+
+// Visits the solid boxes whose bounds meet the query box's, keeping the deepest overlap.
+struct DeepestOverlap : btBroadphaseAabbCallback {
+  DeepestOverlap(const btTransform& box, const btVector3& half, const ColliderFilter& counts,
+                 const btVector3& level)
+      : box_(box), half_(half), counts_(counts), level_(level) {}
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* collision = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (IsTrigger(collision) || (counts_ && !counts_(*ObjectOf(collision)))) return true;
+    const auto* shape = static_cast<const btBoxShape*>(collision->getCollisionShape());
+    const std::optional<btVector3> out = ShortestMoveOut(
+        box_, half_, collision->getWorldTransform(), shape->getHalfExtentsWithMargin(), level_);
+    if (out && out->length2() > move.length2()) move = *out;
+    return true;
+  }
+
+  btVector3 move{0, 0, 0};
+
+ private:
+  const btTransform& box_;
+  const btVector3& half_;
+  const ColliderFilter& counts_;
+  const btVector3& level_;
+};
+
 // Gathers every collider touching or inside one trigger.
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   explicit OverlapCallback(const btCollisionObject* trigger) : trigger_(trigger) {}
@@ -285,6 +362,36 @@ std::optional<RayHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float l
   impl_->broadphase.rayTest(from, to, nearest, -fat, fat);
   if (nearest.hit == nullptr) return std::nullopt;
   return RayHit{static_cast<float>(nearest.nearest), ObjectOf(nearest.hit)};
+}
+
+Vec3 PhysicsWorld::PushOut(const OrientedBox& box, const ColliderFilter& counts, Vec3 level) {
+  const Vec4 rotation(box.rotation.x, box.rotation.y, box.rotation.z, box.rotation.w);
+  if (!AllFinite(box.centre) || !AllFinite(box.halfExtents) || !AllFinite(rotation) ||
+      !AllFinite(level)) {
+    return Vec3(0.0f);
+  }
+  impl_->SyncDirty();
+  const btVector3 half = ToBullet(glm::abs(box.halfExtents));
+  btTransform transform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
+                        ToBullet(box.centre));
+  const btVector3 up = ToBullet(level);
+  btVector3 total(0, 0, 0);
+  // Corners (two walls at once) settle in a round or two; the cap keeps a box wedged between
+  // overlapping walls from searching for ever.
+  constexpr int kRounds = 4;
+  for (int round = 0; round < kRounds; ++round) {
+    const btMatrix3x3& basis = transform.getBasis();
+    btVector3 reach;
+    for (int axis = 0; axis < 3; ++axis) reach[axis] = basis[axis].absolute().dot(half);
+    const btVector3 low = transform.getOrigin() - reach;
+    const btVector3 high = transform.getOrigin() + reach;
+    DeepestOverlap deepest(transform, half, counts, up);
+    impl_->broadphase.aabbTest(low, high, deepest);
+    if (deepest.move.length2() == 0) break;
+    transform.setOrigin(transform.getOrigin() + deepest.move);
+    total += deepest.move;
+  }
+  return Vec3(total.x(), total.y(), total.z());
 }
 
 void PhysicsWorld::Step() {

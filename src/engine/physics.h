@@ -1,6 +1,7 @@
 // The collision world of a scene (Bullet): ray casts and trigger stay on fixed steps.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,16 @@ struct RayHit {
   const std::string& Name() const;  // empty for an empty record
 };
 
+// A box in the world: its centre, rotation and half extents along its own axes.
+struct OrientedBox {
+  Vec3 centre{0.0f};
+  Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 halfExtents{0.0f};
+};
+
+// Which objects' colliders a query takes into account.
+using ColliderFilter = std::function<bool(const Object&)>;
+
 class PhysicsWorld {
  public:
   static constexpr float kStepSeconds = 1.0f / 50.0f;
@@ -31,6 +42,13 @@ class PhysicsWorld {
   // The first non-trigger collider of a shown object along the ray, within `length`.
   // `direction` need not be normalized. A ray starting inside a box does not hit that box.
   std::optional<RayHit> Raycast(Vec3 origin, Vec3 direction, float length);
+
+  // The move that takes `box` out of every non-trigger collider of a shown object that `counts`
+  // accepts: overlaps are resolved one by one, the deepest first, each by the shortest move that
+  // separates the two boxes, for a few rounds at most. Zero when the box overlaps nothing. With
+  // a non-zero `level`, only moves perpendicular to it are used (a car is pushed sideways out of
+  // a wall, never lifted onto it). Touching faces do not overlap.
+  Vec3 PushOut(const OrientedBox& box, const ColliderFilter& counts, Vec3 level = Vec3(0.0f));
 
   // One fixed step: every script on a trigger's object gets OnTriggerStay(other) for each
   // shown collider overlapping that trigger.

@@ -17,53 +17,47 @@ constexpr float kNoGroundTopRate = -50.0f;
 constexpr float kNoGroundSpeed = 22.0f;
 constexpr float kTopRayMissed = 101.0f;
 
-void HidePedalPictures(RaceState& state) {
-  if (state.ImgAcc != nullptr) state.ImgAcc->SetShown(false);
-  if (state.ImgFre != nullptr) state.ImgFre->SetShown(false);
+void SetEngineVolume(Sounds& sounds, float volume) {
+  if (sounds.Rumore != nullptr) sounds.Rumore->SetVolume(volume);
 }
 
-void SetEngineVolume(RaceState& state, float volume) {
-  if (state.Rumore != nullptr) state.Rumore->SetVolume(volume);
-}
-
-void Brake(RaceState& state, float dt) {
-  if (state.ImgFreVis) HidePedalPictures(state);
-  if (state.Velocita > 0.0f) {
-    const float rate = state.Td == kTopRayMissed ? kBrakeRateNoGround : kBrakeRate;
-    state.Velocita += state.BrakePow * rate * dt;
+void Brake(Drive& drive, const CarSetup& setup, float Td, float dt) {
+  if (drive.Velocita > 0.0f) {
+    const float rate = Td == kTopRayMissed ? kBrakeRateNoGround : kBrakeRate;
+    drive.Velocita += setup.BrakePow * rate * dt;
     return;
   }
   // At a standstill the brake first holds the car, then drives it backwards.
-  if (!state.RetroDelay.IsRunning()) {
-    state.RetroDelay.Start();
+  if (!drive.RetroDelay.IsRunning()) {
+    drive.RetroDelay.Start();
     return;
   }
-  state.RetroTicks = state.RetroDelay.ElapsedTicks();
-  if (state.RetroTicks < kReverseDelayTicks) {
-    state.Velocita = 0.0f;
-  } else if (state.Velocita > kReverseFloor) {
-    state.Velocita += kReverseRate * dt;
+  drive.RetroTicks = drive.RetroDelay.ElapsedTicks();
+  if (drive.RetroTicks < kReverseDelayTicks) {
+    drive.Velocita = 0.0f;
+  } else if (drive.Velocita > kReverseFloor) {
+    drive.Velocita += kReverseRate * dt;
   }
 }
 
-void Throttle(RaceState& state, const RaceSettings& settings, float dt) {
-  if (state.ImgAccVis) HidePedalPictures(state);
-  if (state.Td == kTopRayMissed) {
+void Throttle(Drive& drive, const CarSetup& setup, Sounds& sounds, float Td,
+              const RaceSettings& settings, float dt) {
+  if (Td == kTopRayMissed) {
     // Without ground ahead the throttle only pulls the speed towards 22.
-    state.Velocita +=
-        (state.Velocita > kNoGroundSpeed ? kNoGroundTopRate : settings.noGroundCreep) * dt;
-    SetEngineVolume(state, 0.7f);
+    drive.Velocita +=
+        (drive.Velocita > kNoGroundSpeed ? kNoGroundTopRate : settings.noGroundCreep) * dt;
+    SetEngineVolume(sounds, 0.7f);
     return;
   }
   // Accelerating through 22 to 35 re-arms the impact sound.
-  if (state.Velocita >= 22.0f && state.Velocita < 35.0f) state.Scioked = false;
-  state.Velocita += ThrottleRate(state.Velocita, state.cavalli) * dt;
-  SetEngineVolume(state, 1.0f);
+  if (drive.Velocita >= 22.0f && drive.Velocita < 35.0f) sounds.Scioked = false;
+  drive.Velocita += ThrottleRate(drive.Velocita, setup.cavalli) * dt;
+  SetEngineVolume(sounds, 1.0f);
 }
 
-void Coast(RaceState& state, float dt) {
-  state.Velocita += (state.Velocita > 0.0f ? -kCoastRate : kCoastRate) * dt;
-  SetEngineVolume(state, 0.5f);
+void Coast(Drive& drive, Sounds& sounds, float dt) {
+  drive.Velocita += (drive.Velocita > 0.0f ? -kCoastRate : kCoastRate) * dt;
+  SetEngineVolume(sounds, 0.5f);
 }
 
 }  // namespace
@@ -92,31 +86,46 @@ std::string SpeedText(float velocita) {
   return std::to_string(static_cast<long long>(kmh)) + " Km/h";
 }
 
-void ResetReverseDelay(RaceState& state) {
-  if (state.Velocita > 1.0f && state.Velocita < 3.0f) state.RetroDelay.Reset();
+void ResetReverseDelay(Drive& drive) {
+  if (drive.Velocita > 1.0f && drive.Velocita < 3.0f) drive.RetroDelay.Reset();
 }
 
-void UpdateSpeed(RaceState& state, const RaceSettings& settings, float dt) {
-  switch (state.TouchPow) {
+void UpdateSpeed(Drive& drive, const CarSetup& setup, Sounds& sounds, int TouchPow, float Td,
+                 const RaceSettings& settings, float dt) {
+  switch (TouchPow) {
     case -1:
-      Brake(state, dt);
+      Brake(drive, setup, Td, dt);
       break;
     case 1:
-      Throttle(state, settings, dt);
+      Throttle(drive, setup, sounds, Td, settings, dt);
       break;
     default:
-      Coast(state, dt);
+      Coast(drive, sounds, dt);
       break;
   }
-  if (state.Car != nullptr) state.Car->Translate({0.0f, 0.0f, state.Velocita * dt});
 }
 
-void SetEnginePitch(RaceState& state) {
-  if (state.Rumore != nullptr) state.Rumore->SetPitch(EnginePitch(state.Velocita));
+void HidePedalPicturesOnUse(Pedals& pedals, int TouchPow) {
+  const bool hide = (TouchPow == -1 && pedals.ImgFreVis) || (TouchPow == 1 && pedals.ImgAccVis);
+  if (!hide) return;
+  if (pedals.ImgAcc != nullptr) pedals.ImgAcc->SetShown(false);
+  if (pedals.ImgFre != nullptr) pedals.ImgFre->SetShown(false);
 }
 
-void ShowSpeed(RaceState& state) {
-  if (state.uiSpeed != nullptr) state.uiSpeed->SetText(SpeedText(state.Velocita));
+void MoveCar(engine::Object& car, float velocita, float dt, bool blockedAhead) {
+  float step = velocita * dt;
+  // The rebound and this frame's throttle nearly cancel at a wall: without this the car would
+  // creep into it frame by frame.
+  if (blockedAhead && step > 0.0f) step = 0.0f;
+  car.Translate({0.0f, 0.0f, step});
+}
+
+void SetEnginePitch(const Drive& drive, Sounds& sounds) {
+  if (sounds.Rumore != nullptr) sounds.Rumore->SetPitch(EnginePitch(drive.Velocita));
+}
+
+void ShowSpeed(const Drive& drive, Hud& hud) {
+  if (hud.uiSpeed != nullptr) hud.uiSpeed->SetText(SpeedText(drive.Velocita));
 }
 
 }  // namespace race

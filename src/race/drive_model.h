@@ -19,10 +19,17 @@ float EnginePitch(float velocita);
 std::string SpeedText(float velocita);
 
 // A speed strictly between 1 and 3 re-arms the reverse delay.
-void ResetReverseDelay(RaceState& state);
-// Brake, throttle or coast by TouchPow, then moves the car by Velocita * dt along its heading.
-void UpdateSpeed(RaceState& state, const RaceSettings& settings, float dt);
-void SetEnginePitch(RaceState& state);
-void ShowSpeed(RaceState& state);
+void ResetReverseDelay(Drive& drive);
+// Brake, throttle or coast by the pedal command; `Td` is the top ray's distance (101: no ground
+// ahead). Sets the engine volume; accelerating through 22 to 35 re-arms the impact sound.
+void UpdateSpeed(Drive& drive, const CarSetup& setup, Sounds& sounds, int TouchPow, float Td,
+                 const RaceSettings& settings, float dt);
+// The first throttle or brake frame hides both pedal pictures for good.
+void HidePedalPicturesOnUse(Pedals& pedals, int TouchPow);
+// Moves the car by Velocita * dt along its heading, the only move of a race. A car whose centre
+// ray met an obstacle this frame does not move forward into it.
+void MoveCar(engine::Object& car, float velocita, float dt, bool blockedAhead);
+void SetEnginePitch(const Drive& drive, Sounds& sounds);
+void ShowSpeed(const Drive& drive, Hud& hud);
 
 }  // namespace race

@@ -1,6 +1,7 @@
 // Engine: scene start and frame step of the race controller, composed from the shared stages.
 #include "race/engine_controller.h"
 
+#include "race/engine_race.h"
 #include "race/race_frame.h"
 #include "race/race_settings.h"
 #include "race/scene_start.h"
@@ -20,33 +21,32 @@ RaceContext Engine::Context() {
 
 void Engine::Start() {
   state_.UseClock(GetPlatform().GetClock());
-  state_.ColYellow = MaterialParam("ColYellow");
-  state_.ColGray = MaterialParam("ColGray");
-  state_.SkinYellow = MaterialParam("SkinYellow");
-  state_.SkinGray = MaterialParam("SkinGray");
-  state_.SkinMartPanda = MaterialParam("SkinMartPanda");
-  state_.SkinMartBodyKit = MaterialParam("SkinMartBodyKit");
-  state_.SkinMartSpoiler = MaterialParam("SkinMartSpoiler");
+  CarParts& parts = state_.parts;
+  parts.ColYellow = MaterialParam("ColYellow");
+  parts.SkinYellow = MaterialParam("SkinYellow");
+  parts.SkinMartPanda = MaterialParam("SkinMartPanda");
+  parts.SkinMartBodyKit = MaterialParam("SkinMartBodyKit");
+  parts.SkinMartSpoiler = MaterialParam("SkinMartSpoiler");
 
   RaceContext context = Context();
-  ReadSensitivity(state_, context);
-  StartCheckpointClocks(state_);
+  ReadSensitivity(state_.setup, context);
+  StartCheckpointClocks(state_.timing, state_.sounds);
   BindCar(state_, context);
   ReadRaceParameters(state_, context);
-  ApplySetup(state_, context);
-  ApplyPaint(state_, context);
-  StartSounds(state_, context);
-  BindPedalButtons(state_, context);
+  ApplySetup(state_.setup, parts, context);
+  ApplyPaint(state_.setup, parts, context);
+  StartSounds(state_.sounds, parts, context);
+  BindPedalButtons(state_.pedals, context);
   AddRightButtonEvents();
   AddLeftButtonEvents();
-  BindTimeLabels(state_, context);
+  BindTimeLabels(state_.hud, state_.timing, context);
   BindResultLabels(state_, context);
-  BindPedalPictures(state_, context);
-  StartLapClock(state_, context);
+  BindPedalPictures(state_.pedals, context);
+  StartLapClock(state_.timing, context);
 }
 
 void Engine::Update() {
-  if (PlayFlyIn(state_, Self())) return;
+  if (PlayFlyIn(state_.camera, state_.pedals, Self(), kEngineSettings)) return;
   RaceContext context = Context();
   RunRaceStages(state_, context);
 }
@@ -60,31 +60,32 @@ void Engine::Exit() {
 }
 
 void Engine::AddRightButtonEvents() {
-  if (state_.rightButton == nullptr) return;
-  state_.rightButton->AddPointerEnter(
+  if (state_.pedals.rightButton == nullptr) return;
+  state_.pedals.rightButton->AddPointerEnter(
       [this](const engine::PointerEvent& e) { OnRightButtonEnter(e); });
-  state_.rightButton->AddPointerExit(
+  state_.pedals.rightButton->AddPointerExit(
       [this](const engine::PointerEvent& e) { OnRightButtonExit(e); });
 }
 
 void Engine::AddLeftButtonEvents() {
-  if (state_.leftButton == nullptr) return;
-  state_.leftButton->AddPointerEnter(
+  if (state_.pedals.leftButton == nullptr) return;
+  state_.pedals.leftButton->AddPointerEnter(
       [this](const engine::PointerEvent& e) { OnLeftButtonEnter(e); });
-  state_.leftButton->AddPointerExit([this](const engine::PointerEvent& e) { OnLeftButtonExit(e); });
+  state_.pedals.leftButton->AddPointerExit(
+      [this](const engine::PointerEvent& e) { OnLeftButtonExit(e); });
 }
 
 void Engine::OnRightButtonEnter(const engine::PointerEvent& /*data*/) {
-  state_.AccBtn = true;
+  state_.pedals.AccBtn = true;
 }
 void Engine::OnRightButtonExit(const engine::PointerEvent& /*data*/) {
-  state_.AccBtn = false;
+  state_.pedals.AccBtn = false;
 }
 void Engine::OnLeftButtonEnter(const engine::PointerEvent& /*data*/) {
-  state_.FreBtn = true;
+  state_.pedals.FreBtn = true;
 }
 void Engine::OnLeftButtonExit(const engine::PointerEvent& /*data*/) {
-  state_.FreBtn = false;
+  state_.pedals.FreBtn = false;
 }
 
 }  // namespace race

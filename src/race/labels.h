@@ -13,8 +13,8 @@ inline void ShowText(engine::Widget* label, std::string text) {
 }
 
 // "LAP: " counted crossings "/" laps to drive.
-inline std::string LapText(const RaceState& state) {
-  return "LAP: " + std::to_string(state.NumLap) + "/" + std::to_string(state.TotLap);
+inline std::string LapText(const LapTiming& timing) {
+  return "LAP: " + std::to_string(timing.NumLap) + "/" + std::to_string(timing.TotLap);
 }
 
 }  // namespace race

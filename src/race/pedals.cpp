@@ -1,4 +1,4 @@
-// The pedal command from the arrow keys and the on-screen pedals.
+// The player's controls into the driver input record.
 #include "race/pedals.h"
 
 namespace race {
@@ -8,10 +8,17 @@ int PedalCommand(bool throttle, bool brake) {
   return throttle ? 1 : -1;
 }
 
-void ReadPedals(RaceState& state, const engine::Input& input) {
-  const bool throttle = input.KeyHeld(engine::Key::Up) || state.AccBtn;
-  const bool brake = input.KeyHeld(engine::Key::Down) || state.FreBtn;
-  state.TouchPow = PedalCommand(throttle, brake);
+void ReadPlayerControls(DriverInput& input, const Pedals& pedals, const engine::Input& device) {
+  const bool throttle = device.KeyHeld(engine::Key::Up) || pedals.AccBtn;
+  const bool brake = device.KeyHeld(engine::Key::Down) || pedals.FreBtn;
+  input.TouchPow = PedalCommand(throttle, brake);
+  input.steering = device.Axis("Horizontal");
+  input.DeviceTilt = device.Acceleration().x;
+}
+
+void ForgetPedalTouches(Pedals& pedals) {
+  pedals.AccBtn = false;
+  pedals.FreBtn = false;
 }
 
 }  // namespace race

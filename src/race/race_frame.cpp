@@ -1,52 +1,55 @@
-// One race frame in its fixed stage order.
+// The shared stages of a race frame, in their fixed order within each group.
 #include "race/race_frame.h"
 
+#include "race/car_body.h"
 #include "race/drive_model.h"
 #include "race/pedals.h"
 #include "race/steering.h"
-#include "race/track_sensing.h"
 
 namespace race {
 
-bool PlayFlyIn(RaceState& state, engine::Object& camera) {
-  if (!(state.PrimiUpdates < state.LoopAvvio)) return false;
-  // A pedal touched during the fly-in counts only once it is entered again afterwards.
-  state.AccBtn = false;
-  state.FreBtn = false;
-  state.PrimiUpdates += 1.0f;
-  camera.SetWorldPosition(state.Pos);
-  camera.SetWorldRotation(state.Rot);
-  camera.Translate({0.0f, (state.PrimiUpdates - state.LoopAvvio) / -110.0f + 3.0f,
-                    (state.LoopAvvio - state.PrimiUpdates) / -20.0f - 5.0f});
+bool PlayFlyIn(ChaseCamera& camera, Pedals& pedals, engine::Object& cameraObject,
+               const RaceSettings& settings) {
+  if (!(camera.PrimiUpdates < settings.LoopAvvio)) return false;
+  ForgetPedalTouches(pedals);
+  camera.PrimiUpdates += 1.0f;
+  cameraObject.SetWorldPosition(camera.Pos);
+  cameraObject.SetWorldRotation(camera.Rot);
+  cameraObject.Translate({0.0f, (camera.PrimiUpdates - settings.LoopAvvio) / -110.0f + 3.0f,
+                          (settings.LoopAvvio - camera.PrimiUpdates) / -20.0f - 5.0f});
   return true;
 }
 
-void RunRaceStages(RaceState& state, RaceContext& context) {
+void CastSensorRays(RaceState& state, RaceContext& context) {
+  if (state.parts.Car == nullptr) return;
   engine::PhysicsWorld& physics = context.scene.Physics();
-  const engine::Input& input = context.platform.GetInput();
+  CastTopRay(state.sensors, *state.parts.Car, physics);
+  CastSideRays(state.sensors, *state.parts.Car, physics);
+}
 
-  if (state.Squalificato) ShowDisqualification(state);
-  SenseTrack(state, context);
-  if (state.Fine) RunEndOfRace(state, context);
-  ShowRunningTimes(state, context.settings);
+void DriveCar(RaceState& state, RaceContext& context, bool blockedAhead) {
+  const int pedal = state.input.TouchPow;
+  ResetReverseDelay(state.drive);
+  HidePedalPicturesOnUse(state.pedals, pedal);
+  UpdateSpeed(state.drive, state.setup, state.sounds, pedal, state.sensors.Td, context.settings,
+              context.Dt());
+  if (state.parts.Car != nullptr) {
+    MoveCar(*state.parts.Car, state.drive.Velocita, context.Dt(), blockedAhead);
+  }
+  SetEnginePitch(state.drive, state.sounds);
+}
 
-  CastTopRay(state, physics);
-  CastSideRays(state, physics);
-  ReadPedals(state, input);
-
-  ResetReverseDelay(state);
-  UpdateSpeed(state, context.settings, context.Dt());
-  SetEnginePitch(state);
-
-  ComputeGuidance(state);
-  ComputeSteering(state, input);
-  const float turnAmount = LimitSteering(state);
-  TurnCar(state, turnAmount, context.Dt());
-  RecordPose(state);
-  // After the race the camera stays where it was; the car still drives.
-  if (!state.Fine) PlaceChaseCamera(state, context.camera, context.settings);
-
-  ShowSpeed(state);
+void SteerCar(RaceState& state, RaceContext& context) {
+  ComputeGuidance(state.guidance, state.sensors);
+  ComputeSteering(state.guidance, state.sensors, state.setup, state.input);
+  const float turnAmount =
+      LimitSteering(state.guidance, state.setup, state.drive, state.sounds, state.parts.Telaio);
+  if (engine::Object* car = state.parts.Car) {
+    TurnCar(*car, state.setup, turnAmount, context.Dt());
+    KeepOutOfObstacles(*car, context.scene.Physics());
+    RecordPose(state.camera, *car);
+  }
+  SwingCamera(state.camera, state.guidance);
 }
 
 }  // namespace race

@@ -1,4 +1,5 @@
-// One race frame: the opening fly-in, then every race stage in its fixed order.
+// The stages of a race frame that every controller shares, grouped as the controllers compose
+// them: the opening fly-in, the car's sensor rays, driving and steering.
 #pragma once
 
 #include "race/race_context.h"
@@ -7,11 +8,21 @@
 namespace race {
 
 // The camera glides in from behind and above, relative to the last recorded pose (the world
-// origin before the first race frame). True while it lasts: the frame ends there.
-bool PlayFlyIn(RaceState& state, engine::Object& camera);
+// origin before the first race frame); pedal touches are forgotten. True while it lasts: the
+// frame ends there.
+bool PlayFlyIn(ChaseCamera& camera, Pedals& pedals, engine::Object& cameraObject,
+               const RaceSettings& settings);
 
-// Every stage after the opening: track sensing and timing, sensor rays, pedals, drive model,
-// steering, chase camera and speedometer. Each stage sees what the earlier ones wrote.
-void RunRaceStages(RaceState& state, RaceContext& context);
+// The top ray and the four side rays.
+void CastSensorRays(RaceState& state, RaceContext& context);
+
+// From the driver input record: the reverse delay, the speed, the pedal pictures, the engine
+// sound and the car's move. A car whose centre ray met an obstacle this frame does not move
+// forward.
+void DriveCar(RaceState& state, RaceContext& context, bool blockedAhead);
+
+// Guidance, the steering value, its limits, skid and roll, the turn; then the car's body is
+// pushed out of any wall it overlaps and its pose is recorded for the camera.
+void SteerCar(RaceState& state, RaceContext& context);
 
 }  // namespace race

@@ -1,6 +1,8 @@
 // The car setup tables and the settings of each race controller.
 #include "race/race_settings.h"
 
+#include <chrono>
+
 namespace race {
 
 namespace {
@@ -35,14 +37,13 @@ const RaceSettings kEngineSettings = {
     .className = "Engine",
     .centreRayOrigin = {0.0f, 0.8f, -2.0f},
     .centreHitBelow = 3.8f,
-    .faultBoxDisqualifies = true,
-    .raceEndsOnce = true,
+    .shortestLap = std::chrono::milliseconds(2000),
+    .LoopAvvio = 100.0f,
     .noGroundCreep = 10.0f,
     .Qta = 4,
     .welcomeAfterSeconds = 2.5,
     .netWarsAfterSeconds = 5.5,
     .timePrefix = "TIME: ",
-    .readsSensitivity = true,
     .fixedTiltCorrector = 85.0f,
     .fixedCameraRoll = 15,
     .martiniLivery = true,

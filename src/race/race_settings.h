@@ -4,6 +4,7 @@
 #include <span>
 
 #include "engine/math.h"
+#include "engine/time.h"
 
 namespace race {
 
@@ -35,18 +36,18 @@ struct SetupTable {
 // Which livery the career stage asks for.
 enum class PaintScheme { Yellow, SceneMaterials, Martini };
 
-// Everything one race controller does differently from another. The stages read these; each
-// controller class holds one constant instance.
+// The numbers, texts and tables that tell the race controllers apart. Each controller class holds
+// one constant instance; where controllers behave differently they compose the stages
+// differently instead.
 struct RaceSettings {
   const char* className;  // shown in diagnostics
   // The centre ray that meets the finish line, checkpoints, fault boxes and obstacles.
   engine::Vec3 centreRayOrigin;
   float centreHitBelow;
-  // A fault box met before the first counted finish crossing disqualifies; otherwise it is an
-  // obstacle like any other object.
-  bool faultBoxDisqualifies;
-  // Once the race is over, another finish crossing does not end it again.
-  bool raceEndsOnce;
+  // A finish crossing this soon after the last one is the same crossing, not a lap.
+  engine::Duration shortestLap;
+  // Frames of the opening fly-in.
+  float LoopAvvio;
   // Without ground ahead the throttle pulls the speed up towards 22 at this rate.
   float noGroundCreep;
   // Length of the tilt history behind the camera roll (one entry fewer is averaged).
@@ -56,8 +57,7 @@ struct RaceSettings {
   double netWarsAfterSeconds;
   // Prefix of the running lap-time and race-time labels.
   const char* timePrefix;
-  // Reads "SliderCam" and "SliderTilt"; the fixed values apply otherwise.
-  bool readsSensitivity;
+  // Turning rate and camera roll of a controller that reads no sensitivity settings.
   float fixedTiltCorrector;
   int fixedCameraRoll;
   // Career stages above 8 get the special livery.

@@ -1,4 +1,4 @@
-// The field record's stopwatches and the idle clock they wait on before a scene starts.
+// The race record's stopwatches and the idle clock they wait on before a scene starts.
 #include "race/race_state.h"
 
 namespace race {
@@ -8,21 +8,15 @@ const engine::Clock& IdleClock() {
   return clock;
 }
 
-RaceState::RaceState(const engine::Clock& clock)
-    : RetroDelay(clock),
-      Cronom(clock),
-      CronomTot(clock),
-      SWfine(clock),
-      swck1(clock),
-      swck2(clock) {}
+RaceState::RaceState(const engine::Clock& clock) : drive(clock), timing(clock) {}
 
 void RaceState::UseClock(const engine::Clock& clock) {
-  RetroDelay = engine::Stopwatch(clock);
-  Cronom = engine::Stopwatch(clock);
-  CronomTot = engine::Stopwatch(clock);
-  SWfine = engine::Stopwatch(clock);
-  swck1 = engine::Stopwatch(clock);
-  swck2 = engine::Stopwatch(clock);
+  drive.RetroDelay = engine::Stopwatch(clock);
+  timing.Cronom = engine::Stopwatch(clock);
+  timing.CronomTot = engine::Stopwatch(clock);
+  timing.SWfine = engine::Stopwatch(clock);
+  timing.swck1 = engine::Stopwatch(clock);
+  timing.swck2 = engine::Stopwatch(clock);
 }
 
 }  // namespace race

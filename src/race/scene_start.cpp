@@ -53,153 +53,154 @@ engine::Widget* BindWidget(RaceContext& context, std::string_view name) {
   return object->GetWidget();
 }
 
-void ReadSensitivity(RaceState& state, RaceContext& context) {
-  if (!context.settings.readsSensitivity) {
-    state.TiltCorrector = context.settings.fixedTiltCorrector;
-    return;
-  }
+void ReadSensitivity(CarSetup& setup, RaceContext& context) {
   engine::PreferencesStore& prefs = context.platform.Prefs();
-  state.SensCamera = WrappingAdd(prefs.GetInt("SliderCam"), 15);
-  state.SensTilt = prefs.GetInt("SliderTilt");
-  state.TiltCorrector = static_cast<float>(WrappingAdd(state.SensTilt, 85));
+  setup.SensCamera = WrappingAdd(prefs.GetInt("SliderCam"), 15);
+  setup.TiltCorrector = static_cast<float>(WrappingAdd(prefs.GetInt("SliderTilt"), 85));
 }
 
-void StartCheckpointClocks(RaceState& state) {
-  state.swck1.Start();
-  state.swck2.Start();
-  state.Scioked = false;
+void UseFixedSensitivity(CarSetup& setup, const RaceSettings& settings) {
+  setup.SensCamera = settings.fixedCameraRoll;
+  setup.TiltCorrector = settings.fixedTiltCorrector;
+}
+
+void StartCheckpointClocks(LapTiming& timing, Sounds& sounds) {
+  timing.swck1.Start();
+  timing.swck2.Start();
+  sounds.Scioked = false;
 }
 
 void BindCar(RaceState& state, RaceContext& context) {
-  state.Car = BindObject(context, "supercar");
-  state.Velocita = 0.0f;
-  state.Telaio = BindObject(context, "Telaio");
-  state.RuoteStd = BindObject(context, "RuoteStd");
-  state.ruoteGrosse = BindObject(context, "ruoteGrosse");
-  state.bodyKit = BindObject(context, "bodyKit");
-  state.spoiler = BindObject(context, "spoiler");
-  state.Ombra = BindObject(context, "Ombra");
-  state.ImgWin = BindObject(context, "ImgWin");
-  state.ImgLose = BindObject(context, "ImgLose");
-  ShowIf(state.ImgWin, false);
-  ShowIf(state.ImgLose, false);
+  CarParts& parts = state.parts;
+  parts.Car = BindObject(context, "supercar");
+  state.drive.Velocita = 0.0f;
+  parts.Telaio = BindObject(context, "Telaio");
+  parts.RuoteStd = BindObject(context, "RuoteStd");
+  parts.ruoteGrosse = BindObject(context, "ruoteGrosse");
+  parts.bodyKit = BindObject(context, "bodyKit");
+  parts.spoiler = BindObject(context, "spoiler");
+  state.hud.ImgWin = BindObject(context, "ImgWin");
+  state.hud.ImgLose = BindObject(context, "ImgLose");
+  ShowIf(state.hud.ImgWin, false);
+  ShowIf(state.hud.ImgLose, false);
 }
 
 void ReadRaceParameters(RaceState& state, RaceContext& context) {
   engine::PreferencesStore& prefs = context.platform.Prefs();
-  state.Game = prefs.GetInt("Game");
-  state.TotLap = prefs.GetInt("TotLap");
+  state.setup.Game = prefs.GetInt("Game");
+  state.timing.TotLap = prefs.GetInt("TotLap");
   // A missing or unreadable limit is taken as 0: the race runs, but no finish can win it.
   const std::string limitText = prefs.GetString("TimeLimit");
   const std::optional<common::Ticks> limit = common::ParseTicks(limitText);
-  state.TimeLimit = limit.value_or(0);
+  state.timing.TimeLimit = limit.value_or(0);
   if (!limit) {
     engine::Log(
         std::string(context.settings.className) + ": \"TimeLimit\" is " +
         (limitText.empty() ? std::string("not stored") : "not a number (\"" + limitText + "\")") +
         "; the race runs with no time that can win");
   }
-  state.SetupLevel = prefs.GetInt("SetupLevel");
+  state.setup.SetupLevel = prefs.GetInt("SetupLevel");
   state.online.NetWar = prefs.GetInt("NetWar");
 }
 
-void ApplySetup(RaceState& state, RaceContext& context) {
-  const SetupRow& row = context.settings.setupTable->Row(state.SetupLevel);
-  state.BrakePow = row.BrakePow;
-  state.cavalli = row.cavalli;
-  state.AiPesoVar = row.AiPesoVar;
-  state.Grip = row.Grip;
-  state.RollioVar = row.RollioVar;
+void ApplySetup(CarSetup& setup, CarParts& parts, RaceContext& context) {
+  const SetupRow& row = context.settings.setupTable->Row(setup.SetupLevel);
+  setup.BrakePow = row.BrakePow;
+  setup.cavalli = row.cavalli;
+  setup.AiPesoVar = row.AiPesoVar;
+  setup.Grip = row.Grip;
+  setup.RollioVar = row.RollioVar;
   if (!row.shapesBody) return;
-  if (state.Telaio != nullptr) state.Telaio->Translate({0.0f, row.chassisDrop, 0.0f});
-  ShowIf(state.bodyKit, row.bodyKit);
-  ShowIf(state.spoiler, row.spoiler);
-  ShowIf(state.RuoteStd, row.RuoteStd);
-  ShowIf(state.ruoteGrosse, row.ruoteGrosse);
+  if (parts.Telaio != nullptr) parts.Telaio->Translate({0.0f, row.chassisDrop, 0.0f});
+  ShowIf(parts.bodyKit, row.bodyKit);
+  ShowIf(parts.spoiler, row.spoiler);
+  ShowIf(parts.RuoteStd, row.RuoteStd);
+  ShowIf(parts.ruoteGrosse, row.ruoteGrosse);
   // The exhaust is no field: it is looked up by name here only.
   if (engine::Object* exhaust = BindObject(context, "scarico")) exhaust->SetShown(row.scarico);
 }
 
-void ApplyPaint(RaceState& state, RaceContext& context) {
-  switch (PaintFor(state.Game, context.settings)) {
+void ApplyPaint(const CarSetup& setup, const CarParts& parts, RaceContext& context) {
+  switch (PaintFor(setup.Game, context.settings)) {
     case PaintScheme::Yellow:
-      Paint(context, "bodyKit", state.ColYellow, "ColYellow");
-      Paint(context, "spoiler", state.ColYellow, "ColYellow");
-      Paint(context, "panda", state.SkinYellow, "SkinYellow");
+      Paint(context, "bodyKit", parts.ColYellow, "ColYellow");
+      Paint(context, "spoiler", parts.ColYellow, "ColYellow");
+      Paint(context, "panda", parts.SkinYellow, "SkinYellow");
       break;
     case PaintScheme::Martini:
-      Paint(context, "bodyKit", state.SkinMartBodyKit, "SkinMartBodyKit");
-      Paint(context, "spoiler", state.SkinMartSpoiler, "SkinMartSpoiler");
-      Paint(context, "panda", state.SkinMartPanda, "SkinMartPanda");
+      Paint(context, "bodyKit", parts.SkinMartBodyKit, "SkinMartBodyKit");
+      Paint(context, "spoiler", parts.SkinMartSpoiler, "SkinMartSpoiler");
+      Paint(context, "panda", parts.SkinMartPanda, "SkinMartPanda");
       break;
     case PaintScheme::SceneMaterials:
       break;
   }
 }
 
-void StartSounds(RaceState& state, RaceContext& context) {
-  state.BottoGo = BindObject(context, "Botta");
-  state.Rumore = state.Car != nullptr ? state.Car->Audio() : nullptr;
-  state.Sgomma = context.camera.Audio();
-  state.BottoAS = state.BottoGo != nullptr ? state.BottoGo->Audio() : nullptr;
-  if (state.Car != nullptr && state.Rumore == nullptr)
+void StartSounds(Sounds& sounds, const CarParts& parts, RaceContext& context) {
+  sounds.BottoGo = BindObject(context, "Botta");
+  sounds.Rumore = parts.Car != nullptr ? parts.Car->Audio() : nullptr;
+  sounds.Sgomma = context.camera.Audio();
+  sounds.BottoAS = sounds.BottoGo != nullptr ? sounds.BottoGo->Audio() : nullptr;
+  if (parts.Car != nullptr && sounds.Rumore == nullptr)
     LogMissing(context, "supercar", "has no engine sound");
-  if (state.Sgomma == nullptr) LogMissing(context, context.camera.Name(), "has no skid sound");
-  if (state.BottoGo != nullptr && state.BottoAS == nullptr)
+  if (sounds.Sgomma == nullptr) LogMissing(context, context.camera.Name(), "has no skid sound");
+  if (sounds.BottoGo != nullptr && sounds.BottoAS == nullptr)
     LogMissing(context, "Botta", "has no impact sound");
   // Both loop for the whole scene; the race changes only their volume and pitch.
-  if (state.Sgomma != nullptr) {
-    state.Sgomma->SetVolume(0.0f);
-    state.Sgomma->Play();
+  if (sounds.Sgomma != nullptr) {
+    sounds.Sgomma->SetVolume(0.0f);
+    sounds.Sgomma->Play();
   }
-  if (state.Rumore != nullptr) state.Rumore->Play();
+  if (sounds.Rumore != nullptr) sounds.Rumore->Play();
 }
 
-void BindPedalButtons(RaceState& state, RaceContext& context) {
-  state.rightButton = BindWidget(context, "ButtonAcc");
-  state.leftButton = BindWidget(context, "ButtonFre");
+void BindPedalButtons(Pedals& pedals, RaceContext& context) {
+  pedals.rightButton = BindWidget(context, "ButtonAcc");
+  pedals.leftButton = BindWidget(context, "ButtonFre");
 }
 
-void BindTimeLabels(RaceState& state, RaceContext& context) {
-  state.uiSpeed = BindWidget(context, "speedo");
-  state.LimitTimeTxt = BindWidget(context, "LimitTime");
-  state.TotTimeTxt = BindWidget(context, "TotTime");
-  state.TempoActual = BindWidget(context, "LapTime");
-  state.TempoPrev = BindWidget(context, "TempoPrev");
-  state.TempoBest = BindWidget(context, "TempoBest");
-  ShowText(state.LimitTimeTxt, common::trasformaTempo(common::FromTicks(state.TimeLimit)));
-  state.TextLap = BindWidget(context, "TextLap");
-  ShowText(state.TextLap, LapText(state));
+void BindTimeLabels(Hud& hud, const LapTiming& timing, RaceContext& context) {
+  hud.uiSpeed = BindWidget(context, "speedo");
+  hud.LimitTimeTxt = BindWidget(context, "LimitTime");
+  hud.TotTimeTxt = BindWidget(context, "TotTime");
+  hud.TempoActual = BindWidget(context, "LapTime");
+  hud.TempoPrev = BindWidget(context, "TempoPrev");
+  hud.TempoBest = BindWidget(context, "TempoBest");
+  ShowText(hud.LimitTimeTxt, common::trasformaTempo(common::FromTicks(timing.TimeLimit)));
+  hud.TextLap = BindWidget(context, "TextLap");
+  ShowText(hud.TextLap, LapText(timing));
 }
 
 void BindResultLabels(RaceState& state, RaceContext& context) {
-  state.BestLap = context.platform.Prefs().GetString("BestLap");
-  state.TextResults = BindWidget(context, "TextResults");
+  LapTiming& timing = state.timing;
+  timing.BestLap = context.platform.Prefs().GetString("BestLap");
+  state.hud.TextResults = BindWidget(context, "TextResults");
   state.online.NetSaveResults = BindWidget(context, "NetSaveResults");
-  ShowText(state.TextResults, "");
+  ShowText(state.hud.TextResults, "");
   ShowText(state.online.NetSaveResults, "");
   // An unreadable stored best lap counts as none: the label keeps the scene's text.
-  if (!state.BestLap.empty()) {
-    if (std::optional<common::Ticks> best = common::ParseTicks(state.BestLap)) {
-      state.BestLapLong = *best;
-      ShowText(state.TempoBest, "Best: " + common::trasformaTempo(common::FromTicks(*best)));
+  if (!timing.BestLap.empty()) {
+    if (std::optional<common::Ticks> best = common::ParseTicks(timing.BestLap)) {
+      timing.BestLapLong = *best;
+      ShowText(state.hud.TempoBest, "Best: " + common::trasformaTempo(common::FromTicks(*best)));
     } else {
       engine::Log(std::string(context.settings.className) +
                   ": stored \"BestLap\" is not a number; treated as no best lap");
     }
   }
-  state.check1pass = 0;
-  state.check2pass = 0;
+  timing.check1pass = 0;
+  timing.check2pass = 0;
 }
 
-void BindPedalPictures(RaceState& state, RaceContext& context) {
-  state.ImgAcc = BindObject(context, "ImgAcceleratore");
-  state.ImgFre = BindObject(context, "ImgFreno");
+void BindPedalPictures(Pedals& pedals, RaceContext& context) {
+  pedals.ImgAcc = BindObject(context, "ImgAcceleratore");
+  pedals.ImgFre = BindObject(context, "ImgFreno");
 }
 
-void StartLapClock(RaceState& state, RaceContext& context) {
+void StartLapClock(LapTiming& timing, RaceContext& context) {
   context.platform.GetDevice().KeepScreenOn(true);
-  state.Cronom.Start();
+  timing.Cronom.Start();
 }
 
 }  // namespace race

@@ -15,18 +15,21 @@ engine::Object* BindObject(RaceContext& context, std::string_view name);
 engine::Widget* BindWidget(RaceContext& context, std::string_view name);
 
 // The steps of the scene start, in the order a race runs them.
-void ReadSensitivity(RaceState& state, RaceContext& context);
-void StartCheckpointClocks(RaceState& state);
+// "SliderCam" and "SliderTilt" from the store: the camera roll and the turning rate.
+void ReadSensitivity(CarSetup& setup, RaceContext& context);
+// A controller without sensitivity settings uses the fixed turning rate and camera roll.
+void UseFixedSensitivity(CarSetup& setup, const RaceSettings& settings);
+void StartCheckpointClocks(LapTiming& timing, Sounds& sounds);
 void BindCar(RaceState& state, RaceContext& context);
 void ReadRaceParameters(RaceState& state, RaceContext& context);
-void ApplySetup(RaceState& state, RaceContext& context);
-void ApplyPaint(RaceState& state, RaceContext& context);
-void StartSounds(RaceState& state, RaceContext& context);
-void BindPedalButtons(RaceState& state, RaceContext& context);
-void BindTimeLabels(RaceState& state, RaceContext& context);
+void ApplySetup(CarSetup& setup, CarParts& parts, RaceContext& context);
+void ApplyPaint(const CarSetup& setup, const CarParts& parts, RaceContext& context);
+void StartSounds(Sounds& sounds, const CarParts& parts, RaceContext& context);
+void BindPedalButtons(Pedals& pedals, RaceContext& context);
+void BindTimeLabels(Hud& hud, const LapTiming& timing, RaceContext& context);
 void BindResultLabels(RaceState& state, RaceContext& context);
-void BindPedalPictures(RaceState& state, RaceContext& context);
+void BindPedalPictures(Pedals& pedals, RaceContext& context);
 // Keeps the screen on and starts the lap clock, which runs through the opening fly-in.
-void StartLapClock(RaceState& state, RaceContext& context);
+void StartLapClock(LapTiming& timing, RaceContext& context);
 
 }  // namespace race

@@ -14,7 +14,7 @@ constexpr float kTopRayLength = 11.0f;
 constexpr std::string_view kGuideLine = "Traiettoria";
 
 // One side ray: a miss reads 100, a guide-line hit its distance, any other hit changes nothing.
-void CastSideRay(engine::Object& car, engine::PhysicsWorld& physics, engine::Vec3 origin,
+void CastSideRay(const engine::Object& car, engine::PhysicsWorld& physics, engine::Vec3 origin,
                  engine::Vec3 direction, engine::Vec3& worldOrigin, engine::Vec3& worldDirection,
                  std::optional<engine::RayHit>& hit, float& distance) {
   worldOrigin = car.TransformPoint(origin);
@@ -29,110 +29,103 @@ void CastSideRay(engine::Object& car, engine::PhysicsWorld& physics, engine::Vec
 
 }  // namespace
 
-void CastTopRay(RaceState& state, engine::PhysicsWorld& physics) {
-  if (state.Car == nullptr) return;
-  state.RayTPos = state.Car->TransformPoint({0.0f, 1.0f, 6.0f});
-  state.RayTRot = state.Car->TransformDirection({0.0f, -1.0f, 0.0f});
-  state.hitT = physics.Raycast(state.RayTPos, state.RayTRot, kTopRayLength);
-  state.Td = state.hitT ? state.hitT->distance : kTopRayMissed;
+void CastTopRay(Sensors& sensors, const engine::Object& car, engine::PhysicsWorld& physics) {
+  sensors.RayTPos = car.TransformPoint({0.0f, 1.0f, 6.0f});
+  sensors.RayTRot = car.TransformDirection({0.0f, -1.0f, 0.0f});
+  sensors.hitT = physics.Raycast(sensors.RayTPos, sensors.RayTRot, kTopRayLength);
+  sensors.Td = sensors.hitT ? sensors.hitT->distance : kTopRayMissed;
 }
 
-void CastSideRays(RaceState& state, engine::PhysicsWorld& physics) {
-  if (state.Car == nullptr) return;
-  engine::Object& car = *state.Car;
-  CastSideRay(car, physics, {-15.0f, 3.0f, 15.0f}, {1.0f, 0.0f, 0.0f}, state.Ray1Pos, state.Ray1Rot,
-              state.hitFL, state.FLd);
-  CastSideRay(car, physics, {15.0f, 3.0f, 15.0f}, {-1.0f, 0.0f, 0.0f}, state.Ray2Pos, state.Ray2Rot,
-              state.hitFR, state.FRd);
-  CastSideRay(car, physics, {-15.0f, 3.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, state.Ray3Pos, state.Ray3Rot,
-              state.hitRL, state.RLd);
-  CastSideRay(car, physics, {15.0f, 3.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, state.Ray4Pos, state.Ray4Rot,
-              state.hitRR, state.RRd);
+void CastSideRays(Sensors& s, const engine::Object& car, engine::PhysicsWorld& physics) {
+  CastSideRay(car, physics, {-15.0f, 3.0f, 15.0f}, {1.0f, 0.0f, 0.0f}, s.Ray1Pos, s.Ray1Rot,
+              s.hitFL, s.FLd);
+  CastSideRay(car, physics, {15.0f, 3.0f, 15.0f}, {-1.0f, 0.0f, 0.0f}, s.Ray2Pos, s.Ray2Rot,
+              s.hitFR, s.FRd);
+  CastSideRay(car, physics, {-15.0f, 3.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, s.Ray3Pos, s.Ray3Rot, s.hitRL,
+              s.RLd);
+  CastSideRay(car, physics, {15.0f, 3.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, s.Ray4Pos, s.Ray4Rot, s.hitRR,
+              s.RRd);
 }
 
-void ComputeGuidance(RaceState& state) {
-  state.Delta = state.FLd - state.RLd;    // heading error: the line moves sideways ahead
-  state.AiSlide = state.RLd - state.RRd;  // twice the line's sideways offset at the car
-  state.AiRot = std::min(0.2f * state.Delta + 0.05f * state.AiSlide, 1.0f);
+void ComputeGuidance(Guidance& guidance, const Sensors& sensors) {
+  guidance.Delta = sensors.FLd - sensors.RLd;    // heading error: the line moves sideways ahead
+  guidance.AiSlide = sensors.RLd - sensors.RRd;  // twice the line's sideways offset at the car
+  guidance.AiRot = std::min(0.2f * guidance.Delta + 0.05f * guidance.AiSlide, 1.0f);
 }
 
-void ComputeSteering(RaceState& state, const engine::Input& input) {
-  const engine::Vec3 acceleration = input.Acceleration();
-  state.DeviceTilt = acceleration.x;
-  state.Inclina = input.Axis("Horizontal") + 2.0f * acceleration.x;
+void ComputeSteering(Guidance& g, const Sensors& sensors, const CarSetup& setup,
+                     const DriverInput& input) {
+  g.Inclina = input.steering + 2.0f * input.DeviceTilt;
   // The assistance drops out while any side ray sees nothing and builds up again by frames.
-  if (state.FLd == kSideRayMissed || state.FRd == kSideRayMissed || state.RLd == kSideRayMissed ||
-      state.RRd == kSideRayMissed) {
-    state.AiPeso = 0.0f;
-  } else if (state.AiPeso < state.AiPesoVar) {
-    state.AiPeso += 0.005f;
+  if (sensors.FLd == kSideRayMissed || sensors.FRd == kSideRayMissed ||
+      sensors.RLd == kSideRayMissed || sensors.RRd == kSideRayMissed) {
+    g.AiPeso = 0.0f;
+  } else if (g.AiPeso < setup.AiPesoVar) {
+    g.AiPeso += 0.005f;
   }
   // Capped from above only: a hard left passes below -1.
-  state.Inclina =
-      std::min(state.AiRot * state.AiPeso + state.Inclina * (1.0f - state.AiPeso), 1.0f);
-  state.InclinaAbs = std::fabs(state.Inclina);
+  g.Inclina = std::min(g.AiRot * g.AiPeso + g.Inclina * (1.0f - g.AiPeso), 1.0f);
+  g.InclinaAbs = std::fabs(g.Inclina);
 }
 
-float LimitSteering(RaceState& state) {
+float LimitSteering(Guidance& g, const CarSetup& setup, const Drive& drive, Sounds& sounds,
+                    engine::Object* Telaio) {
+  const float velocita = drive.Velocita;
   // A limited turn is mirrored when reversing.
-  const bool right = state.Inclina > 0.0f;
-  const float direction =
-      (right && state.Velocita >= 0.0f) || (!right && state.Velocita < 0.0f) ? 1.0f : -1.0f;
+  const bool right = g.Inclina > 0.0f;
+  const float direction = (right && velocita >= 0.0f) || (!right && velocita < 0.0f) ? 1.0f : -1.0f;
   float lowSpeedLimit = 1.0f;
-  if (state.Velocita > -10.0f && state.Velocita < 10.0f) {
-    lowSpeedLimit = std::fabs(0.1f * state.Velocita);
-  }
-  if (state.InclinaAbs > lowSpeedLimit) return direction * lowSpeedLimit;
+  if (velocita > -10.0f && velocita < 10.0f) lowSpeedLimit = std::fabs(0.1f * velocita);
+  if (g.InclinaAbs > lowSpeedLimit) return direction * lowSpeedLimit;
 
   // A standstill gives an infinite grip limit: nothing slides.
-  const float gripLimit = std::fabs(state.Grip / state.Velocita);
-  float turnAmount = state.Inclina;
+  const float gripLimit = std::fabs(setup.Grip / velocita);
+  float turnAmount = g.Inclina;
   float skidVolume = 0.0f;
-  if (state.InclinaAbs > gripLimit) {
-    skidVolume = 1.0f - gripLimit / state.InclinaAbs;
+  if (g.InclinaAbs > gripLimit) {
+    skidVolume = 1.0f - gripLimit / g.InclinaAbs;
     turnAmount = direction * gripLimit;
   }
-  if (state.Sgomma != nullptr) state.Sgomma->SetVolume(skidVolume);
+  if (sounds.Sgomma != nullptr) sounds.Sgomma->SetVolume(skidVolume);
   // The chassis carries exactly the roll of the last frame that got this far.
-  if (state.Telaio != nullptr) {
-    state.Telaio->RotateZ(-state.PrevRoll);
-    state.Roll = state.RollioVar * state.Inclina;
-    state.Telaio->RotateZ(state.Roll);
-  } else {
-    state.Roll = state.RollioVar * state.Inclina;
-  }
-  state.PrevRoll = state.Roll;
+  if (Telaio != nullptr) Telaio->RotateZ(-g.PrevRoll);
+  g.Roll = setup.RollioVar * g.Inclina;
+  if (Telaio != nullptr) Telaio->RotateZ(g.Roll);
+  g.PrevRoll = g.Roll;
   return turnAmount;
 }
 
-void TurnCar(RaceState& state, float turnAmount, float dt) {
-  if (state.Car != nullptr) state.Car->RotateY(turnAmount * state.TiltCorrector * dt);
+void TurnCar(engine::Object& car, const CarSetup& setup, float turnAmount, float dt) {
+  car.RotateY(turnAmount * setup.TiltCorrector * dt);
 }
 
-void RecordPose(RaceState& state) {
-  if (state.Car != nullptr) {
-    state.Pos = state.Car->WorldPosition();
-    state.Rot = state.Car->WorldRotation();
-  }
-  state.Curve = (state.Inclina / 30.0f + state.Curve) * 0.98f;
+void RecordPose(ChaseCamera& camera, const engine::Object& car) {
+  camera.Pos = car.WorldPosition();
+  camera.Rot = car.WorldRotation();
 }
 
-void PlaceChaseCamera(RaceState& state, engine::Object& camera, const RaceSettings& settings) {
-  camera.SetWorldPosition(state.Pos);
-  camera.SetWorldRotation(state.Rot);
+void SwingCamera(ChaseCamera& camera, const Guidance& guidance) {
+  camera.Curve = (guidance.Inclina / 30.0f + camera.Curve) * 0.98f;
+}
+
+void PlaceChaseCamera(ChaseCamera& camera, engine::Object& cameraObject, const Drive& drive,
+                      const CarSetup& setup, const DriverInput& input,
+                      const RaceSettings& settings) {
+  cameraObject.SetWorldPosition(camera.Pos);
+  cameraObject.SetWorldRotation(camera.Rot);
   // Lower and further back as the speed grows, sideways by the swing.
-  camera.Translate({state.Curve, 3.0f + state.Velocita / -90.0f, state.Velocita / -50.0f - 5.0f});
+  cameraObject.Translate(
+      {camera.Curve, 3.0f + drive.Velocita / -90.0f, drive.Velocita / -50.0f - 5.0f});
   // This frame's tilt enters the mean from the next frame on.
   const int length = std::clamp(settings.Qta, 2, kMaxTiltHistory);
-  state.Med = 0.0f;
+  camera.Med = 0.0f;
   for (int i = length - 1; i >= 1; --i) {
-    state.tUff[static_cast<std::size_t>(i)] = state.tUff[static_cast<std::size_t>(i - 1)];
-    state.Med += state.tUff[static_cast<std::size_t>(i)];
+    camera.tUff[static_cast<std::size_t>(i)] = camera.tUff[static_cast<std::size_t>(i - 1)];
+    camera.Med += camera.tUff[static_cast<std::size_t>(i)];
   }
-  state.tUff[0] = state.DeviceTilt;
-  state.Med = state.Med / static_cast<float>(length - 1);
-  const int rollFactor = settings.readsSensitivity ? state.SensCamera : settings.fixedCameraRoll;
-  camera.RotateZ(state.Med * -static_cast<float>(rollFactor));
+  camera.tUff[0] = input.DeviceTilt;
+  camera.Med = camera.Med / static_cast<float>(length - 1);
+  cameraObject.RotateZ(camera.Med * -static_cast<float>(setup.SensCamera));
 }
 
 }  // namespace race

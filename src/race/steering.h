@@ -1,7 +1,11 @@
-// Steering: sensor rays, track guidance, tilt steering with its limits, skid, roll, chase camera.
+// Steering: sensor rays, track guidance, the steering value with its limits, skid, roll, turning
+// and the chase camera.
 #pragma once
 
-#include "race/race_context.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "race/driver_input.h"
+#include "race/race_settings.h"
 #include "race/race_state.h"
 
 namespace race {
@@ -11,22 +15,28 @@ inline constexpr float kSideRayMissed = 100.0f;
 inline constexpr float kTopRayMissed = 101.0f;
 
 // The top ray: is there ground ahead of the car (Td)?
-void CastTopRay(RaceState& state, engine::PhysicsWorld& physics);
+void CastTopRay(Sensors& sensors, const engine::Object& car, engine::PhysicsWorld& physics);
 // The four side rays across the car, front-left, front-right, rear-left, rear-right: where the
 // guide line lies (FLd, FRd, RLd, RRd).
-void CastSideRays(RaceState& state, engine::PhysicsWorld& physics);
+void CastSideRays(Sensors& sensors, const engine::Object& car, engine::PhysicsWorld& physics);
 // Delta, AiSlide and the guidance value AiRot from the side distances.
-void ComputeGuidance(RaceState& state);
-// The player's steering from "Horizontal" and the accelerometer, blended with the guidance by the
-// assistance weight AiPeso.
-void ComputeSteering(RaceState& state, const engine::Input& input);
+void ComputeGuidance(Guidance& guidance, const Sensors& sensors);
+// The driver's steering ("Horizontal" plus twice the tilt) blended with the guidance by the
+// assistance weight AiPeso, which drops out while any side ray sees nothing.
+void ComputeSteering(Guidance& guidance, const Sensors& sensors, const CarSetup& setup,
+                     const DriverInput& input);
 // Low-speed and grip limits, skid volume and chassis roll; returns the turn amount.
-float LimitSteering(RaceState& state);
+float LimitSteering(Guidance& guidance, const CarSetup& setup, const Drive& drive, Sounds& sounds,
+                    engine::Object* Telaio);
 // Turns the car about its own vertical axis.
-void TurnCar(RaceState& state, float turnAmount, float dt);
-// Records the car's pose and lets the camera swing follow the steering.
-void RecordPose(RaceState& state);
+void TurnCar(engine::Object& car, const CarSetup& setup, float turnAmount, float dt);
+// Records the car's pose for the camera.
+void RecordPose(ChaseCamera& camera, const engine::Object& car);
+// The camera swing follows the steering.
+void SwingCamera(ChaseCamera& camera, const Guidance& guidance);
 // Places the chase camera behind the car and rolls it against the mean device tilt.
-void PlaceChaseCamera(RaceState& state, engine::Object& camera, const RaceSettings& settings);
+void PlaceChaseCamera(ChaseCamera& camera, engine::Object& cameraObject, const Drive& drive,
+                      const CarSetup& setup, const DriverInput& input,
+                      const RaceSettings& settings);
 
 }  // namespace race

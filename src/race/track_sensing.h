@@ -1,34 +1,43 @@
-// Track sensing: the centre ray's finish line, checkpoints, fault boxes and obstacles; lap timing,
-// best laps, race end and the route out of the scene.
+// Track sensing: the centre ray says what it met ahead of the car; the small reactions to
+// checkpoints, fault boxes and obstacles that each controller composes in its own way.
 #pragma once
 
 #include <string>
 
-#include "race/race_context.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "race/race_settings.h"
 #include "race/race_state.h"
 
 namespace race {
 
 inline constexpr float kCentreRayMissed = 102.0f;
 
-// The preferences key of a track's best lap: "BestLap" and the last three characters of the
-// finish object's name (its track tag).
-std::string BestLapKey(const std::string& finishName);
+// What the centre ray met close enough ahead to react to. A "Check" of neither kind, and
+// anything beyond the controller's reach, is Nothing.
+enum class CentreHit { Nothing, Finish, Check1, Check2, FaultBox, Obstacle };
 
+// What a name stands for on the track, by how it begins.
+CentreHit ClassifyTrackObject(const std::string& name);
+
+// Casts the centre ray from the car; Cd and CollidiCon record any hit, and what was met within
+// the controller's reach is returned.
+CentreHit CastCentreRay(Sensors& sensors, const engine::Object& car, engine::PhysicsWorld& physics,
+                        const RaceSettings& settings);
+
+// What the car meets ahead: what the centre ray found, or, when it found nothing, an obstacle
+// that the car's body touches ahead.
+CentreHit SenseAhead(Sensors& sensors, const engine::Object& car, engine::PhysicsWorld& physics,
+                     const RaceSettings& settings);
+
+// A fault box met before the first counted finish crossing disqualifies; later it does nothing.
+void MeetFaultBox(LapTiming& timing);
 // A disqualified car ends the race with "DISQUALIFIED!".
-void ShowDisqualification(RaceState& state);
-// Casts the centre ray and reacts to what it meets close enough ahead.
-void SenseTrack(RaceState& state, RaceContext& context);
-// After the race: the server's reply (when a submission is plugged in) and, after the pause, the
-// next scene.
-void RunEndOfRace(RaceState& state, RaceContext& context);
-// The running lap time and race time labels.
-void ShowRunningTimes(RaceState& state, const RaceSettings& settings);
-
-// The single reactions, in the order SenseTrack tests them.
-void CrossFinishLine(RaceState& state, RaceContext& context);
-void PassCheckpoint(RaceState& state, int checkpoint);
-void HitObstacle(RaceState& state);
-void EndRace(RaceState& state, RaceContext& context);
+void ShowDisqualification(LapTiming& timing, Hud& hud);
+// A checkpoint counts once its debounce has run 4001 ms, and at most once per lap: a pass that
+// would take its count above the lap count does not count.
+void PassCheckpoint(LapTiming& timing, int checkpoint);
+// The car bounces back at a third of its speed; the impact sound plays once until re-armed.
+void HitObstacle(Drive& drive, Sounds& sounds);
 
 }  // namespace race

@@ -97,7 +97,9 @@ TEST_F(Runner, ARaceOnTheGeneratedTrackDumpsTheSameEveryRun) {
   ASSERT_EQ(first.exitCode, 0) << first.out;
   EXPECT_EQ(first.out, second.out);
   EXPECT_NE(first.out.find("scene: Italy\nframe: 400\n"), std::string::npos) << first.out;
-  EXPECT_NE(first.out.find("pref BestLapITA = \""), std::string::npos) << first.out;
+  // Only the run-up to the line was driven: it starts the race clock and is stored as no lap.
+  EXPECT_NE(first.out.find("label TextLap: LAP: 1/1\n"), std::string::npos) << first.out;
+  EXPECT_EQ(first.out.find("pref BestLapITA"), std::string::npos) << first.out;
 }
 
 TEST_F(Runner, ListScenesNamesEveryScene) {

@@ -58,15 +58,15 @@ TEST(SpeedText, RoundsKmhToNearestWithHalvesToEven) {
 class SpeedUpdate : public ::testing::Test {
  protected:
   SpeedUpdate() : state(race.Session().GetPlatform().GetClock()) {
-    state.cavalli = 1.0f;
-    state.BrakePow = 0.5f;
-    state.Td = 1.0f;  // ground ahead
+    state.setup.cavalli = 1.0f;
+    state.setup.BrakePow = 0.5f;
+    state.sensors.Td = 1.0f;  // ground ahead
   }
   // One frame of the engine clock, then one speed step.
   void Step(int touchPow) {
     race.Frames(1);
-    state.TouchPow = touchPow;
-    race::UpdateSpeed(state, race::kEngineSettings, kDt);
+    race::UpdateSpeed(state.drive, state.setup, state.sounds, touchPow, state.sensors.Td,
+                      race::kEngineSettings, kDt);
   }
 
   RaceSession race;
@@ -74,26 +74,26 @@ class SpeedUpdate : public ::testing::Test {
 };
 
 TEST_F(SpeedUpdate, BrakeStopsThenHoldsHalfASecondThenReversesToTheFloor) {
-  state.Velocita = 10.0f;
+  state.drive.Velocita = 10.0f;
   for (int frame = 1; frame <= 10; ++frame) Step(-1);
-  EXPECT_NEAR(state.Velocita, 5.0f, 1e-4f);  // 0.5 a frame at 60 frames per second
-  while (state.Velocita > 0.0f) Step(-1);
-  EXPECT_FALSE(state.RetroDelay.IsRunning());
+  EXPECT_NEAR(state.drive.Velocita, 5.0f, 1e-4f);  // 0.5 a frame at 60 frames per second
+  while (state.drive.Velocita > 0.0f) Step(-1);
+  EXPECT_FALSE(state.drive.RetroDelay.IsRunning());
 
   Step(-1);  // the first braking frame at a standstill starts the delay
-  EXPECT_TRUE(state.RetroDelay.IsRunning());
+  EXPECT_TRUE(state.drive.RetroDelay.IsRunning());
   for (int frame = 0; frame < 28; ++frame) Step(-1);
-  EXPECT_EQ(state.Velocita, 0.0f);  // held, 0.48 s into the delay
+  EXPECT_EQ(state.drive.Velocita, 0.0f);  // held, 0.48 s into the delay
   for (int frame = 0; frame < 4; ++frame) Step(-1);
-  EXPECT_LT(state.Velocita, 0.0f);
-  EXPECT_GE(state.Velocita, -0.5f);
+  EXPECT_LT(state.drive.Velocita, 0.0f);
+  EXPECT_GE(state.drive.Velocita, -0.5f);
 
   for (int frame = 0; frame < 120; ++frame) Step(-1);
-  const float floor = state.Velocita;
+  const float floor = state.drive.Velocita;
   EXPECT_LE(floor, -15.0f);
   EXPECT_GT(floor, -15.0f - 15.0f * kDt);
   Step(-1);
-  EXPECT_EQ(state.Velocita, floor);
+  EXPECT_EQ(state.drive.Velocita, floor);
 }
 
 TEST_F(SpeedUpdate, ReverseDelayReArmsOnlyStrictlyBetweenOneAndThree) {
@@ -103,21 +103,21 @@ TEST_F(SpeedUpdate, ReverseDelayReArmsOnlyStrictlyBetweenOneAndThree) {
   };
   for (const Case c :
        {Case{2.0f, true}, Case{1.0f, false}, Case{3.0f, false}, Case{-2.0f, false}}) {
-    state.RetroDelay.Restart();
+    state.drive.RetroDelay.Restart();
     race.Frames(1);
-    state.Velocita = c.velocita;
-    race::ResetReverseDelay(state);
-    EXPECT_EQ(!state.RetroDelay.IsRunning(), c.reset) << c.velocita;
-    EXPECT_EQ(state.RetroDelay.ElapsedTicks() == 0, c.reset) << c.velocita;
+    state.drive.Velocita = c.velocita;
+    race::ResetReverseDelay(state.drive);
+    EXPECT_EQ(!state.drive.RetroDelay.IsRunning(), c.reset) << c.velocita;
+    EXPECT_EQ(state.drive.RetroDelay.ElapsedTicks() == 0, c.reset) << c.velocita;
   }
 }
 
 TEST_F(SpeedUpdate, DelayLeftRunningFromAnEarlierReverseReversesAtOnce) {
-  state.RetroDelay.Start();
-  race.Frames(40);         // 0.67 s: the delay is long over
-  state.Velocita = -4.0f;  // skipped the 1..3 band, as after an obstacle rebound
+  state.drive.RetroDelay.Start();
+  race.Frames(40);               // 0.67 s: the delay is long over
+  state.drive.Velocita = -4.0f;  // skipped the 1..3 band, as after an obstacle rebound
   Step(-1);
-  EXPECT_FLOAT_EQ(state.Velocita, -4.0f - 15.0f * kDt);
+  EXPECT_FLOAT_EQ(state.drive.Velocita, -4.0f - 15.0f * kDt);
 }
 
 TEST_F(SpeedUpdate, CoastingDriftsTowardsZeroAndCreepsFromZero) {
@@ -127,15 +127,15 @@ TEST_F(SpeedUpdate, CoastingDriftsTowardsZeroAndCreepsFromZero) {
   };
   for (const Case c : {Case{0.0f, 15.0f * kDt}, Case{10.0f, 10.0f - 15.0f * kDt},
                        Case{-3.0f, -3.0f + 15.0f * kDt}}) {
-    state.Velocita = c.before;
+    state.drive.Velocita = c.before;
     Step(0);
-    EXPECT_FLOAT_EQ(state.Velocita, c.after) << c.before;
+    EXPECT_FLOAT_EQ(state.drive.Velocita, c.after) << c.before;
   }
 }
 
 TEST_F(SpeedUpdate, WithoutGroundAheadThrottlePullsTowards22AndBrakesHalf) {
-  state.Td = race::kTopRayMissed;
-  state.cavalli = 2.1f;
+  state.sensors.Td = race::kTopRayMissed;
+  state.setup.cavalli = 2.1f;
   struct Case {
     int touchPow;
     float before;
@@ -148,18 +148,18 @@ TEST_F(SpeedUpdate, WithoutGroundAheadThrottlePullsTowards22AndBrakesHalf) {
       {-1, 10.0f, 10.0f - 0.5f * 30.0f * kDt},
   };
   for (const Case& c : cases) {
-    state.Velocita = c.before;
+    state.drive.Velocita = c.before;
     Step(c.touchPow);
-    EXPECT_FLOAT_EQ(state.Velocita, c.after) << c.touchPow << " from " << c.before;
+    EXPECT_FLOAT_EQ(state.drive.Velocita, c.after) << c.touchPow << " from " << c.before;
   }
 }
 
 TEST_F(SpeedUpdate, ThrottleAt22ReArmsTheImpactSoundAndOnlyThere) {
   for (const float velocita : {21.9f, 22.0f, 34.9f, 35.0f}) {
-    state.Scioked = true;
-    state.Velocita = velocita;
+    state.sounds.Scioked = true;
+    state.drive.Velocita = velocita;
     Step(1);
-    EXPECT_EQ(state.Scioked, !(velocita >= 22.0f && velocita < 35.0f)) << velocita;
+    EXPECT_EQ(state.sounds.Scioked, !(velocita >= 22.0f && velocita < 35.0f)) << velocita;
   }
 }
 
@@ -170,14 +170,14 @@ TEST(DriveModel, FullThrottleReaches22AfterAbout1Point1SecondsAtLevel2) {
   EXPECT_TRUE(race.Object("ImgAcceleratore").ShownSelf());
   race.Frames(66);
   const race::RaceState& state = race.State();
-  EXPECT_NEAR(state.Velocita, 22.0f, 0.3f);
-  EXPECT_FLOAT_EQ(state.Rumore->Volume(), 1.0f);
-  EXPECT_FLOAT_EQ(state.Rumore->Pitch(), race::EnginePitch(state.Velocita));
+  EXPECT_NEAR(state.drive.Velocita, 22.0f, 0.3f);
+  EXPECT_FLOAT_EQ(state.sounds.Rumore->Volume(), 1.0f);
+  EXPECT_FLOAT_EQ(state.sounds.Rumore->Pitch(), race::EnginePitch(state.drive.Velocita));
   // The car has moved by the integrated speed along +z: about 22 * 1.1 / 2.
-  EXPECT_NEAR(state.Car->WorldPosition().z, 12.1f, 0.5f);
+  EXPECT_NEAR(state.parts.Car->WorldPosition().z, 12.1f, 0.5f);
   EXPECT_FALSE(race.Object("ImgAcceleratore").ShownSelf());
   EXPECT_FALSE(race.Object("ImgFreno").ShownSelf());
-  EXPECT_EQ(race.Text("speedo"), race::SpeedText(state.Velocita));
+  EXPECT_EQ(race.Text("speedo"), race::SpeedText(state.drive.Velocita));
 }
 
 TEST(DriveModel, CoastingLeavesThePedalPicturesAndSetsHalfVolume) {
@@ -186,8 +186,8 @@ TEST(DriveModel, CoastingLeavesThePedalPicturesAndSetsHalfVolume) {
   race.Frames(30);
   EXPECT_TRUE(race.Object("ImgAcceleratore").ShownSelf());
   EXPECT_TRUE(race.Object("ImgFreno").ShownSelf());
-  EXPECT_FLOAT_EQ(race.State().Rumore->Volume(), 0.5f);
-  EXPECT_LT(race.State().Velocita, 0.3f);
+  EXPECT_FLOAT_EQ(race.State().sounds.Rumore->Volume(), 0.5f);
+  EXPECT_LT(race.State().drive.Velocita, 0.3f);
 }
 
 }  // namespace

@@ -28,10 +28,11 @@ TEST(Italy, StartsWithEveryBoundObjectAndTheCarOnTheGuideLine) {
   race.SkipFlyIn();
   race.Frames(1);
   const race::RaceState& s = race.State();
-  for (const float distance : {s.FLd, s.FRd, s.RLd, s.RRd}) EXPECT_LT(distance, 30.0f);
-  EXPECT_NEAR(s.AiSlide, 0.0f, 1.0f);  // the car starts on the line
-  EXPECT_LT(s.Td, race::kTopRayMissed);
-  EXPECT_FALSE(s.Fine);
+  for (const float distance : {s.sensors.FLd, s.sensors.FRd, s.sensors.RLd, s.sensors.RRd})
+    EXPECT_LT(distance, 30.0f);
+  EXPECT_NEAR(s.guidance.AiSlide, 0.0f, 1.0f);  // the car starts on the line
+  EXPECT_LT(s.sensors.Td, race::kTopRayMissed);
+  EXPECT_FALSE(s.timing.Fine);
 }
 
 TEST(Italy, AGuidedLapCountsThroughBothCheckpointsAndWins) {
@@ -42,20 +43,20 @@ TEST(Italy, AGuidedLapCountsThroughBothCheckpointsAndWins) {
   engine::Input& input = race.Session().GetInput();
   bool guideLost = false;
   // A driver who steers along the guidance and keeps a moderate speed; at most 90 s.
-  for (int frame = 0; frame < 90 * 60 && !race.State().Fine; ++frame) {
+  for (int frame = 0; frame < 90 * 60 && !race.State().timing.Fine; ++frame) {
     const race::RaceState& s = race.State();
-    input.SetDirectAxis("Horizontal", std::clamp(s.AiRot, -1.0f, 1.0f));
-    input.SetKey(engine::Key::Up, s.Velocita < 25.0f);
+    input.SetDirectAxis("Horizontal", std::clamp(s.guidance.AiRot, -1.0f, 1.0f));
+    input.SetKey(engine::Key::Up, s.drive.Velocita < 25.0f);
     race.Frames(1);
-    guideLost = guideLost || race.State().AiPeso == 0.0f;
+    guideLost = guideLost || race.State().guidance.AiPeso == 0.0f;
   }
   const race::RaceState& s = race.State();
-  ASSERT_TRUE(s.Fine) << "car at z " << s.Car->WorldPosition().z;
-  EXPECT_FALSE(s.Squalificato);
+  ASSERT_TRUE(s.timing.Fine) << "car at z " << s.parts.Car->WorldPosition().z;
+  EXPECT_FALSE(s.timing.Squalificato);
   EXPECT_FALSE(guideLost);
-  EXPECT_EQ(s.NumLap, 2);
-  EXPECT_EQ(s.check1pass, 1);
-  EXPECT_EQ(s.check2pass, 1);
+  EXPECT_EQ(s.timing.NumLap, 2);
+  EXPECT_EQ(s.timing.check1pass, 1);
+  EXPECT_EQ(s.timing.check2pass, 1);
   EXPECT_THAT(race.Text("TextResults"), ::testing::StartsWith("WIN: "));
   EXPECT_EQ(race.Prefs().GetInt("Game"), 3);
   EXPECT_FALSE(race.Prefs().GetString("BestLapITA").empty());

@@ -10,6 +10,7 @@
 #include "common/ticks.h"
 #include "engine/preferences.h"
 #include "race/drive_model.h"
+#include "race/lap_timing.h"
 #include "race/track_sensing.h"
 #include "race_session.h"
 
@@ -77,9 +78,10 @@ TEST(Laps, CountOnlyThroughBothCheckpointsWithTheTimingRules) {
        0,
        0,
        true},
-      {"a checkpoint before the first crossing keeps the count at 0 for good",
-       {Wait(2500), kCheck1, Wait(2100), kFinish, kCheck2, Wait(2100), kFinish},
-       0,
+      {"a checkpoint before the first crossing does not count, and the first lap still can",
+       {Wait(2500), kCheck1, Wait(2100), kFinish, Wait(1500), kCheck1, kCheck2, Wait(2100),
+        kFinish},
+       2,
        1,
        1,
        true},
@@ -98,11 +100,12 @@ TEST(Laps, CountOnlyThroughBothCheckpointsWithTheTimingRules) {
        1,
        1,
        true},
-      {"a checkpoint counted twice in one lap runs ahead: no later lap counts",
+      {"a checkpoint met again 4001 ms later in the same lap (reversing back over it) counts "
+       "once: its count never runs ahead of the laps",
        {Wait(1000), kFinish, Wait(1500), kCheck1, Wait(4100), kCheck1, kCheck2, Wait(2100), kFinish,
         Wait(4100), kCheck1, kCheck2, Wait(2100), kFinish},
-       1,
        3,
+       2,
        2,
        true},
       {"a \"Check\" object of neither kind does nothing",
@@ -116,15 +119,45 @@ TEST(Laps, CountOnlyThroughBothCheckpointsWithTheTimingRules) {
     RaceSession race(RaceSeed().Laps(5));
     Drive(race, c.steps);
     const race::RaceState& s = race.State();
-    EXPECT_EQ(s.NumLap, c.NumLap) << c.what;
-    EXPECT_EQ(s.check1pass, c.check1pass) << c.what;
-    EXPECT_EQ(s.check2pass, c.check2pass) << c.what;
-    EXPECT_EQ(s.CronomTot.IsRunning(), c.raceClockRuns) << c.what;
+    EXPECT_EQ(s.timing.NumLap, c.NumLap) << c.what;
+    EXPECT_EQ(s.timing.check1pass, c.check1pass) << c.what;
+    EXPECT_EQ(s.timing.check2pass, c.check2pass) << c.what;
+    EXPECT_EQ(s.timing.CronomTot.IsRunning(), c.raceClockRuns) << c.what;
     EXPECT_EQ(race.Text("TextLap"),
               c.raceClockRuns ? "LAP: " + std::to_string(c.NumLap) + "/5" : "LAP: 0/5")
         << c.what;
-    EXPECT_FALSE(s.Fine) << c.what;
-    EXPECT_FALSE(s.BottoAS->IsPlaying()) << c.what;  // none of these is an obstacle
+    EXPECT_FALSE(s.timing.Fine) << c.what;
+    EXPECT_FALSE(s.sounds.BottoAS->IsPlaying()) << c.what;  // none of these is an obstacle
+    EXPECT_LE(s.timing.check1pass, s.timing.NumLap) << c.what;
+    EXPECT_LE(s.timing.check2pass, s.timing.NumLap) << c.what;
+  }
+}
+
+// Checkpoints met out of turn once locked the race: no lap counted again and it never ended.
+TEST(Laps, CheckpointsMetOutOfTurnCannotStopTheRaceFromEnding) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a checkpoint met before the first crossing",
+       {Wait(2500), kCheck1, kCheck2, Wait(2100), kFinish, Wait(4100), kCheck1, kCheck2, Wait(2100),
+        kFinish}},
+      {"reversing back over a checkpoint",
+       {Wait(1000), kFinish, Wait(1500), kCheck1, Wait(4100), kCheck1, kCheck2, Wait(2100),
+        kFinish}},
+      {"both checkpoints met twice, 4001 ms apart",
+       {Wait(1000), kFinish, Wait(1500), kCheck1, kCheck2, Wait(4100), kCheck1, kCheck2, Wait(2100),
+        kFinish}},
+  };
+  for (const Case& c : cases) {
+    RaceSession race(RaceSeed().Laps(1));
+    Drive(race, c.steps);
+    const race::RaceState& s = race.State();
+    EXPECT_TRUE(s.timing.Fine) << c.what;
+    EXPECT_EQ(s.timing.NumLap, 2) << c.what;
+    EXPECT_EQ(race.Text("TextLap"), "LAP: 2/1") << c.what;
+    EXPECT_THAT(race.Text("TextResults"), StartsWith("WIN: ")) << c.what;
   }
 }
 
@@ -135,7 +168,7 @@ TEST(Laps, EveryTimedLapShowsAsPrevAndTheLapClockRunsFromTheLastFinishFrame) {
   race.PlaceCar(kFinishZ - 1.0f);
   race.Frames(5);
   race.PlaceCar(kParkZ);
-  EXPECT_EQ(race.State().NumLap, 1);
+  EXPECT_EQ(race.State().timing.NumLap, 1);
   // The first lap ran from the scene start: 100 fly-in frames, 60 waiting, one on the line.
   EXPECT_EQ(race.Text("TempoPrev"), "Prev: 00:02.683");
   race.Frames(1);
@@ -143,7 +176,7 @@ TEST(Laps, EveryTimedLapShowsAsPrevAndTheLapClockRunsFromTheLastFinishFrame) {
 }
 
 // The best lap of the fixture's finish line "TraguardoTST" lives under "BestLapTST".
-TEST(BestLap, EveryTimedLapCompetesAndTheStoreIsFlushedAtOnce) {
+TEST(BestLap, EveryLapCompetesAndTheStoreIsFlushedAtOnce) {
   struct Case {
     const char* stored;  // nullptr: nothing stored
     bool replaced;
@@ -154,17 +187,43 @@ TEST(BestLap, EveryTimedLapCompetesAndTheStoreIsFlushedAtOnce) {
     if (c.stored != nullptr) seed.Text("BestLapTST", c.stored);
     RaceSession race(seed);
     race.Prefs().Flush();
-    Drive(race, {Wait(1000), kFinish});
+    Drive(race, kOneLap);
     const race::RaceState& s = race.State();
-    const common::Ticks lap = s.ActTimeLong;
+    const common::Ticks lap = s.timing.ActTimeLong;
     EXPECT_EQ(race.Text("TempoPrev"), "Prev: " + common::trasformaTempo(common::FromTicks(lap)));
     const common::Ticks best = c.replaced ? lap : 10000000;
-    EXPECT_EQ(s.BestLapLong, best) << (c.stored ? c.stored : "none");
+    EXPECT_EQ(s.timing.BestLapLong, best) << (c.stored ? c.stored : "none");
     EXPECT_EQ(race.Text("TempoBest"), "Best: " + common::trasformaTempo(common::FromTicks(best)));
     // Another reader of the store file sees the new best at once.
     engine::PreferencesStore reader(race.Session().Folder() / "prefs.sqlite");
     EXPECT_EQ(reader.GetString("BestLapTST"), c.replaced ? common::TicksText(lap) : c.stored);
     EXPECT_EQ(reader.GetString("BestLapXYZ"), "55");
+  }
+}
+
+// The run-up from the start to the line only starts the race clock: stored as the best lap, it
+// would be one that no real lap could ever beat.
+TEST(BestLap, TheFirstTimedCrossingIsNoLapAndNeverCompetes) {
+  struct Case {
+    const char* what;
+    const char* stored;  // nullptr: nothing stored
+  };
+  for (const Case c :
+       {Case{"no best lap stored", nullptr}, Case{"a slow one stored", "900000000"}}) {
+    RaceSeed seed = RaceSeed().Laps(5);
+    if (c.stored != nullptr) seed.Text("BestLapTST", c.stored);
+    RaceSession race(seed);
+    const std::string sceneBest = race.Text("TempoBest");
+    Drive(race, {Wait(1000), kFinish});
+    const race::RaceState& s = race.State();
+    // The race clock starts, the lap count and "Prev: " show the crossing as before.
+    EXPECT_TRUE(s.timing.CronomTot.IsRunning()) << c.what;
+    EXPECT_EQ(race.Text("TextLap"), "LAP: 1/5") << c.what;
+    // 100 fly-in frames, 60 waiting, one on the line.
+    EXPECT_EQ(race.Text("TempoPrev"), "Prev: 00:02.683") << c.what;
+    EXPECT_EQ(s.timing.BestLapLong, 0) << c.what;
+    EXPECT_EQ(race.Text("TempoBest"), sceneBest) << c.what;
+    EXPECT_EQ(race.Prefs().GetString("BestLapTST"), c.stored ? c.stored : "") << c.what;
   }
 }
 
@@ -177,8 +236,8 @@ TEST(BestLap, KeyIsBestLapAndTheFinishNamesTrackTag) {
 common::Ticks OneLapRaceTime() {
   RaceSession race;
   Drive(race, kOneLap);
-  EXPECT_TRUE(race.State().Fine);
-  return common::ToTicks(race.State().CronTotTS);
+  EXPECT_TRUE(race.State().timing.Fine);
+  return common::ToTicks(race.State().timing.CronTotTS);
 }
 
 TEST(RaceEnd, WinsOnlyBelowTheLimitAndAWonCareerRaceAdvancesTheCareer) {
@@ -201,8 +260,8 @@ TEST(RaceEnd, WinsOnlyBelowTheLimitAndAWonCareerRaceAdvancesTheCareer) {
     RaceSession race(seed);
     Drive(race, kOneLap);
     const race::RaceState& s = race.State();
-    ASSERT_TRUE(s.Fine);
-    EXPECT_EQ(common::ToTicks(s.CronTotTS), time);
+    ASSERT_TRUE(s.timing.Fine);
+    EXPECT_EQ(common::ToTicks(s.timing.CronTotTS), time);
     EXPECT_EQ(race.Text("TextResults"),
               (c.won ? "WIN: " : "LOSE: ") + common::trasformaTempo(common::FromTicks(time)));
     EXPECT_EQ(race.Object("ImgWin").ShownSelf(), c.won);
@@ -215,7 +274,7 @@ TEST(RaceEnd, WinsOnlyBelowTheLimitAndAWonCareerRaceAdvancesTheCareer) {
 TEST(RaceEnd, NoLapsToDriveEndsAtTheFirstTimedCrossing) {
   RaceSession race(RaceSeed().Laps(0));
   Drive(race, {Wait(1000), kFinish});
-  EXPECT_TRUE(race.State().Fine);
+  EXPECT_TRUE(race.State().timing.Fine);
   EXPECT_EQ(race.Text("TextResults"), "WIN: 00:00.000");
 }
 
@@ -223,19 +282,19 @@ TEST(RaceEnd, AfterTheEndLapsAreStillTimedButTheRaceDoesNotEndAgainAndTheCameraS
   // Online and lost, so the scene stays 5.5 s after the end.
   RaceSession race(RaceSeed().Online().Limit("1"));
   Drive(race, kOneLap);
-  ASSERT_TRUE(race.State().Fine);
+  ASSERT_TRUE(race.State().timing.Fine);
   const std::string result = race.Text("TextResults");
   const engine::Vec3 camera = race.Object("Camera").WorldPosition();
   const std::string prev = race.Text("TempoPrev");
   // A lap without checkpoints leaves the count at laps + 1, where the race ended.
   Continue(race, {Wait(2100), kFinish});
-  EXPECT_EQ(race.State().NumLap, 2);
+  EXPECT_EQ(race.State().timing.NumLap, 2);
   EXPECT_NE(race.Text("TempoPrev"), prev);
   EXPECT_EQ(race.Text("TextResults"), result);
   // The car still drives; the camera keeps its last pose.
   race.Session().GetInput().SetKey(engine::Key::Up, true);
   race.Frames(20);
-  EXPECT_GT(race.State().Velocita, 1.0f);
+  EXPECT_GT(race.State().drive.Velocita, 1.0f);
   EXPECT_EQ(race.Object("Camera").WorldPosition(), camera);
   EXPECT_EQ(race.SceneName(), "race_straight");
 }
@@ -258,10 +317,10 @@ TEST(RaceEnd, LeavesForWelcomeAfter2Point5SecondsOrForNetWarsAfter5Point5Online)
       Drive(race, kOneLap, kDt);
     }
     if (c.disqualified) {
-      EXPECT_TRUE(race.State().Squalificato);
+      EXPECT_TRUE(race.State().timing.Squalificato);
       EXPECT_EQ(race.Text("TextResults"), "DISQUALIFIED!");
     }
-    ASSERT_TRUE(race.State().Fine);
+    ASSERT_TRUE(race.State().timing.Fine);
     race.Frames(c.stayFrames);
     EXPECT_EQ(race.SceneName(), "race_straight");
     EXPECT_FALSE(race.Session().GetPlatform().Failed());
@@ -284,38 +343,54 @@ TEST(FaultBox, DisqualifiesOnlyBeforeTheFirstCountedCrossing) {
   const Case cases[] = {
       {{Touch(kFaultBoxZ)}, true},
       {{Wait(1000), kFinish, Touch(kFaultBoxZ)}, false},
-      // A checkpoint counted before the first crossing keeps the fault boxes active.
-      {{Wait(2500), kCheck1, Wait(2100), kFinish, Touch(kFaultBoxZ)}, true},
+      // A checkpoint met before the first crossing does not count, so that crossing counts and
+      // the fault boxes are off after it.
+      {{Wait(2500), kCheck1, Wait(2100), kFinish, Touch(kFaultBoxZ)}, false},
   };
   for (const Case& c : cases) {
     RaceSession race(RaceSeed().Laps(3));
     Drive(race, c.steps);
     race.Frames(1);
     const race::RaceState& s = race.State();
-    EXPECT_EQ(s.Squalificato, c.disqualified);
-    EXPECT_EQ(s.Fine, c.disqualified);
+    EXPECT_EQ(s.timing.Squalificato, c.disqualified);
+    EXPECT_EQ(s.timing.Fine, c.disqualified);
     EXPECT_EQ(race.Text("TextResults"), c.disqualified ? "DISQUALIFIED!" : "");
-    EXPECT_FALSE(s.BottoAS->IsPlaying());  // a fault box is never an obstacle here
+    EXPECT_FALSE(s.sounds.BottoAS->IsPlaying());  // a fault box is never an obstacle here
   }
 }
 
 TEST(Obstacle, DrivingIntoTheWallRebounds) {
-  RaceSession race(RaceSeed(), "101 key up down\n");
-  race.SkipFlyIn();
-  race.PlaceCar(190.0f);
-  float before = 0.0f;
-  for (int frame = 0; frame < 300 && race.State().Velocita >= 0.0f; ++frame) {
-    before = race.State().Velocita;
-    race.Frames(1);
+  struct Case {
+    const char* what;
+    float x;
+    bool byCentreRay;  // else the body's front corner touched the wall first
+  };
+  const Case cases[] = {
+      {"head-on, along the guide line: the centre ray meets the wall", 4.0f, true},
+      // The guidance turns the car a few degrees towards the line on the way.
+      {"a few degrees off: the body's corner touches the wall first", 0.0f, false},
+  };
+  for (const Case& c : cases) {
+    RaceSession race(RaceSeed(), "101 key up down\n");
+    race.SkipFlyIn();
+    race.PlaceCar(190.0f, c.x);
+    float before = 0.0f;
+    for (int frame = 0; frame < 300 && race.State().drive.Velocita >= 0.0f; ++frame) {
+      before = race.State().drive.Velocita;
+      race.Frames(1);
+      EXPECT_EQ(race.BodyInObstacles(), engine::Vec3(0.0f)) << c.what;
+    }
+    const race::RaceState& s = race.State();
+    ASSERT_LT(s.drive.Velocita, 0.0f) << c.what;
+    EXPECT_EQ(s.sensors.CollidiCon, "Muro") << c.what;
+    EXPECT_EQ(s.sensors.Cd < 3.8f, c.byCentreRay) << c.what;
+    // A third of the speed backwards, then this frame's throttle step.
+    EXPECT_NEAR(s.drive.Velocita, -before / 3.0f + race::ThrottleRate(-before / 3.0f, 1.5f) / 60.0f,
+                1e-4f)
+        << c.what;
+    EXPECT_TRUE(s.sounds.BottoAS->IsPlaying()) << c.what;
+    EXPECT_TRUE(s.sounds.Scioked) << c.what;
   }
-  const race::RaceState& s = race.State();
-  ASSERT_LT(s.Velocita, 0.0f);
-  EXPECT_EQ(s.CollidiCon, "Muro");
-  EXPECT_LT(s.Cd, 3.8f);
-  // A third of the speed backwards, then this frame's throttle step.
-  EXPECT_NEAR(s.Velocita, -before / 3.0f + race::ThrottleRate(-before / 3.0f, 1.5f) / 60.0f, 1e-4f);
-  EXPECT_TRUE(s.BottoAS->IsPlaying());
-  EXPECT_TRUE(s.Scioked);
 }
 
 TEST(Obstacle, ImpactSoundPlaysOnceUntilTheCarIsAcceleratedThrough22To35Again) {
@@ -334,17 +409,15 @@ TEST(Obstacle, ImpactSoundPlaysOnceUntilTheCarIsAcceleratedThrough22To35Again) {
       {25.0f, true, -(25.0f + 1.5f * 15.0f / 60.0f) / 3.0f, true},   // re-armed
   };
   for (const Step& step : steps) {
-    s.BottoAS->Stop();
-    s.Velocita = step.velocita;
+    s.sounds.BottoAS->Stop();
+    s.drive.Velocita = step.velocita;
     if (step.throttleFirst) {
-      s.TouchPow = 1;
-      s.Td = 1.0f;
-      race::UpdateSpeed(s, race::kEngineSettings, 1.0f / 60.0f);
+      race::UpdateSpeed(s.drive, s.setup, s.sounds, 1, 1.0f, race::kEngineSettings, 1.0f / 60.0f);
     }
-    race::HitObstacle(s);
-    EXPECT_FLOAT_EQ(s.Velocita, step.after) << step.velocita;
-    EXPECT_EQ(s.BottoAS->IsPlaying(), step.sounds) << step.velocita;
-    EXPECT_TRUE(s.Scioked);
+    race::HitObstacle(s.drive, s.sounds);
+    EXPECT_FLOAT_EQ(s.drive.Velocita, step.after) << step.velocita;
+    EXPECT_EQ(s.sounds.BottoAS->IsPlaying(), step.sounds) << step.velocita;
+    EXPECT_TRUE(s.sounds.Scioked);
   }
 }
 

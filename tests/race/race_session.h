@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "race/car_body.h"
 #include "race/engine_controller.h"
 #include "race/race_context.h"
 #include "race/race_settings.h"
@@ -104,10 +105,10 @@ class RaceSession {
   void Frames(int count) { session_.RunFrames(count); }
   void SkipFlyIn() { Frames(kFlyInFrames); }
 
-  // Puts the car at (0, 0, z) facing +z.
-  void PlaceCar(float z) {
+  // Puts the car at (x, 0, z) facing +z.
+  void PlaceCar(float z, float x = 0.0f) {
     engine::Object& car = Object("supercar");
-    car.SetWorldPosition({0.0f, 0.0f, z});
+    car.SetWorldPosition({x, 0.0f, z});
     car.SetWorldRotation(engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
   }
   // One frame with the car just before the object at `z`, then the car is parked out of reach.
@@ -115,6 +116,12 @@ class RaceSession {
     PlaceCar(z - 1.0f);
     Frames(1);
     PlaceCar(kParkZ);
+  }
+
+  // How far the car's body would have to move to leave every wall it overlaps; zero when out.
+  engine::Vec3 BodyInObstacles() {
+    return Scene().Physics().PushOut(race::CarBody(Object("supercar")), race::IsObstacle,
+                                     {0.0f, 1.0f, 0.0f});
   }
 
   // A stage context on this session's platform and scene, for calling single stages.

@@ -35,11 +35,11 @@ TEST(CarSetup, EachLevelSetsTheCarNumbersChassisAndParts) {
     ASSERT_TRUE(race.Booted()) << race.Session().Failure();
     const race::RaceState& s = race.State();
     // The exact float literals, not doubles narrowed on the way.
-    EXPECT_EQ(s.BrakePow, c.BrakePow) << c.level;
-    EXPECT_EQ(s.cavalli, c.cavalli) << c.level;
-    EXPECT_EQ(s.AiPesoVar, c.AiPesoVar) << c.level;
-    EXPECT_EQ(s.Grip, c.Grip) << c.level;
-    EXPECT_EQ(s.RollioVar, c.RollioVar) << c.level;
+    EXPECT_EQ(s.setup.BrakePow, c.BrakePow) << c.level;
+    EXPECT_EQ(s.setup.cavalli, c.cavalli) << c.level;
+    EXPECT_EQ(s.setup.AiPesoVar, c.AiPesoVar) << c.level;
+    EXPECT_EQ(s.setup.Grip, c.Grip) << c.level;
+    EXPECT_EQ(s.setup.RollioVar, c.RollioVar) << c.level;
     EXPECT_FLOAT_EQ(race.Object("Telaio").LocalPosition().y, c.chassisY) << c.level;
     EXPECT_EQ(race.Object("bodyKit").ShownSelf(), c.bodyKit) << c.level;
     EXPECT_EQ(race.Object("spoiler").ShownSelf(), c.spoiler) << c.level;
@@ -87,11 +87,11 @@ TEST(SceneStart, ReadsSettingsAndRaceParameters) {
     if (c.sliderTilt) seed.Int("SliderTilt", *c.sliderTilt);
     RaceSession race(seed);
     const race::RaceState& s = race.State();
-    EXPECT_EQ(s.SensCamera, c.SensCamera);
-    EXPECT_EQ(s.TiltCorrector, c.TiltCorrector);
-    EXPECT_EQ(s.TotLap, 3);
+    EXPECT_EQ(s.setup.SensCamera, c.SensCamera);
+    EXPECT_EQ(s.setup.TiltCorrector, c.TiltCorrector);
+    EXPECT_EQ(s.timing.TotLap, 3);
     EXPECT_EQ(s.online.NetWar, 1);
-    EXPECT_EQ(s.TimeLimit, 220000000);
+    EXPECT_EQ(s.timing.TimeLimit, 220000000);
     EXPECT_EQ(race.Text("LimitTime"), "00:22.000");
     EXPECT_EQ(race.Text("TextLap"), "LAP: 0/3");
     EXPECT_EQ(race.Text("TextResults"), "");
@@ -100,11 +100,11 @@ TEST(SceneStart, ReadsSettingsAndRaceParameters) {
     EXPECT_FALSE(race.Object("ImgLose").ShownSelf());
     EXPECT_TRUE(race.Session().GetPlatform().GetDevice().KeepScreenOnRequested());
     // The engine sound plays at once; the skid sound plays silently for the whole scene.
-    EXPECT_TRUE(s.Rumore->IsPlaying());
-    EXPECT_TRUE(s.Sgomma->IsPlaying());
-    EXPECT_EQ(s.Sgomma->Volume(), 0.0f);
-    EXPECT_EQ(s.Sgomma, race.Object("Camera").Audio());
-    EXPECT_EQ(s.BottoAS, race.Object("Botta").Audio());
+    EXPECT_TRUE(s.sounds.Rumore->IsPlaying());
+    EXPECT_TRUE(s.sounds.Sgomma->IsPlaying());
+    EXPECT_EQ(s.sounds.Sgomma->Volume(), 0.0f);
+    EXPECT_EQ(s.sounds.Sgomma, race.Object("Camera").Audio());
+    EXPECT_EQ(s.sounds.BottoAS, race.Object("Botta").Audio());
   }
 }
 
@@ -129,8 +129,8 @@ TEST(SceneStart, StoredTextsThatAreNotNumbersCountAsAbsent) {
     RaceSession race(seed);
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(race.Booted());
-    EXPECT_EQ(race.State().TimeLimit, c.TimeLimit);
-    EXPECT_EQ(race.State().BestLapLong, c.BestLapLong);
+    EXPECT_EQ(race.State().timing.TimeLimit, c.TimeLimit);
+    EXPECT_EQ(race.State().timing.BestLapLong, c.BestLapLong);
     EXPECT_EQ(race.Text("TempoBest"), c.bestLabel);
     if (c.TimeLimit == 0) {
       EXPECT_THAT(log, HasSubstr("\"TimeLimit\""));
@@ -165,14 +165,14 @@ TEST(SceneStart, StoredIntegersAtTheirLimitsWrapAndTheRaceRunsOn) {
                          .Int("SliderCam", c.slider)
                          .Int("SliderTilt", c.slider));
     const race::RaceState& s = race.State();
-    EXPECT_EQ(s.SensCamera, c.SensCamera);
-    EXPECT_EQ(s.TiltCorrector, c.TiltCorrector);
+    EXPECT_EQ(s.setup.SensCamera, c.SensCamera);
+    EXPECT_EQ(s.setup.TiltCorrector, c.TiltCorrector);
     race.SkipFlyIn();
     race.PlaceCar(kParkZ);
     race.Frames(60);
     race.Touch(kFinishZ);
-    EXPECT_EQ(s.NumLap, 1) << c.totLap;
-    EXPECT_EQ(s.Fine, c.ends) << c.totLap;
+    EXPECT_EQ(s.timing.NumLap, 1) << c.totLap;
+    EXPECT_EQ(s.timing.Fine, c.ends) << c.totLap;
     EXPECT_EQ(race.Prefs().GetInt("Game"), c.storedGame) << c.game;
   }
 }
@@ -189,7 +189,7 @@ TEST(SceneStart, MissingSceneObjectsAreNamedAndTheRaceRunsOn) {
   }
   EXPECT_THAT(log, HasSubstr("no skid sound"));
   EXPECT_EQ(race.SceneName(), "race_bare");
-  EXPECT_GT(race.State().Velocita, 0.0f);  // the drive model still runs on the arrow key
+  EXPECT_GT(race.State().drive.Velocita, 0.0f);  // the drive model still runs on the arrow key
 }
 
 }  // namespace

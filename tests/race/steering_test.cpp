@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/input.h"
+#include "race/pedals.h"
 #include "race/steering.h"
 #include "race_session.h"
 
@@ -37,15 +38,15 @@ TEST(SensorRays, MeasureTheGuideLineAndTheGround) {
     race.PlaceCar(c.z);
     race.Frames(1);
     const race::RaceState& s = race.State();
-    EXPECT_NEAR(s.FLd, c.FLd, 1e-3f) << c.z;
-    EXPECT_NEAR(s.FRd, c.FRd, 1e-3f) << c.z;
-    EXPECT_NEAR(s.RLd, c.RLd, 1e-3f) << c.z;
-    EXPECT_NEAR(s.RRd, c.RRd, 1e-3f) << c.z;
-    EXPECT_NEAR(s.Delta, c.Delta, 1e-3f) << c.z;
-    EXPECT_NEAR(s.AiSlide, c.AiSlide, 1e-3f) << c.z;
-    EXPECT_NEAR(s.AiRot, c.AiRot, 1e-3f) << c.z;
-    EXPECT_NEAR(s.Td, c.Td, 1e-3f) << c.z;
-    EXPECT_NEAR(s.RayTPos.z, c.z + 6.0f, 1e-3f);
+    EXPECT_NEAR(s.sensors.FLd, c.FLd, 1e-3f) << c.z;
+    EXPECT_NEAR(s.sensors.FRd, c.FRd, 1e-3f) << c.z;
+    EXPECT_NEAR(s.sensors.RLd, c.RLd, 1e-3f) << c.z;
+    EXPECT_NEAR(s.sensors.RRd, c.RRd, 1e-3f) << c.z;
+    EXPECT_NEAR(s.guidance.Delta, c.Delta, 1e-3f) << c.z;
+    EXPECT_NEAR(s.guidance.AiSlide, c.AiSlide, 1e-3f) << c.z;
+    EXPECT_NEAR(s.guidance.AiRot, c.AiRot, 1e-3f) << c.z;
+    EXPECT_NEAR(s.sensors.Td, c.Td, 1e-3f) << c.z;
+    EXPECT_NEAR(s.sensors.RayTPos.z, c.z + 6.0f, 1e-3f);
   }
 }
 
@@ -53,15 +54,15 @@ TEST(SensorRays, AMissDropsTheAssistanceAndItClimbsBackByFrames) {
   RaceSession race(RaceSeed().Level(3));  // ceiling 0.35
   race.SkipFlyIn();
   race.Frames(5);
-  EXPECT_FLOAT_EQ(race.State().AiPeso, 0.4f);  // above the ceiling until the first miss
+  EXPECT_FLOAT_EQ(race.State().guidance.AiPeso, 0.4f);  // above the ceiling until the first miss
   race.PlaceCar(260.0f);
   race.Frames(1);
-  EXPECT_EQ(race.State().AiPeso, 0.0f);
+  EXPECT_EQ(race.State().guidance.AiPeso, 0.0f);
   race.PlaceCar(0.0f);
   race.Frames(10);
-  EXPECT_NEAR(race.State().AiPeso, 0.05f, 1e-5f);
+  EXPECT_NEAR(race.State().guidance.AiPeso, 0.05f, 1e-5f);
   race.Frames(100);
-  EXPECT_NEAR(race.State().AiPeso, 0.355f, 1e-5f);
+  EXPECT_NEAR(race.State().guidance.AiPeso, 0.355f, 1e-5f);
 }
 
 TEST(SensorRays, AHitOnAnythingButTheGuideLineKeepsTheLastDistance) {
@@ -78,10 +79,10 @@ TEST(SensorRays, AHitOnAnythingButTheGuideLineKeepsTheLastDistance) {
     race.PlaceCar(180.0f);  // the pole left of the road blocks the rear-left ray
     race.Frames(1);
     const race::RaceState& s = race.State();
-    ASSERT_TRUE(s.hitRL.has_value());
-    EXPECT_EQ(s.hitRL->Name(), "Lampione");
-    EXPECT_NEAR(s.RLd, c.RLd, 1e-3f) << c.before;
-    EXPECT_EQ(s.AiPeso == 0.0f, c.RLd == 100.0f) << c.before;
+    ASSERT_TRUE(s.sensors.hitRL.has_value());
+    EXPECT_EQ(s.sensors.hitRL->Name(), "Lampione");
+    EXPECT_NEAR(s.sensors.RLd, c.RLd, 1e-3f) << c.before;
+    EXPECT_EQ(s.guidance.AiPeso == 0.0f, c.RLd == 100.0f) << c.before;
   }
 }
 
@@ -93,16 +94,17 @@ TEST(AssistanceWeight, ClimbsInFloatStepsToJustAboveItsCeiling) {
   };
   for (const Case c : {Case{0.4f, 80, 0x1.9eb842p-2f}, Case{0.35f, 70, 0x1.6b8512p-2f}}) {
     race::RaceState s;
-    s.FLd = s.FRd = s.RLd = s.RRd = 15.0f;
-    s.AiPeso = 0.0f;
-    s.AiPesoVar = c.ceiling;
-    engine::Input input;
-    for (int frame = 0; frame < c.framesBelow; ++frame) race::ComputeSteering(s, input);
-    EXPECT_LT(s.AiPeso, c.ceiling);
-    race::ComputeSteering(s, input);
-    EXPECT_EQ(s.AiPeso, c.end) << c.ceiling;
-    race::ComputeSteering(s, input);
-    EXPECT_EQ(s.AiPeso, c.end) << c.ceiling;
+    s.sensors.FLd = s.sensors.FRd = s.sensors.RLd = s.sensors.RRd = 15.0f;
+    s.guidance.AiPeso = 0.0f;
+    s.setup.AiPesoVar = c.ceiling;
+    const race::DriverInput input;
+    auto step = [&] { race::ComputeSteering(s.guidance, s.sensors, s.setup, input); };
+    for (int frame = 0; frame < c.framesBelow; ++frame) step();
+    EXPECT_LT(s.guidance.AiPeso, c.ceiling);
+    step();
+    EXPECT_EQ(s.guidance.AiPeso, c.end) << c.ceiling;
+    step();
+    EXPECT_EQ(s.guidance.AiPeso, c.end) << c.ceiling;
   }
 }
 
@@ -119,16 +121,17 @@ TEST(SteeringValue, BlendsPlayerAndGuidanceAndCapsOnlyFromAbove) {
   };
   for (const Case& c : cases) {
     race::RaceState s;
-    s.FLd = s.FRd = s.RLd = s.RRd = 15.0f;
-    s.AiRot = c.AiRot;
-    s.AiPeso = s.AiPesoVar = c.AiPeso;
+    s.sensors.FLd = s.sensors.FRd = s.sensors.RLd = s.sensors.RRd = 15.0f;
+    s.guidance.AiRot = c.AiRot;
+    s.guidance.AiPeso = s.setup.AiPesoVar = c.AiPeso;
     engine::Input input;
     input.SetDirectAxis("Horizontal", c.axis);
     input.SetAcceleration({c.tiltX, -1.0f, 0.0f});
-    race::ComputeSteering(s, input);
-    EXPECT_FLOAT_EQ(s.Inclina, c.inclina) << c.axis << " " << c.tiltX;
-    EXPECT_FLOAT_EQ(s.InclinaAbs, std::fabs(c.inclina));
-    EXPECT_EQ(s.DeviceTilt, c.tiltX);
+    race::ReadPlayerControls(s.input, s.pedals, input);
+    race::ComputeSteering(s.guidance, s.sensors, s.setup, s.input);
+    EXPECT_FLOAT_EQ(s.guidance.Inclina, c.inclina) << c.axis << " " << c.tiltX;
+    EXPECT_FLOAT_EQ(s.guidance.InclinaAbs, std::fabs(c.inclina));
+    EXPECT_EQ(s.input.DeviceTilt, c.tiltX);
   }
 }
 
@@ -155,19 +158,20 @@ TEST(SteeringLimits, LowSpeedAndGripLimitTheTurnSkidAndRoll) {
   for (const Case& c : cases) {
     RaceSession race(RaceSeed().Level(0));  // roll factor 6
     race::RaceState s = race.State();
-    s.Velocita = c.velocita;
-    s.Inclina = c.inclina;
-    s.InclinaAbs = std::fabs(c.inclina);
-    s.Grip = c.grip;
-    s.Roll = s.PrevRoll = kNoRoll;
-    s.Sgomma->SetVolume(kUnchanged);
-    s.Telaio->SetLocalRotation(engine::AngleAxis(kNoRoll, {0.0f, 0.0f, 1.0f}));
-    const float turn = race::LimitSteering(s);
+    s.drive.Velocita = c.velocita;
+    s.guidance.Inclina = c.inclina;
+    s.guidance.InclinaAbs = std::fabs(c.inclina);
+    s.setup.Grip = c.grip;
+    s.guidance.Roll = s.guidance.PrevRoll = kNoRoll;
+    s.sounds.Sgomma->SetVolume(kUnchanged);
+    s.parts.Telaio->SetLocalRotation(engine::AngleAxis(kNoRoll, {0.0f, 0.0f, 1.0f}));
+    const float turn = race::LimitSteering(s.guidance, s.setup, s.drive, s.sounds, s.parts.Telaio);
     EXPECT_FLOAT_EQ(turn, c.turn) << c.velocita << " " << c.inclina;
-    EXPECT_FLOAT_EQ(s.Sgomma->Volume(), c.skid) << c.velocita << " " << c.inclina;
-    EXPECT_FLOAT_EQ(s.PrevRoll, c.roll) << c.velocita << " " << c.inclina;
+    EXPECT_FLOAT_EQ(s.sounds.Sgomma->Volume(), c.skid) << c.velocita << " " << c.inclina;
+    EXPECT_FLOAT_EQ(s.guidance.PrevRoll, c.roll) << c.velocita << " " << c.inclina;
     // The chassis carries exactly the roll of the last step that reached it.
-    const engine::Vec3 chassisRight = s.Telaio->LocalRotation() * engine::Vec3(1.0f, 0.0f, 0.0f);
+    const engine::Vec3 chassisRight =
+        s.parts.Telaio->LocalRotation() * engine::Vec3(1.0f, 0.0f, 0.0f);
     EXPECT_NEAR(std::asin(chassisRight.y) * 180.0f / 3.14159265f, c.roll, 1e-3f);
   }
 }
@@ -175,9 +179,9 @@ TEST(SteeringLimits, LowSpeedAndGripLimitTheTurnSkidAndRoll) {
 TEST(Turning, TurnsTheCarRightByTurnAmountTimesTiltCorrectorTimesDt) {
   RaceSession race(RaceSeed().Int("SliderTilt", 15));  // 100 degrees a second per unit
   race::RaceState s = race.State();
-  ASSERT_FLOAT_EQ(s.TiltCorrector, 100.0f);
-  race::TurnCar(s, 0.6f, kDt);
-  const engine::Vec3 forward = s.Car->TransformDirection({0.0f, 0.0f, 1.0f});
+  ASSERT_FLOAT_EQ(s.setup.TiltCorrector, 100.0f);
+  race::TurnCar(*s.parts.Car, s.setup, 0.6f, kDt);
+  const engine::Vec3 forward = s.parts.Car->TransformDirection({0.0f, 0.0f, 1.0f});
   EXPECT_NEAR(std::atan2(forward.x, forward.z) * 180.0f / 3.14159265f, 1.0f, 1e-4f);
 }
 
@@ -194,14 +198,14 @@ TEST(ChaseCamera, SitsBehindAndAboveByTheSpeedAndSwingsSideways) {
   for (const Case& c : cases) {
     RaceSession race;
     race::RaceState s = race.State();
-    s.Pos = {1.0f, 0.0f, 10.0f};
-    s.Rot = engine::AngleAxis(90.0f, {0.0f, 1.0f, 0.0f});  // car facing +x
-    s.Velocita = c.velocita;
-    s.Curve = c.curve;
+    s.camera.Pos = {1.0f, 0.0f, 10.0f};
+    s.camera.Rot = engine::AngleAxis(90.0f, {0.0f, 1.0f, 0.0f});  // car facing +x
+    s.drive.Velocita = c.velocita;
+    s.camera.Curve = c.curve;
     engine::Object& camera = race.Object("Camera");
-    race::PlaceChaseCamera(s, camera, race::kEngineSettings);
+    race::PlaceChaseCamera(s.camera, camera, s.drive, s.setup, s.input, race::kEngineSettings);
     // Own x of a car facing +x is world -z; own z is world +x.
-    const engine::Vec3 expected = s.Pos + engine::Vec3(c.offset.z, c.offset.y, -c.offset.x);
+    const engine::Vec3 expected = s.camera.Pos + engine::Vec3(c.offset.z, c.offset.y, -c.offset.x);
     const engine::Vec3 at = camera.WorldPosition();
     EXPECT_NEAR(at.x, expected.x, 1e-4f) << c.velocita;
     EXPECT_NEAR(at.y, expected.y, 1e-4f) << c.velocita;
@@ -212,7 +216,7 @@ TEST(ChaseCamera, SitsBehindAndAboveByTheSpeedAndSwingsSideways) {
 TEST(ChaseCamera, RollsAgainstTheMeanTiltOfThePreviousFrames) {
   RaceSession race(RaceSeed().Int("SliderCam", 5));  // 20 degrees per unit of tilt
   race::RaceState s = race.State();
-  s.Rot = engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
+  s.camera.Rot = engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
   engine::Object& camera = race.Object("Camera");
   struct Frame {
     float tilt;
@@ -220,9 +224,9 @@ TEST(ChaseCamera, RollsAgainstTheMeanTiltOfThePreviousFrames) {
   };
   const Frame frames[] = {{0.3f, 0.0f}, {0.6f, 0.1f}, {0.9f, 0.3f}, {0.0f, 0.6f}, {0.0f, 0.5f}};
   for (const Frame& f : frames) {
-    s.DeviceTilt = f.tilt;
-    race::PlaceChaseCamera(s, camera, race::kEngineSettings);
-    EXPECT_NEAR(s.Med, f.mean, 1e-6f) << f.tilt;
+    s.input.DeviceTilt = f.tilt;
+    race::PlaceChaseCamera(s.camera, camera, s.drive, s.setup, s.input, race::kEngineSettings);
+    EXPECT_NEAR(s.camera.Med, f.mean, 1e-6f) << f.tilt;
     const engine::Vec3 right = camera.WorldRotation() * engine::Vec3(1.0f, 0.0f, 0.0f);
     EXPECT_NEAR(std::asin(right.y) * 180.0f / 3.14159265f, -20.0f * f.mean, 1e-3f);
   }
@@ -230,11 +234,11 @@ TEST(ChaseCamera, RollsAgainstTheMeanTiltOfThePreviousFrames) {
 
 TEST(CameraSwing, SettlesNearOnePointSixThreeTimesASteadySteeringValue) {
   race::RaceState s;
-  s.Inclina = 0.6f;
-  race::RecordPose(s);
-  EXPECT_FLOAT_EQ(s.Curve, 0.6f / 30.0f * 0.98f);
-  for (int frame = 0; frame < 1000; ++frame) race::RecordPose(s);
-  EXPECT_NEAR(s.Curve, 0.6f * 0.98f / (30.0f * 0.02f), 1e-4f);
+  s.guidance.Inclina = 0.6f;
+  race::SwingCamera(s.camera, s.guidance);
+  EXPECT_FLOAT_EQ(s.camera.Curve, 0.6f / 30.0f * 0.98f);
+  for (int frame = 0; frame < 1000; ++frame) race::SwingCamera(s.camera, s.guidance);
+  EXPECT_NEAR(s.camera.Curve, 0.6f * 0.98f / (30.0f * 0.02f), 1e-4f);
 }
 
 }  // namespace

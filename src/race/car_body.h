@@ -1,0 +1,29 @@
+// The car's body as a box, and the rule that keeps it out of walls and scenery.
+#pragma once
+
+#include "engine/object.h"
+#include "engine/physics.h"
+
+namespace race {
+
+// The body box in the car's own space: wheel to wheel across, from the exhausts to just short
+// of the centre ray's reach ahead (1.8), so the ray meets a wall before the body touches it and
+// the rebound comes as before. It starts above the road, so the ground never counts.
+inline const engine::Vec3 kBodyLow{-1.06f, 0.1f, -2.2f};
+inline const engine::Vec3 kBodyHigh{1.06f, 1.7f, 1.79f};
+
+// The body box where the car stands.
+engine::OrientedBox CarBody(const engine::Object& car);
+
+// Walls and scenery; never the finish line, checkpoints, fault boxes or the guide line.
+bool IsObstacle(const engine::Object& object);
+
+// The body touches an obstacle ahead: moved a hair forward it would overlap one. Met at an
+// angle, a wall touches the body's front corner before the centre ray's tip reaches it.
+bool BodyTouchesAhead(const engine::Object& car, engine::PhysicsWorld& physics);
+
+// Pushes the car sideways out of any obstacle its body overlaps, after the frame's move and turn.
+// The speed is left as it is.
+void KeepOutOfObstacles(engine::Object& car, engine::PhysicsWorld& physics);
+
+}  // namespace race

@@ -1,0 +1,93 @@
+// The player's race: Engine's composition of the shared stages.
+#include "race/engine_race.h"
+
+#include "common/ticks.h"
+#include "race/drive_model.h"
+#include "race/lap_timing.h"
+#include "race/pedals.h"
+#include "race/race_frame.h"
+#include "race/steering.h"
+
+namespace race {
+
+bool ReactToTrack(CentreHit met, RaceState& state, RaceContext& context) {
+  switch (met) {
+    case CentreHit::FaultBox:
+      MeetFaultBox(state.timing);
+      return false;
+    case CentreHit::Finish:
+      CrossFinishLine(state, context);
+      return false;
+    case CentreHit::Check1:
+      PassCheckpoint(state.timing, 1);
+      return false;
+    case CentreHit::Check2:
+      PassCheckpoint(state.timing, 2);
+      return false;
+    case CentreHit::Obstacle:
+      HitObstacle(state.drive, state.sounds);
+      return true;
+    case CentreHit::Nothing:
+      return false;
+  }
+  return false;
+}
+
+void CrossFinishLine(RaceState& state, RaceContext& context) {
+  LapTiming& timing = state.timing;
+  const Crossing crossing = TimeCrossing(timing, context.settings.shortestLap);
+  CountLapThroughCheckpoints(timing, crossing);
+  ShowLapTimes(state.hud, timing, crossing);
+  UpdateBestLap(timing, state.hud, context.platform.Prefs(), state.sensors.CollidiCon, crossing);
+  if (AllLapsDriven(timing) && !timing.Fine) EndRace(state, context);
+  RestartLapClock(timing);
+}
+
+void EndRace(RaceState& state, RaceContext& context) {
+  const bool won = JudgeRace(state.timing, state.hud);
+  if (won && state.online.NetWar != 0) {
+    if (context.submission != nullptr) {
+      context.submission->Start(context.owner, state.online,
+                                common::ToTicks(state.timing.CronTotTS));
+    }
+  } else if (won) {
+    AdvanceCareer(state.setup, context.platform.Prefs());
+  }
+  ShowResult(state.timing, state.hud, won);
+}
+
+void RunEndOfRace(RaceState& state, RaceContext& context) {
+  const double seconds = SecondsSinceEnd(state.timing);
+  if (context.submission != nullptr) context.submission->ShowReply(state.online);
+  if (seconds > context.settings.welcomeAfterSeconds && state.online.NetWar == 0) {
+    context.platform.RequestSceneLoad("Welcome");
+  }
+  if (seconds > context.settings.netWarsAfterSeconds && state.online.NetWar == 1) {
+    context.platform.RequestSceneLoad("NetWars");
+  }
+}
+
+void RunRaceStages(RaceState& state, RaceContext& context) {
+  if (state.timing.Squalificato) ShowDisqualification(state.timing, state.hud);
+  const CentreHit met =
+      state.parts.Car != nullptr
+          ? SenseAhead(state.sensors, *state.parts.Car, context.scene.Physics(), context.settings)
+          : CentreHit::Nothing;
+  // A local of this frame: the car does not move forward into a wall it met.
+  const bool blockedAhead = ReactToTrack(met, state, context);
+  if (state.timing.Fine) RunEndOfRace(state, context);
+  ShowRunningTimes(state.timing, state.hud, context.settings);
+
+  CastSensorRays(state, context);
+  ReadPlayerControls(state.input, state.pedals, context.platform.GetInput());
+  DriveCar(state, context, blockedAhead);
+  SteerCar(state, context);
+  // After the race the camera stays where it was; the car still drives.
+  if (!state.timing.Fine) {
+    PlaceChaseCamera(state.camera, context.camera, state.drive, state.setup, state.input,
+                     context.settings);
+  }
+  ShowSpeed(state.drive, state.hud);
+}
+
+}  // namespace race

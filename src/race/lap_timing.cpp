@@ -1,0 +1,118 @@
+// Lap timing, best laps and the race's result.
+#include "race/lap_timing.h"
+
+#include <chrono>
+#include <optional>
+
+#include "common/duration_text.h"
+#include "common/ticks.h"
+#include "engine/log.h"
+#include "race/labels.h"
+#include "race/wrapping_add.h"
+
+namespace race {
+
+namespace {
+
+// The stored best lap of a track; a text that is not a Ticks number counts as no best lap.
+std::optional<common::Ticks> StoredBestLap(const std::string& key, const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  std::optional<common::Ticks> ticks = common::ParseTicks(text);
+  if (!ticks) {
+    engine::Log("race: stored best lap \"" + key + "\" is not a number (\"" + text +
+                "\"); treated as no best lap");
+  }
+  return ticks;
+}
+
+}  // namespace
+
+std::string BestLapKey(const std::string& finishName) {
+  const std::size_t tag = finishName.size() >= 3 ? finishName.size() - 3 : 0;
+  return "BestLap" + finishName.substr(tag);
+}
+
+Crossing TimeCrossing(LapTiming& timing, engine::Duration shortestLap) {
+  timing.Cronom.Stop();
+  timing.ActCron = timing.Cronom.Elapsed();
+  Crossing crossing;
+  crossing.timed = timing.ActCron > shortestLap;
+  crossing.startsRace = crossing.timed && timing.NumLap == 0;
+  if (crossing.startsRace) timing.CronomTot.Start();
+  return crossing;
+}
+
+void CountLapThroughCheckpoints(LapTiming& timing, const Crossing& crossing) {
+  if (crossing.timed && timing.check1pass == timing.NumLap && timing.check2pass == timing.NumLap) {
+    ++timing.NumLap;
+  }
+}
+
+void CountLap(LapTiming& timing, const Crossing& crossing) {
+  if (crossing.timed) ++timing.NumLap;
+}
+
+void ShowLapTimes(Hud& hud, const LapTiming& timing, const Crossing& crossing) {
+  if (!crossing.timed) return;
+  ShowText(hud.TextLap, LapText(timing));
+  ShowText(hud.TempoPrev, "Prev: " + common::trasformaTempo(timing.ActCron));
+}
+
+void UpdateBestLap(LapTiming& timing, Hud& hud, engine::PreferencesStore& prefs,
+                   const std::string& finishName, const Crossing& crossing) {
+  // The run-up from the start to the line is no lap: stored as the best, no lap could beat it.
+  if (!crossing.IsLap()) return;
+  const std::string key = BestLapKey(finishName);
+  timing.BestLap = prefs.GetString(key);
+  if (std::optional<common::Ticks> stored = StoredBestLap(key, timing.BestLap)) {
+    timing.BestLapLong = *stored;
+  }
+  timing.ActTimeLong = common::ToTicks(timing.ActCron);
+  if (timing.ActTimeLong < timing.BestLapLong || timing.BestLapLong == 0) {
+    timing.BestLapLong = timing.ActTimeLong;
+    prefs.SetString(key, common::TicksText(timing.BestLapLong));
+    prefs.Flush();
+  }
+  ShowText(hud.TempoBest, "Best: " + common::trasformaTempo(common::FromTicks(timing.BestLapLong)));
+}
+
+bool AllLapsDriven(const LapTiming& timing) {
+  return timing.NumLap == WrappingAdd(timing.TotLap, 1);
+}
+
+void RestartLapClock(LapTiming& timing) {
+  timing.Cronom.Restart();
+}
+
+bool JudgeRace(LapTiming& timing, Hud& hud) {
+  timing.CronTotTS = timing.CronomTot.Elapsed();
+  // A missing or unreadable limit is 0, so no race time beats it.
+  const bool won = common::ToTicks(timing.CronTotTS) < timing.TimeLimit;
+  ShowText(hud.TextResults, (won ? "WIN: " : "LOSE: ") + common::trasformaTempo(timing.CronTotTS));
+  return won;
+}
+
+void AdvanceCareer(const CarSetup& setup, engine::PreferencesStore& prefs) {
+  prefs.SetInt("Game", WrappingAdd(setup.Game, 1));
+}
+
+void ShowResult(LapTiming& timing, Hud& hud, bool won) {
+  engine::Object* picture = won ? hud.ImgWin : hud.ImgLose;
+  if (picture != nullptr) picture->SetShown(true);
+  timing.SWfine.Start();
+  timing.Fine = true;
+}
+
+double SecondsSinceEnd(LapTiming& timing) {
+  timing.SWfineTS = timing.SWfine.Elapsed();
+  return std::chrono::duration<double>(timing.SWfineTS).count();
+}
+
+void ShowRunningTimes(LapTiming& timing, Hud& hud, const RaceSettings& settings) {
+  timing.ActCron = timing.Cronom.Elapsed();
+  ShowText(hud.TempoActual, settings.timePrefix + common::trasformaTempo(timing.ActCron));
+  timing.CronTotTS = timing.CronomTot.Elapsed();
+  ShowText(hud.TotTimeTxt, settings.timePrefix + common::trasformaTempo(timing.CronTotTS));
+}
+
+}  // namespace race
