@@ -24,6 +24,7 @@ std::string FirstScene(const engine::ContentLibrary& content) {
 engine::Settings ResolveSettings(const app::CommandLine& cl) {
   engine::Settings settings = engine::LoadSettings(cl.settingsFile);
   if (!cl.serverUrl.empty()) settings.serverUrl = cl.serverUrl;
+  if (!cl.caFile.empty()) settings.caFile = cl.caFile;
   if (!cl.prefsFile.empty()) settings.prefsFile = cl.prefsFile;
   if (!cl.contentDir.empty())
     settings.contentDirs.insert(settings.contentDirs.begin(), cl.contentDir);

@@ -23,6 +23,7 @@ Platform::Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<B
       content_(settings_.contentDirs),
       clock_(clockMode),
       prefs_(std::make_unique<PreferencesStore>(settings_.prefsFile)),
+      http_(HttpOptions{.caFile = settings_.caFile.string()}),
       device_(settings_.dataDir) {
   backend_->AttachPlatform(*this);
 }

@@ -54,6 +54,7 @@ struct FileSettings {
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::filesystem::path> prefsFile;
   std::optional<std::vector<std::filesystem::path>> contentDirs;
+  std::optional<std::filesystem::path> caFile;
 };
 
 // Parses the whole file or nothing; the error text says what is wrong and where.
@@ -94,6 +95,10 @@ std::optional<FileSettings> ReadSettingsFile(const std::filesystem::path& file,
       if (key == "storeUrl") out.storeUrl = *text;
       if (key == "dataDir") out.dataDir = folder(*text);
       if (key == "prefsFile") out.prefsFile = folder(*text);
+    } else if (key == "caFile") {
+      std::optional<std::string> text = needText();
+      if (!text) return std::nullopt;
+      out.caFile = folder(*text);
     } else if (key == "contentDirs") {
       if (!value.is_array()) {
         *error = "\"contentDirs\" must be an array of texts";
@@ -143,6 +148,7 @@ Settings LoadSettings(const std::filesystem::path& settingsFile) {
       if (read->storeUrl) settings.storeUrl = *read->storeUrl;
       if (read->dataDir) settings.dataDir = *read->dataDir;
       if (read->contentDirs) settings.contentDirs = *read->contentDirs;
+      if (read->caFile) settings.caFile = *read->caFile;
       prefsFile = read->prefsFile;
     } else {
       Log("Settings file " + file.string() + " " + error + "; using the built-in settings");
@@ -153,6 +159,7 @@ Settings LoadSettings(const std::filesystem::path& settingsFile) {
 
   if (std::optional<std::string> server = Env("TILTRACE_SERVER")) settings.serverUrl = *server;
   if (std::optional<std::string> store = Env("TILTRACE_STORE_URL")) settings.storeUrl = *store;
+  if (std::optional<std::string> ca = Env("TILTRACE_CA_FILE")) settings.caFile = *ca;
   return settings;
 }
 

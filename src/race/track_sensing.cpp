@@ -134,7 +134,8 @@ void EndRace(RaceState& state, RaceContext& context) {
   ShowText(state.TextResults, (won ? "WIN: " : "LOSE: ") + common::trasformaTempo(state.CronTotTS));
   if (won && state.online.NetWar != 0) {
     if (context.submission != nullptr)
-      context.submission->Start(context.owner, state.online, common::ToTicks(state.CronTotTS));
+      context.submission->Start(context.platform, context.owner, state.online,
+                                common::ToTicks(state.CronTotTS));
   } else if (won) {
     context.platform.Prefs().SetInt("Game", WrappingAdd(state.Game, 1));
   }
