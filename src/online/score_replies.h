@@ -23,6 +23,7 @@ std::string ErrorCode(const std::string& text);
 struct RankRecord {
   std::string time;  // decimal Ticks text, as sent
   std::string user;
+  bool operator==(const RankRecord&) const = default;
 };
 
 // The records of a leaderboard reply, in the order sent. The data block between
