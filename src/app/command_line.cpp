@@ -11,7 +11,9 @@ const char* Usage() {
   return "usage: tiltrace [--scene NAME] [--fullscreen] [--frames N --screenshot PATH] [--dt S]\n"
          "       tiltrace --headless --scene NAME --frames N [--dt S] [--input FILE] [--dump]\n"
          "       tiltrace --list-scenes\n"
-         "common: [--prefs PATH] [--server URL] [--settings FILE] [--content DIR] [--input FILE]\n"
+         "common: [--prefs PATH] [--server URL] [--ca-file FILE] [--settings FILE] [--content "
+         "DIR]\n"
+         "        [--input FILE]\n"
          "        [--set-int KEY=N] [--set-text KEY=TEXT]   (store values written before the "
          "start)\n";
 }
@@ -47,6 +49,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       if (!value(cl.prefsFile)) return std::nullopt;
     } else if (arg == "--server") {
       if (!value(cl.serverUrl)) return std::nullopt;
+    } else if (arg == "--ca-file") {
+      if (!value(cl.caFile)) return std::nullopt;
     } else if (arg == "--settings") {
       if (!value(cl.settingsFile)) return std::nullopt;
     } else if (arg == "--content") {

@@ -30,6 +30,7 @@ struct CommandLine {
   std::string inputFile;
   std::string prefsFile;
   std::string serverUrl;
+  std::string caFile;
   std::string settingsFile;
   std::string contentDir;
   std::string screenshot;

@@ -1,12 +1,15 @@
 // Registers every script class of the game with the engine, by class name.
 #include "app/game_scripts.h"
 
+#include "online/online_scripts.h"
+#include "online/score_submission.h"
 #include "race/race_scripts.h"
 
 namespace app {
 
 void RegisterGameScripts(engine::ScriptRegistry& registry) {
-  race::RegisterRaceScripts(registry);
+  race::RegisterRaceScripts(registry, online::MakeScoreSubmission);
+  online::RegisterOnlineScripts(registry);
 }
 
 }  // namespace app

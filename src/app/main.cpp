@@ -22,9 +22,10 @@ std::string FirstScene(const engine::ContentLibrary& content) {
 }
 
 engine::Settings ResolveSettings(const app::CommandLine& cl) {
-  return engine::LoadSettings(
-      cl.settingsFile,
-      {.serverUrl = cl.serverUrl, .prefsFile = cl.prefsFile, .contentDir = cl.contentDir});
+  return engine::LoadSettings(cl.settingsFile, {.serverUrl = cl.serverUrl,
+                                                .caFile = cl.caFile,
+                                                .prefsFile = cl.prefsFile,
+                                                .contentDir = cl.contentDir});
 }
 
 engine::ScriptRegistry AllScripts() {

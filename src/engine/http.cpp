@@ -24,30 +24,26 @@ void InitCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Bytes that cannot stand in a URL as they are (the space of a player name, controls, quotes,
-// non-ASCII) are percent-encoded; everything else, '%' included, passes unchanged, so an address
-// that is already encoded is left alone.
-std::string EncodeUnsafeBytes(const std::string& url) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(url.size());
-  for (const unsigned char c : url) {
-    const bool unsafe = c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' ||
-                        c == '^' || c == '`' || c == '{' || c == '|' || c == '}';
-    if (unsafe) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+// Where a transfer's reply goes; a body past the limit stops the transfer.
+struct BodySink {
+  std::string body;
+  std::size_t limit = 0;
+  bool overLimit = false;
+};
 
 size_t AppendBody(char* data, size_t size, size_t count, void* userdata) {
-  static_cast<std::string*>(userdata)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<BodySink*>(userdata);
+  const std::size_t bytes = size * count;
+  if (bytes > sink->limit - sink->body.size()) {
+    sink->overLimit = true;
+    return 0;  // curl ends the transfer with a write error
+  }
+  sink->body.append(data, bytes);
+  return bytes;
+}
+
+std::string OverLimitText(std::size_t limit) {
+  return "reply body larger than " + std::to_string(limit) + " bytes";
 }
 
 }  // namespace
@@ -58,11 +54,12 @@ struct HttpClient::Impl {
     Completion done;
     std::string url;
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
-    std::string body;
+    BodySink sink;
     char errorText[CURL_ERROR_SIZE] = {};
     std::string setupError;  // why the transfer never started; delivered on the next Poll
   };
 
+  HttpOptions options;
   CURLM* multi = nullptr;
   RequestId nextId = 1;
   // Transfers by id; an id missing here was cancelled (or already completed).
@@ -85,7 +82,13 @@ struct HttpClient::Impl {
     curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.body);
+    transfer.sink.limit = options.maxBodyBytes;
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.sink);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(options.maxBodyBytes));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(options.connectTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
     // No signals: we run inside a game loop that owns its signal handling.
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -95,6 +98,7 @@ struct HttpClient::Impl {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
       curl_easy_cleanup(easy);
       transfer.easy = nullptr;
@@ -128,11 +132,15 @@ struct HttpClient::Impl {
         curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &result.status);
         result.outcome =
             result.status >= 400 ? HttpResult::Outcome::HttpStatus : HttpResult::Outcome::Body;
-        result.body = std::move(transfer.body);
+        result.body = std::move(transfer.sink.body);
       } else {
         result.outcome = HttpResult::Outcome::TransportFailure;
-        result.error = transfer.errorText[0] != '\0' ? std::string(transfer.errorText)
-                                                     : curl_easy_strerror(message->data.result);
+        if (transfer.sink.overLimit || message->data.result == CURLE_FILESIZE_EXCEEDED) {
+          result.error = OverLimitText(transfer.sink.limit);
+        } else {
+          result.error = transfer.errorText[0] != '\0' ? std::string(transfer.errorText)
+                                                       : curl_easy_strerror(message->data.result);
+        }
       }
       Detach(transfer);  // invalidates `message`
       finished.emplace_back(id, std::move(result));
@@ -178,8 +186,18 @@ struct HttpClient::Impl {
   }
 };
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
+std::string EscapeQueryValue(const std::string& value) {
   InitCurlOnce();
+  char* escaped = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
+  if (escaped == nullptr) return {};
+  std::string out(escaped);
+  curl_free(escaped);
+  return out;
+}
+
+HttpClient::HttpClient(HttpOptions options) : impl_(std::make_unique<Impl>()) {
+  InitCurlOnce();
+  impl_->options = std::move(options);
   impl_->multi = curl_multi_init();
   if (!impl_->multi) Log("http: could not create the transfer set; every request will fail");
 }
@@ -193,7 +211,7 @@ HttpClient::RequestId HttpClient::Start(const std::string& url, Completion done)
   const RequestId id = impl_->nextId++;
   auto transfer = std::make_unique<Impl::Transfer>();
   transfer->done = std::move(done);
-  transfer->url = EncodeUnsafeBytes(url);
+  transfer->url = url;
   Impl::Transfer& added = *transfer;
   impl_->transfers.emplace(id, std::move(transfer));
   if (!impl_->multi) {

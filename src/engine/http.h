@@ -21,22 +21,34 @@ struct HttpResult {
   bool Ok() const { return outcome == Outcome::Body; }
 };
 
+// Bounds of every transfer. A stalled server ends as a transport failure instead of never.
+struct HttpOptions {
+  std::chrono::milliseconds connectTimeout{10000};
+  std::chrono::milliseconds totalTimeout{20000};
+  std::size_t maxBodyBytes = 1024 * 1024;  // a longer reply is a transport failure
+  std::string caFile;                      // certificates to trust instead of the system's
+};
+
+// `value` percent-encoded for a query: letters, digits and "-._~" stay, everything else
+// (space, '&', '#', '+', '?', '%', non-ASCII) becomes %XX, so a value cannot change the request.
+std::string EscapeQueryValue(const std::string& value);
+
 class HttpClient {
  public:
   using RequestId = std::uint64_t;
   using Completion = std::function<void(HttpResult)>;
   class GetAwaiter;
 
-  HttpClient();
+  explicit HttpClient(HttpOptions options = {});
   ~HttpClient();  // cancels every transfer; no completion runs
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Starts a GET of the full address; TLS peers and host names are verified. Bytes that cannot
-  // stand in an address (a space, controls, non-ASCII) are sent percent-encoded; '%' is kept, so
-  // an encoded address passes unchanged. Only http and https; a redirect is not followed (its 3xx
-  // reply is the result). No time-out beyond libcurl's own defaults. The completion runs only
-  // inside Poll, never inside Start, even for an address that cannot be used.
+  // Starts a GET of the full address, sent as it is (query values are escaped where the query is
+  // built: EscapeQueryValue); an address that is not a valid URL fails. TLS peers and host names
+  // are always verified. Only http and https; a redirect is not followed (its 3xx reply is the
+  // result). The options' time-outs and body limit apply. The completion runs only inside Poll,
+  // never inside Start, even for an address that cannot be used.
   RequestId Start(const std::string& url, Completion done);
   // The completion of a cancelled request never runs.
   void Cancel(RequestId id);

@@ -22,6 +22,7 @@ Platform::Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<B
       backend_(std::move(backend)),
       content_(settings_.contentDirs),
       prefs_(std::make_unique<PreferencesStore>(settings_.prefsFile)),
+      http_(HttpOptions{.caFile = settings_.caFile.string()}),
       device_(settings_.dataDir, backend_.get()) {
   backend_->AttachPlatform(*this);
 }

@@ -2,6 +2,7 @@
 #include "engine/scene_loader.h"
 
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -222,6 +223,7 @@ class Loader {
     widget.align = align == "left"    ? TextAlign::Left
                    : align == "right" ? TextAlign::Right
                                       : TextAlign::Center;
+    widget.columns = static_cast<int>(std::clamp(w.value("columns", 1.0f), 1.0f, 8.0f));
     widget.picture = w.value("picture", std::string());
     widget.SetTint(ReadColor(w, "tint", widget.Tint()));
     widget.minValue = w.value("min", widget.minValue);

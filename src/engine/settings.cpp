@@ -57,6 +57,7 @@ struct FileSettings {
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::filesystem::path> prefsFile;
   std::optional<std::vector<std::filesystem::path>> contentDirs;
+  std::optional<std::filesystem::path> caFile;
 };
 
 // Parses the whole file or nothing; the error text says what is wrong and where.
@@ -97,6 +98,10 @@ std::optional<FileSettings> ReadSettingsFile(const std::filesystem::path& file,
       if (key == "storeUrl") out.storeUrl = *text;
       if (key == "dataDir") out.dataDir = folder(*text);
       if (key == "prefsFile") out.prefsFile = folder(*text);
+    } else if (key == "caFile") {
+      std::optional<std::string> text = needText();
+      if (!text) return std::nullopt;
+      out.caFile = folder(*text);
     } else if (key == "contentDirs") {
       if (!value.is_array()) {
         *error = "\"contentDirs\" must be an array of texts";
@@ -150,6 +155,7 @@ Settings LoadSettings(const std::filesystem::path& settingsFile,
       if (read->storeUrl) settings.storeUrl = *read->storeUrl;
       if (read->dataDir) settings.dataDir = *read->dataDir;
       if (read->contentDirs) settings.contentDirs = *read->contentDirs;
+      if (read->caFile) settings.caFile = *read->caFile;
       prefsFile = read->prefsFile;
     } else {
       Log("Settings file " + file.string() + " " + error + "; using the built-in settings");
@@ -160,8 +166,10 @@ Settings LoadSettings(const std::filesystem::path& settingsFile,
   if (std::optional<std::string> store = Env("TILTRACE_STORE_URL")) settings.storeUrl = *store;
   if (std::optional<std::filesystem::path> data = XdgFolder("XDG_DATA_HOME"))
     settings.dataDir = *data / "tiltrace";
+  if (std::optional<std::string> ca = Env("TILTRACE_CA_FILE")) settings.caFile = *ca;
 
   if (!commandLine.serverUrl.empty()) settings.serverUrl = commandLine.serverUrl;
+  if (!commandLine.caFile.empty()) settings.caFile = commandLine.caFile;
   if (!commandLine.prefsFile.empty()) prefsFile = commandLine.prefsFile;
   if (!commandLine.contentDir.empty())
     settings.contentDirs.insert(settings.contentDirs.begin(), commandLine.contentDir);

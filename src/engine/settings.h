@@ -13,6 +13,8 @@ namespace engine {
 struct Settings {
   std::string serverUrl;            // score server base address: scheme and host, no path
   std::string storeUrl;             // the application's store page
+  std::filesystem::path caFile;     // certificates the score server is checked against; empty:
+                                    // the system's (settings file "caFile", TILTRACE_CA_FILE)
   std::filesystem::path dataDir;    // $XDG_DATA_HOME/tiltrace (or ~/.local/share/tiltrace)
   std::filesystem::path prefsFile;  // default: dataDir / "prefs.sqlite"
   std::vector<std::filesystem::path> contentDirs;  // searched in order for scenes/NAME.json
@@ -21,6 +23,7 @@ struct Settings {
 // What the command line sets; an empty value leaves that setting to the layers below.
 struct CommandLineSettings {
   std::string serverUrl{};             // --server URL
+  std::filesystem::path caFile{};      // --ca-file FILE
   std::filesystem::path prefsFile{};   // --prefs PATH
   std::filesystem::path contentDir{};  // --content DIR, searched before the other content folders
 };

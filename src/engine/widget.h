@@ -59,6 +59,8 @@ class Widget {
   void SetDrawn(bool drawn) { drawn_ = drawn; }
   float fontSize = 32.0f;  // reference pixels
   TextAlign align = TextAlign::Center;
+  // A label's lines flow top to bottom into this many side-by-side columns (long listings).
+  int columns = 1;
 
   // Image: picture (PNG under content/ or a built-in picture) drawn with a tint. Buttons and
   // sliders draw their picture too when they have one.

@@ -47,7 +47,7 @@ void EndRace(RaceState& state, RaceContext& context) {
   const bool won = JudgeRace(state.timing, state.hud);
   if (won && state.online.NetWar != 0) {
     if (context.submission != nullptr) {
-      context.submission->Start(context.owner, state.online,
+      context.submission->Start(context.platform, context.owner, state.online,
                                 common::ToTicks(state.timing.CronTotTS));
     }
   } else if (won) {

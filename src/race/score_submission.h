@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/ticks.h"
+#include "engine/platform.h"
 #include "engine/script.h"
 #include "engine/widget.h"
 
@@ -24,7 +25,8 @@ class ScoreSubmission {
  public:
   virtual ~ScoreSubmission() = default;
   // A won online race: show "Saving..." and start the write as a routine owned by `owner`.
-  virtual void Start(engine::Script& owner, RaceOnline& online, common::Ticks raceTime) = 0;
+  virtual void Start(engine::Platform& platform, engine::Script& owner, RaceOnline& online,
+                     common::Ticks raceTime) = 0;
   // Every frame after the race: once the reply is in, show it and empty StrSave.
   virtual void ShowReply(RaceOnline& online) = 0;
 };

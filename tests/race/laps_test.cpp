@@ -326,8 +326,7 @@ TEST(RaceEnd, LeavesForWelcomeAfter2Point5SecondsOrForNetWarsAfter5Point5Online)
     EXPECT_FALSE(race.Session().GetPlatform().Failed());
     race.Frames(1);
     if (c.online) {
-      // No "NetWars" scene among the fixtures: the platform reports the attempt to load it.
-      EXPECT_THAT(race.Session().Failure(), HasSubstr("'NetWars'"));
+      EXPECT_EQ(race.SceneName(), "NetWars");
     } else {
       EXPECT_EQ(race.SceneName(), "Welcome");
       EXPECT_EQ(race.Prefs().GetInt("Game"), 3);

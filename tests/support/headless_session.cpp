@@ -38,6 +38,7 @@ HeadlessSession::HeadlessSession(SessionOptions options) : options_(std::move(op
       options_.prefsFile.empty() ? temp_.Path() / "prefs.sqlite" : options_.prefsFile;
   settings.serverUrl = options_.serverUrl.empty() ? "http://127.0.0.1:9/" : options_.serverUrl;
   settings.storeUrl = "https://store.invalid/tiltrace";
+  settings.caFile = options_.caFile;
   settings.contentDirs = {TILTRACE_FIXTURE_CONTENT_DIR, fs::path(TILTRACE_SOURCE_DIR) / "content",
                           TILTRACE_GENERATED_CONTENT_DIR};
 

@@ -26,6 +26,7 @@ struct SessionOptions {
   float dt = 1.0f / 60.0f;
   std::string input;                // scripted input text (the headless input file format)
   std::string serverUrl;            // score server base address; empty keeps the default
+  std::filesystem::path caFile;     // certificates the score server is checked against
   std::filesystem::path prefsFile;  // empty: a fresh file in the session's temp folder
   // Extra script classes for fixture scenes (the game's own are always registered).
   void (*registerExtra)(engine::ScriptRegistry&) = nullptr;

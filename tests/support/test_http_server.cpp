@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -128,8 +129,86 @@ void TestHttpServer::Hold(const std::string& target, const CannedReply& reply) {
   }
 }
 
+RawReplyServer::RawReplyServer(std::string rawReply) : reply_(std::move(rawReply)) {
+  listening_ = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  inet_pton(AF_INET, kLoopback, &address.sin_addr);
+  socklen_t length = sizeof(address);
+  if (listening_ < 0 ||
+      bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      listen(listening_, 16) != 0 ||
+      getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    throw std::runtime_error("raw reply server: cannot listen on 127.0.0.1");
+  }
+  port_ = ntohs(address.sin_port);
+  serving_ = std::thread([this] {
+    while (!stopping_) {
+      pollfd ready{listening_, POLLIN, 0};
+      if (poll(&ready, 1, 50) <= 0) continue;
+      const int client = accept(listening_, nullptr, nullptr);
+      if (client < 0) continue;
+      // Read the request head, then answer and close.
+      std::string request;
+      char chunk[1024];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        pollfd readable{client, POLLIN, 0};
+        if (poll(&readable, 1, 2000) <= 0) break;
+        const ssize_t got = read(client, chunk, sizeof(chunk));
+        if (got <= 0) break;
+        request.append(chunk, static_cast<size_t>(got));
+      }
+      const ssize_t sent = send(client, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+      (void)sent;
+      close(client);
+    }
+  });
+}
+
+RawReplyServer::~RawReplyServer() {
+  stopping_ = true;
+  if (serving_.joinable()) serving_.join();
+  if (listening_ >= 0) close(listening_);
+}
+
+std::string RawReplyServer::BaseUrl() const {
+  return LoopbackUrl(port_);
+}
+
+TestCertificates MakeTestCertificates(const std::filesystem::path& folder,
+                                      const std::string& subjectAltName) {
+  TestCertificates made;
+  made.caFile = folder / "test-ca.pem";
+  made.certificateFile = folder / "server.pem";
+  made.keyFile = folder / "server.key";
+  const std::string dir = folder.string();
+  const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+  const std::vector<std::string> steps = {
+      "openssl req -x509" + key + " -keyout '" + dir + "/test-ca.key' -out '" + dir +
+          "/test-ca.pem' -days 2 -subj '/CN=Tiltrace test CA'",
+      "openssl req" + key + " -keyout '" + dir + "/server.key' -out '" + dir +
+          "/server.csr' -subj '/CN=tiltrace test server'",
+      "openssl x509 -req -in '" + dir + "/server.csr' -CA '" + dir + "/test-ca.pem' -CAkey '" +
+          dir + "/test-ca.key' -CAcreateserial -out '" + dir + "/server.pem' -days 2 -extfile '" +
+          dir + "/server.ext'",
+  };
+  std::ofstream(folder / "server.ext") << "subjectAltName=" << subjectAltName << "\n";
+  for (const std::string& step : steps) {
+    if (std::system((step + " >/dev/null 2>&1").c_str()) != 0) {
+      made.failure = "failed: " + step;
+      break;
+    }
+  }
+  return made;
+}
+
 ScoreServerProcess::ScoreServerProcess(const std::filesystem::path& database,
-                                       const std::string& version) {
+                                       const std::string& version)
+    : ScoreServerProcess(database, ScoreServerSetup{version, nullptr, {}}) {}
+
+ScoreServerProcess::ScoreServerProcess(const std::filesystem::path& database,
+                                       const ScoreServerSetup& setup) {
+  const std::string& version = setup.version;
   const std::filesystem::path program = Program();
   if (program.empty()) {
     failure_ =
@@ -139,6 +218,12 @@ ScoreServerProcess::ScoreServerProcess(const std::filesystem::path& database,
   }
   std::vector<std::string> args = {program.string(),  "--port",    "0",    "--db",
                                    database.string(), "--version", version};
+  if (setup.https != nullptr) {
+    args.insert(args.end(), {"--cert", setup.https->certificateFile.string(), "--key",
+                             setup.https->keyFile.string()});
+    scheme_ = "https";
+  }
+  args.insert(args.end(), setup.extraArgs.begin(), setup.extraArgs.end());
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -187,7 +272,7 @@ ScoreServerProcess::~ScoreServerProcess() {
 }
 
 std::string ScoreServerProcess::BaseUrl() const {
-  return LoopbackUrl(port_);
+  return scheme_ + "://127.0.0.1:" + std::to_string(port_) + "/";
 }
 
 int ScoreServerProcess::Stop() {

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -77,6 +78,44 @@ class TestHttpServer {
   int total_ = 0;
 };
 
+// A server on 127.0.0.1 that answers every connection with the same raw bytes and closes it, for
+// replies no HTTP library would send (a body shorter than its Content-Length, garbage).
+class RawReplyServer {
+ public:
+  explicit RawReplyServer(std::string rawReply);
+  ~RawReplyServer();
+  RawReplyServer(const RawReplyServer&) = delete;
+  RawReplyServer& operator=(const RawReplyServer&) = delete;
+  std::string BaseUrl() const;  // "http://127.0.0.1:PORT/"
+
+ private:
+  std::string reply_;
+  int listening_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread serving_;
+};
+
+// A certificate authority and one server certificate signed by it, made with the openssl tool in
+// `folder` for a test. `subjectAltName` names the host the certificate is for ("IP:127.0.0.1",
+// "DNS:other.example"). Ok() is false (and Failure() says why) when openssl failed.
+struct TestCertificates {
+  std::filesystem::path caFile;
+  std::filesystem::path certificateFile;
+  std::filesystem::path keyFile;
+  std::string failure;
+  bool Ok() const { return failure.empty(); }
+};
+TestCertificates MakeTestCertificates(const std::filesystem::path& folder,
+                                      const std::string& subjectAltName = "IP:127.0.0.1");
+
+// How a test runs the reference score server beyond its database and version.
+struct ScoreServerSetup {
+  std::string version = "1.0";
+  const TestCertificates* https = nullptr;  // serve HTTPS with this certificate
+  std::vector<std::string> extraArgs;       // further flags ("--write-interval", "0", ...)
+};
+
 // The reference score server (tools/score_server) run as a child process on a free port with its
 // own database file; killed and reaped on destruction. Started() is false (and Failure() says
 // why) when the program could not be found or did not come up.
@@ -84,6 +123,7 @@ class ScoreServerProcess {
  public:
   explicit ScoreServerProcess(const std::filesystem::path& database,
                               const std::string& version = "1.0");
+  ScoreServerProcess(const std::filesystem::path& database, const ScoreServerSetup& setup);
   ~ScoreServerProcess();
   ScoreServerProcess(const ScoreServerProcess&) = delete;
   ScoreServerProcess& operator=(const ScoreServerProcess&) = delete;
@@ -91,7 +131,7 @@ class ScoreServerProcess {
   bool Started() const { return port_ > 0; }
   const std::string& Failure() const { return failure_; }
   int Port() const { return port_; }
-  std::string BaseUrl() const;  // "http://127.0.0.1:PORT/"
+  std::string BaseUrl() const;  // "http://127.0.0.1:PORT/" ("https://..." with a certificate)
   // Asks the server to stop (SIGTERM) and reaps it: its exit status, or -1 when it did not exit
   // normally or was never started. Idempotent.
   int Stop();
@@ -106,6 +146,7 @@ class ScoreServerProcess {
   int port_ = 0;
   int exitStatus_ = -1;
   std::string failure_;
+  std::string scheme_ = "http";
 };
 
 }  // namespace testsupport

@@ -69,26 +69,30 @@ std::string Leaderboard(const QueryParams& params, ScoreStore& store) {
   return Page(block);
 }
 
-std::string Write(const QueryParams& params, ScoreStore& store) {
+std::string Write(const QueryParams& params, ScoreStore& store, const ServerRules& rules) {
   const std::string* track = Param(params, "OnTrack");
   if (!KnownTrack(track)) return Page("Error9994: unknown track");
   const auto time = PositiveDecimal(Param(params, "Time"));
   if (!time) return Page("Error9995: bad time");
+  if (*time < FloorOf(rules.floors, *track)) return Page("Error9995: time below the track's floor");
   const std::string* user = Param(params, "User");
   if (!PlainName(user, 6, 30)) return Page("Error9996: bad user name");
   const std::string* device = Param(params, "DeviceId");
   if (!PlainName(device, 1, 128)) return Page("Error9997: bad device identifier");
+  if (rules.limit != nullptr && !rules.limit->Allow(*device)) {
+    return Page("Error9999: one write per device at a time, try again later");
+  }
   if (!store.Record(*track, *time, *user, *device)) return Page("Error9998: database failure");
   return Page("-Scrittura sul file terminata-");
 }
 
 }  // namespace
 
-std::string Answer(const QueryParams& params, ScoreStore& store, const std::string& version) {
+std::string Answer(const QueryParams& params, ScoreStore& store, const ServerRules& rules) {
   const std::string* operation = Param(params, "Stato");
-  if (operation && *operation == "Versione") return Page("VersioneAttuale=" + version);
+  if (operation && *operation == "Versione") return Page("VersioneAttuale=" + rules.version);
   if (operation && *operation == "Leggi") return Leaderboard(params, store);
-  if (operation && *operation == "Scrivi") return Write(params, store);
+  if (operation && *operation == "Scrivi") return Write(params, store, rules);
   return Page("Error9990: bad request");
 }
 

@@ -6,22 +6,23 @@
 namespace scoreserver {
 namespace {
 
+// One row per track, player name and device: the best time that name drove on that device.
 constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS scores ("
+    "CREATE TABLE IF NOT EXISTS best_times ("
     "  track TEXT NOT NULL,"
-    "  device TEXT NOT NULL,"
     "  user TEXT NOT NULL,"
+    "  device TEXT NOT NULL,"
     "  time INTEGER NOT NULL,"
-    "  PRIMARY KEY (track, device))";
+    "  PRIMARY KEY (track, user, device))";
 
-// A device's later record replaces its earlier one only when it is faster.
+// A later record replaces the earlier one of the same name and device only when it is faster.
 constexpr const char* kRecord =
-    "INSERT INTO scores (track, device, user, time) VALUES (?1, ?2, ?3, ?4) "
-    "ON CONFLICT (track, device) DO UPDATE SET user = excluded.user, time = excluded.time "
-    "WHERE excluded.time < scores.time";
+    "INSERT INTO best_times (track, user, device, time) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT (track, user, device) DO UPDATE SET time = excluded.time "
+    "WHERE excluded.time < best_times.time";
 
 constexpr const char* kBest =
-    "SELECT time, user FROM scores WHERE track = ?1 ORDER BY time ASC, user ASC LIMIT ?2";
+    "SELECT time, user FROM best_times WHERE track = ?1 ORDER BY time ASC, user ASC LIMIT ?2";
 
 void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -64,8 +65,8 @@ bool ScoreStore::Record(const std::string& track, std::int64_t time, const std::
   sqlite3_reset(record_);
   sqlite3_clear_bindings(record_);
   BindText(record_, 1, track);
-  BindText(record_, 2, device);
-  BindText(record_, 3, user);
+  BindText(record_, 2, user);
+  BindText(record_, 3, device);
   sqlite3_bind_int64(record_, 4, time);
   const bool done = sqlite3_step(record_) == SQLITE_DONE;
   sqlite3_reset(record_);

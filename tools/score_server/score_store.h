@@ -1,4 +1,4 @@
-// The score database: each device's best time per track, in one SQLite file.
+// The score database: the best time of each player name and device per track, in one SQLite file.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ class ScoreStore {
   bool Open(const std::string& path);
   const std::string& Error() const { return error_; }
 
-  // Keeps the record when it is the device's first on the track or beats its best time.
+  // Keeps the record when it is the name and device's first on the track or beats their best.
   bool Record(const std::string& track, std::int64_t time, const std::string& user,
               const std::string& device);
   // The track's best records, lowest time first (ties by user name), at most `limit`.

@@ -146,7 +146,7 @@ void UiRenderer::DrawWidget(const Widget& widget, bool hovered, bool focused, fl
   const float fontPixels = widget.fontSize * scale;
   switch (widget.Kind()) {
     case WidgetKind::Label:
-      if (widget.Drawn()) Text(widget.Text(), rect, fontPixels, widget.Color(), widget.align);
+      if (widget.Drawn()) LabelText(widget, rect, fontPixels);
       break;
     case WidgetKind::Image:
       Picture(widget.picture.empty() ? "builtin:white" : widget.picture, rect, widget.Tint());
@@ -206,6 +206,30 @@ void UiRenderer::DrawWidget(const Widget& widget, bool hovered, bool focused, fl
       }
       break;
     }
+  }
+}
+
+void UiRenderer::LabelText(const Widget& widget, const Rect& rect, float pixelHeight) {
+  if (widget.columns <= 1) {
+    Text(widget.Text(), rect, pixelHeight, widget.Color(), widget.align);
+    return;
+  }
+  // Every column starts at the same height; the block of the fullest one is centred.
+  const std::vector<std::string> lines = Lines(widget.Text());
+  const std::size_t columns = static_cast<std::size_t>(widget.columns);
+  const std::size_t perColumn = (lines.size() + columns - 1) / columns;
+  const float advance = font_->LineAdvance(pixelHeight);
+  const float width = rect.width / static_cast<float>(columns);
+  const float top = rect.y + (rect.height - advance * static_cast<float>(perColumn)) * 0.5f;
+  for (std::size_t column = 0; column * perColumn < lines.size(); ++column) {
+    std::string text;
+    std::size_t count = 0;
+    for (std::size_t i = column * perColumn; i < lines.size() && count < perColumn; ++i, ++count) {
+      text += (count == 0 ? "" : "\n") + lines[i];
+    }
+    const Rect box{rect.x + width * static_cast<float>(column), top, width,
+                   advance * static_cast<float>(count)};
+    Text(text, box, pixelHeight, widget.Color(), widget.align);
   }
 }
 

@@ -41,6 +41,7 @@ class UiRenderer {
   };
 
   void DrawWidget(const Widget& widget, bool hovered, bool focused, float scale);
+  void LabelText(const Widget& widget, const Rect& rect, float pixelHeight);
   void Picture(const std::string& name, const Rect& rect, Vec4 tint);
   // A picture stretched without stretching its corners (`border` pixels of the picture).
   void NineSlice(const std::string& name, const Rect& rect, float border, float screenBorder,

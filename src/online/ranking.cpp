@@ -1,0 +1,190 @@
+// Ranking: track choice, the leaderboard listing, the name rules and the start of an online race.
+#include "online/ranking.h"
+
+#include <array>
+
+#include "common/duration_text.h"
+#include "common/purifica.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/platform.h"
+#include "engine/scene.h"
+#include "online/score_replies.h"
+#include "online/score_requests.h"
+
+namespace online {
+
+// One track of the online mode: its identifier, button picture, target screen and time limit.
+struct OnlineTrack {
+  const char* id;
+  const char* button;
+  engine::Widget* Ranking::*picture;
+  const char* targetScene;
+  const char* timeLimit;  // decimal Ticks for the whole one-lap race
+};
+
+namespace {
+
+const std::array<OnlineTrack, 4> kTracks = {{
+    {"TrackITA", "ButtonITA", &Ranking::ImgITA, "TargetsITA", "250000000"},
+    {"TrackSPA", "ButtonSPA", &Ranking::ImgSPA, "TargetsSPA", "600000000"},
+    {"TrackFRA", "ButtonFRA", &Ranking::ImgFRA, "TargetsFRA", "800000000"},
+    {"TrackFIN", "ButtonFIN", &Ranking::ImgFIN, "TargetsFIN", "700000000"},
+}};
+const OnlineTrack& kItaly = kTracks[0];
+
+const OnlineTrack* FindTrack(const std::string& id) {
+  for (const OnlineTrack& track : kTracks) {
+    if (id == track.id) return &track;
+  }
+  return nullptr;
+}
+
+constexpr engine::Vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr engine::Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr engine::Vec4 kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr std::size_t kShortestName = 6;
+constexpr std::size_t kLongestName = 30;
+
+// The listing: an empty first line, then "mm:ss.fff ---> name" per record in the order sent.
+std::string Listing(const std::vector<RankRecord>& records) {
+  std::string listing;
+  for (const RankRecord& record : records) {
+    listing += "\n" + common::trasformaTempoStr(record.time) + " ---> " + record.user;
+  }
+  return listing;
+}
+
+void Show(engine::Widget* widget, const std::string& text) {
+  if (widget != nullptr) widget->SetText(text);
+}
+
+void Paint(engine::Widget* widget, engine::Vec4 color) {
+  if (widget != nullptr) widget->SetColor(color);
+}
+
+}  // namespace
+
+Ranking::Ranking() {
+  Publish("BtnITA", &Ranking::BtnITA);
+  Publish("BtnSPA", &Ranking::BtnSPA);
+  Publish("BtnFRA", &Ranking::BtnFRA);
+  Publish("BtnFIN", &Ranking::BtnFIN);
+  Publish("CambiaNome", &Ranking::CambiaNome);
+  Publish("BtnGo", &Ranking::BtnGo);
+  Publish("GoToMenu", &Ranking::GoToMenu);
+}
+
+engine::Widget* Ranking::Bind(const char* objectName) {
+  engine::Object* object = CurrentScene().Find(objectName);
+  engine::Widget* widget = object != nullptr ? object->GetWidget() : nullptr;
+  if (widget == nullptr) {
+    engine::Log("scene '" + CurrentScene().Name() + "': Ranking needs a shown widget \"" +
+                objectName + "\"");
+  }
+  return widget;
+}
+
+void Ranking::Start() {
+  engine::PreferencesStore& prefs = GetPlatform().Prefs();
+  DeviceId = common::Purifica(GetPlatform().GetDevice().UniqueId());
+  prefs.SetString("DeviceId", DeviceId);
+
+  TextRank = Bind("TextRank");
+  InputNome = Bind("InputNome");
+  TextNome = Bind("TextNome");
+  for (const OnlineTrack& track : kTracks) this->*track.picture = Bind(track.button);
+
+  Track = prefs.GetString("Track");
+  const OnlineTrack* stored = FindTrack(Track);
+  SelectTrack(stored != nullptr ? *stored : kItaly);
+
+  const std::string name = prefs.GetString("PlayerNome");
+  if (!name.empty()) Show(InputNome, name);
+}
+
+void Ranking::Update() {
+  if (StrRank.empty()) return;
+  StrRankData = StrRank;
+  if (IsError(StrRankData)) {
+    ShowRank("Error connecting to server( " + StrRankData + " ).");
+  } else if (auto records = ReadLeaderboard(StrRankData)) {
+    ShowRank(Listing(*records));
+  } else {
+    // A reply that is no leaderboard says so instead of leaving "Connecting..." up for good.
+    ShowRank("Error connecting to server( " + ErrorCode(kUnreadableReply) + " ).");
+  }
+  StrRank.clear();
+}
+
+void Ranking::ShowRank(const std::string& text) {
+  Show(TextRank, text);
+}
+
+void Ranking::BtnITA() {
+  SelectTrack(kTracks[0]);
+}
+void Ranking::BtnSPA() {
+  SelectTrack(kTracks[1]);
+}
+void Ranking::BtnFRA() {
+  SelectTrack(kTracks[2]);
+}
+void Ranking::BtnFIN() {
+  SelectTrack(kTracks[3]);
+}
+
+void Ranking::SelectTrack(const OnlineTrack& track) {
+  engine::PreferencesStore& prefs = GetPlatform().Prefs();
+  prefs.SetString("Track", track.id);
+  Track = prefs.GetString("Track");
+  ShowRank("Connecting to server...");
+  GetRanking();
+  for (const OnlineTrack& other : kTracks) {
+    engine::Widget* picture = this->*other.picture;
+    if (picture != nullptr) picture->SetTint(&other == &track ? kRed : kWhite);
+  }
+}
+
+void Ranking::GetRanking() {
+  StartRoutine(online::GetRanking(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl,
+                                  Track, StrRank));
+}
+
+void Ranking::CambiaNome() {
+  engine::PreferencesStore& prefs = GetPlatform().Prefs();
+  const std::string name = common::Purifica(InputNome != nullptr ? InputNome->Text() : "");
+  const char* refusal = name.size() < kShortestName  ? "Error: min 6 chars!"
+                        : name.size() > kLongestName ? "Error: max 30 chars!"
+                                                     : nullptr;
+  if (refusal != nullptr) {
+    Show(InputNome, refusal);
+    Paint(TextNome, kRed);
+    prefs.SetString("PlayerNome", "");
+    return;
+  }
+  Paint(TextNome, kBlack);
+  prefs.SetString("PlayerNome", name);
+  Show(InputNome, name);
+}
+
+void Ranking::BtnGo() {
+  engine::PreferencesStore& prefs = GetPlatform().Prefs();
+  const std::string name = prefs.GetString("PlayerNome");
+  if (name.empty() || name.find("Error") != std::string::npos) return;
+  Track = prefs.GetString("Track");
+  if (Track.empty()) Track = kItaly.id;
+  prefs.SetInt("NetWar", 1);
+  const OnlineTrack* track = FindTrack(Track);
+  if (track == nullptr) return;
+  prefs.SetInt("TotLap", 1);
+  prefs.SetString("TimeLimit", track->timeLimit);
+  prefs.SetString("ColorBodykit", "white");
+  GetPlatform().RequestSceneLoad(track->targetScene);
+}
+
+void Ranking::GoToMenu() {
+  GetPlatform().RequestSceneLoad("MainMenu");
+}
+
+}  // namespace online

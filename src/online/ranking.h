@@ -1,0 +1,54 @@
+// Ranking: the online mode's screen "NetWars": pick a track, list its leaderboard, take the
+// player's name and start an online race.
+#pragma once
+
+#include <string>
+
+#include "engine/script.h"
+#include "engine/widget.h"
+
+namespace online {
+
+struct OnlineTrack;
+
+class Ranking : public engine::Script {
+ public:
+  Ranking();
+
+  void Start() override;
+  void Update() override;
+
+  // Bound by the scene's controls.
+  void BtnITA();
+  void BtnSPA();
+  void BtnFRA();
+  void BtnFIN();
+  void CambiaNome();
+  void BtnGo();
+  void GoToMenu();
+
+  // Starts a leaderboard read for `Track` (a routine of this screen).
+  void GetRanking();
+
+  std::string Track;
+  std::string StrRank;      // the latest leaderboard read; empty: nothing new to show
+  std::string StrSave;      // unused: this screen writes no score
+  std::string StrRankData;  // the reply being turned into the listing
+  std::string FeedSave;     // unused
+  engine::Widget* TextRank = nullptr;
+  engine::Widget* TextFeed = nullptr;  // not bound
+  engine::Widget* ImgITA = nullptr;
+  engine::Widget* ImgSPA = nullptr;
+  engine::Widget* ImgFRA = nullptr;
+  engine::Widget* ImgFIN = nullptr;
+  std::string DeviceId;
+  engine::Widget* InputNome = nullptr;
+  engine::Widget* TextNome = nullptr;
+
+ private:
+  void SelectTrack(const OnlineTrack& track);
+  engine::Widget* Bind(const char* objectName);
+  void ShowRank(const std::string& text);
+};
+
+}  // namespace online

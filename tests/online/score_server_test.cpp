@@ -1,0 +1,320 @@
+// The reference score server as the online mode's peer: boards, validation, floors, the write
+// interval, HTTPS, and what it records of the requests it received.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/http.h"
+#include "support/headless_session.h"
+#include "support/test_http_server.h"
+
+namespace {
+
+using engine::HttpClient;
+using engine::HttpResult;
+using Outcome = HttpResult::Outcome;
+using testsupport::ScoreServerProcess;
+using testsupport::ScoreServerSetup;
+using namespace std::chrono_literals;
+
+constexpr auto kWait = 20s;
+
+// Low floors and no write interval, so the board tests can use any small times and devices.
+ScoreServerSetup PlainRules() {
+  return {"1.4",
+          nullptr,
+          {"--write-interval", "0", "--floor", "TrackITA=1", "--floor", "TrackSPA=1", "--floor",
+           "TrackFRA=1", "--floor", "TrackFIN=1"}};
+}
+
+class ScoreServerTest : public testing::Test {
+ protected:
+  void Start(const ScoreServerSetup& setup = PlainRules()) {
+    database_ = temp_.Path() / "scores.sqlite";
+    server_.emplace(database_, setup);
+    ASSERT_TRUE(server_->Started()) << server_->Failure();
+  }
+  void SetUp() override { Start(); }
+
+  // The reply body of one GET; a transport failure or error status fails the test.
+  std::string Get(const std::string& query) {
+    std::optional<HttpResult> result;
+    client_->Start(server_->BaseUrl() + "?" + query, [&](HttpResult r) { result = std::move(r); });
+    client_->Poll(kWait);
+    if (!result) {
+      ADD_FAILURE() << query << ": no reply";
+      return {};
+    }
+    EXPECT_EQ(result->outcome, Outcome::Body) << query << ": " << result->error;
+    EXPECT_EQ(result->status, 200) << query;
+    return result->body;
+  }
+
+  std::string Write(const std::string& track, const std::string& time, const std::string& user,
+                    const std::string& device) {
+    return Get("Stato=Scrivi&OnTrack=" + track + "&Time=" + time +
+               "&User=" + engine::EscapeQueryValue(user) + "&DeviceId=" + device);
+  }
+
+  // The records of a leaderboard reply as "TIME|USER", in the order sent.
+  std::vector<std::string> Board(const std::string& track) {
+    const std::string body = Get("Stato=Leggi&Track=" + track);
+    const std::string start = "<p>InizioDatiTracciato</p>";
+    const std::string end = "<p>FineDatiTracciato</p>";
+    const auto from = body.find(start);
+    const auto to = body.find(end, from == std::string::npos ? 0 : from);
+    if (from == std::string::npos || to == std::string::npos) {
+      ADD_FAILURE() << "no data block in: " << body;
+      return {};
+    }
+    std::vector<std::string> records;
+    std::string block = body.substr(from + start.size(), to - from - start.size());
+    while (!block.empty()) {
+      const auto close = block.find("</p>");
+      if (block.rfind("<p>", 0) != 0 || close == std::string::npos) {
+        ADD_FAILURE() << "malformed record block: " << block;
+        break;
+      }
+      records.push_back(block.substr(3, close - 3));
+      block.erase(0, close + 4);
+    }
+    return records;
+  }
+
+  long long RowsInDatabase() {
+    sqlite3* db = nullptr;
+    long long rows = -1;
+    if (sqlite3_open_v2(database_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* count = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM best_times", -1, &count, nullptr) ==
+              SQLITE_OK &&
+          sqlite3_step(count) == SQLITE_ROW) {
+        rows = sqlite3_column_int64(count, 0);
+      }
+      sqlite3_finalize(count);
+    }
+    sqlite3_close(db);
+    return rows;
+  }
+
+  testsupport::TempDir temp_;
+  std::filesystem::path database_;
+  std::optional<ScoreServerProcess> server_;
+  std::optional<HttpClient> client_{std::in_place};
+};
+
+TEST_F(ScoreServerTest, AnswersTheVersionItWasGiven) {
+  EXPECT_NE(Get("Stato=Versione").find("VersioneAttuale=1.4"), std::string::npos);
+}
+
+TEST_F(ScoreServerTest, WrittenRecordIsListedAndTheBoardIsBestFirst) {
+  EXPECT_NE(Write("TrackITA", "250000000", "Player One", "device-1")
+                .find("-Scrittura sul file terminata-"),
+            std::string::npos);
+  EXPECT_EQ(Board("TrackITA"), std::vector<std::string>{"250000000|Player One"});
+
+  Write("TrackITA", "90000000", "Fast Lane", "device-2");
+  Write("TrackITA", "1200000000", "Slow-Coach", "device-3");
+  Write("TrackSPA", "10", "Other Track", "device-4");
+  EXPECT_EQ(Board("TrackITA"),
+            (std::vector<std::string>{"90000000|Fast Lane", "250000000|Player One",
+                                      "1200000000|Slow-Coach"}));
+  EXPECT_EQ(Board("TrackFIN"), std::vector<std::string>{});
+}
+
+TEST_F(ScoreServerTest, EachNameAndDeviceKeepsOnlyItsBestTimePerTrack) {
+  Write("TrackFRA", "500", "Racer Six", "phone");
+  Write("TrackFRA", "300", "Racer Six", "phone");
+  Write("TrackFRA", "400", "Racer Six", "phone");     // slower: ignored
+  Write("TrackFRA", "450", "Racer Seven", "phone");   // another name on the same device
+  Write("TrackFRA", "350", "Racer Six", "tablet");    // the same name on another device
+  Write("TrackSPA", "700", "Racer Six", "phone");     // another track keeps its own
+  EXPECT_EQ(Board("TrackFRA"),
+            (std::vector<std::string>{"300|Racer Six", "350|Racer Six", "450|Racer Seven"}));
+  EXPECT_EQ(Board("TrackSPA"), std::vector<std::string>{"700|Racer Six"});
+}
+
+TEST_F(ScoreServerTest, BoardListsTheFiftyBest) {
+  for (int device = 51; device >= 1; --device) {
+    Write("TrackFIN", std::to_string(1000 + device), "Driver " + std::to_string(device),
+          "d" + std::to_string(device));
+  }
+  const auto board = Board("TrackFIN");
+  ASSERT_EQ(board.size(), 50u);
+  EXPECT_EQ(board.front(), "1001|Driver 1");
+  EXPECT_EQ(board.back(), "1050|Driver 50");
+}
+
+TEST_F(ScoreServerTest, BadRequestsAnswerAnErrorCodeAndStoreNothing) {
+  const std::string ok = "&User=Player%20One&DeviceId=d";
+  struct Case {
+    const char* what;
+    std::string query;
+    const char* code;
+  };
+  const std::vector<Case> cases = {
+      {"unknown operation", "Stato=Cancella", "Error9990"},
+      {"no operation", "", "Error9990"},
+      {"unknown board", "Stato=Leggi&Track=TrackXYZ", "Error9994"},
+      {"board without track", "Stato=Leggi", "Error9994"},
+      {"write to an unknown track", "Stato=Scrivi&OnTrack=Moon&Time=5" + ok, "Error9994"},
+      {"negative time", "Stato=Scrivi&OnTrack=TrackITA&Time=-5" + ok, "Error9995"},
+      {"zero time", "Stato=Scrivi&OnTrack=TrackITA&Time=0" + ok, "Error9995"},
+      {"fraction", "Stato=Scrivi&OnTrack=TrackITA&Time=12.5" + ok, "Error9995"},
+      {"beyond 64 bits", "Stato=Scrivi&OnTrack=TrackITA&Time=99999999999999999999" + ok,
+       "Error9995"},
+      {"plus sign", "Stato=Scrivi&OnTrack=TrackITA&Time=%2B5" + ok, "Error9995"},
+      {"no time", "Stato=Scrivi&OnTrack=TrackITA" + ok, "Error9995"},
+      {"name of 5", "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=Short&DeviceId=d", "Error9996"},
+      {"name of 31",
+       "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=" + std::string(31, 'a') + "&DeviceId=d",
+       "Error9996"},
+      {"name with markup", "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=Bad%3CName%3E&DeviceId=d",
+       "Error9996"},
+      {"name with a record separator",
+       "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=Evil%7C%3C%2Fp%3EName&DeviceId=d", "Error9996"},
+      {"no device", "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=Player%20One", "Error9997"},
+      {"device with a slash", "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=Player%20One&DeviceId=a%2Fb",
+       "Error9997"},
+      {"device too long",
+       "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=Player%20One&DeviceId=" + std::string(129, 'd'),
+       "Error9997"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(Get(c.query).find(c.code), std::string::npos) << c.what;
+  }
+  EXPECT_EQ(RowsInDatabase(), 0);
+}
+
+TEST_F(ScoreServerTest, SqlInAUserNameIsRejectedOrStoredAsPlainText) {
+  Write("TrackITA", "100", "Honest Player", "dev-a");
+  // Quotes and semicolons are outside the allowed characters.
+  EXPECT_NE(Write("TrackITA", "50", "x') ; DROP TABLE best_times;--", "dev-b").find("Error9996"),
+            std::string::npos);
+  EXPECT_NE(Write("TrackITA", "50", "a' OR '1'='1", "dev-c").find("Error9996"),
+            std::string::npos);
+  EXPECT_EQ(RowsInDatabase(), 1);
+  // Within the allowed characters SQL is just a name.
+  Write("TrackITA", "60", "DROP TABLE besttimes --", "dev-d");
+  EXPECT_EQ(Board("TrackITA"),
+            (std::vector<std::string>{"60|DROP TABLE besttimes --", "100|Honest Player"}));
+}
+
+TEST(ScoreServerStartTest, ADatabaseThatCannotBeOpenedKeepsTheServerDown) {
+  ScoreServerProcess server("/nonexistent-folder/scores.sqlite");
+  EXPECT_FALSE(server.Started());
+  EXPECT_EQ(server.Stop(), 1);
+}
+
+TEST(ScoreServerStartTest, ACertificateWithoutItsKeyOrUnreadableKeepsTheServerDown) {
+  testsupport::TempDir temp;
+  ScoreServerProcess halfHttps(temp.Path() / "a.sqlite",
+                               ScoreServerSetup{"1.0", nullptr, {"--cert", "/nonexistent.pem"}});
+  EXPECT_FALSE(halfHttps.Started());
+  ScoreServerProcess unreadable(
+      temp.Path() / "b.sqlite",
+      ScoreServerSetup{"1.0", nullptr, {"--cert", "/nonexistent.pem", "--key", "/nonexistent.key"}});
+  EXPECT_FALSE(unreadable.Started());
+}
+
+TEST_F(ScoreServerTest, RecordsSurviveARestartAndTheServerStopsCleanly) {
+  Write("TrackSPA", "4242", "Keeps Going", "dev");
+  EXPECT_EQ(server_->Stop(), 0);
+  Start();
+  EXPECT_EQ(Board("TrackSPA"), std::vector<std::string>{"4242|Keeps Going"});
+}
+
+// With its own rules: floors from the track descriptions and one write per device in 10 s.
+class ScoreServerRulesTest : public ScoreServerTest {
+ protected:
+  void SetUp() override { Start(ScoreServerSetup{"1.0", nullptr, {}}); }
+};
+
+TEST_F(ScoreServerRulesTest, TimesBelowTheTracksFloorAreRefused) {
+  // Italy's estimate gives the best car a 12.1 s lap: its floor is 60 % of that, 7.3 s. Spain
+  // has no description yet and takes the lowest floor known.
+  struct Case {
+    const char* what;
+    const char* track;
+    const char* time;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"Italy in 7 s", "TrackITA", "70000000", false},
+      {"Italy in 7.5 s", "TrackITA", "75000000", true},
+      {"Spain in 7 s", "TrackSPA", "70000000", false},
+      {"Spain in 30 s", "TrackSPA", "300000000", true},
+  };
+  int device = 0;
+  for (const Case& c : cases) {
+    const std::string reply = Write(c.track, c.time, "Honest Driver", "d" + std::to_string(++device));
+    EXPECT_EQ(reply.find("-Scrittura sul file terminata-") != std::string::npos, c.stored)
+        << c.what << ": " << reply;
+    if (!c.stored) {
+      EXPECT_NE(reply.find("Error9995"), std::string::npos) << c.what;
+    }
+  }
+  EXPECT_EQ(RowsInDatabase(), 2);
+}
+
+TEST_F(ScoreServerRulesTest, ADeviceWritesOnceInTenSeconds) {
+  EXPECT_NE(Write("TrackITA", "200000000", "First Write", "phone").find("terminata"),
+            std::string::npos);
+  const std::string again = Write("TrackITA", "190000000", "First Write", "phone");
+  EXPECT_NE(again.find("Error9999"), std::string::npos) << again;
+  // A refused write does not count: the other device is free, and a bad write takes no slot.
+  EXPECT_NE(Write("TrackITA", "5", "Other Phone", "tablet").find("Error9995"), std::string::npos);
+  EXPECT_NE(Write("TrackITA", "210000000", "Other Phone", "tablet").find("terminata"),
+            std::string::npos);
+  EXPECT_EQ(Board("TrackITA"),
+            (std::vector<std::string>{"200000000|First Write", "210000000|Other Phone"}));
+}
+
+TEST(ScoreServerHttpsTest, ServesHttpsAndIsTrustedOnlyThroughItsAuthority) {
+  testsupport::TempDir temp;
+  const testsupport::TestCertificates certificates = testsupport::MakeTestCertificates(temp.Path());
+  ASSERT_TRUE(certificates.Ok()) << certificates.failure;
+  ScoreServerProcess server(temp.Path() / "scores.sqlite",
+                            ScoreServerSetup{"2.3", &certificates, {}});
+  ASSERT_TRUE(server.Started()) << server.Failure();
+  ASSERT_EQ(server.BaseUrl().rfind("https://", 0), 0u);
+
+  for (const bool trusted : {true, false}) {
+    HttpClient client(engine::HttpOptions{.caFile = trusted ? certificates.caFile.string() : ""});
+    std::optional<HttpResult> result;
+    client.Start(server.BaseUrl() + "?Stato=Versione", [&](HttpResult r) { result = std::move(r); });
+    client.Poll(kWait);
+    ASSERT_TRUE(result.has_value());
+    if (trusted) {
+      EXPECT_NE(result->body.find("VersioneAttuale=2.3"), std::string::npos) << result->error;
+    } else {
+      EXPECT_EQ(result->outcome, Outcome::TransportFailure);  // the system does not know our CA
+    }
+  }
+}
+
+TEST(ScoreServerRecordTest, RecordsEveryRequestTargetAsItArrived) {
+  testsupport::TempDir temp;
+  const auto record = temp.Path() / "requests.txt";
+  ScoreServerProcess server(temp.Path() / "scores.sqlite",
+                            ScoreServerSetup{"1.0", nullptr, {"--record", record.string()}});
+  ASSERT_TRUE(server.Started()) << server.Failure();
+  HttpClient client;
+  for (const char* query : {"?Stato=Versione", "?Stato=Leggi&Track=TrackITA"}) {
+    client.Start(server.BaseUrl() + query, [](HttpResult) {});
+    client.Poll(kWait);
+  }
+  std::ifstream in(record);
+  std::string first, second;
+  std::getline(in, first);
+  std::getline(in, second);
+  EXPECT_EQ(first, "/?Stato=Versione");
+  EXPECT_EQ(second, "/?Stato=Leggi&Track=TrackITA");
+}
+
+}  // namespace

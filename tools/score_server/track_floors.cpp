@@ -1,0 +1,54 @@
+// Track floors from the track descriptions' lap estimates.
+#include "track_floors.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "lap_estimate.h"
+#include "track_description.h"
+
+namespace scoreserver {
+
+namespace {
+constexpr int kBestCarSetupLevel = 5;
+constexpr double kTicksPerSecond = 1e7;
+}  // namespace
+
+TrackFloors FloorsFromDescriptions(const std::filesystem::path& folder,
+                                   std::vector<std::string>& problems) {
+  TrackFloors floors;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() != ".json") continue;
+    try {
+      std::ifstream in(entry.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      const auto description = trackbuild::ParseTrackDescription(nlohmann::json::parse(text.str()));
+      const auto line = trackbuild::CheckedCentreLine(description);
+      const auto estimate = trackbuild::EstimateLap(line, description.start, description.finish,
+                                                    trackbuild::SetupLevel(kBestCarSetupLevel));
+      const double fastest = std::min(estimate.firstLap, estimate.flyingLap);
+      floors["Track" + description.tag] =
+          static_cast<std::int64_t>(fastest * kFloorShareOfEstimate * kTicksPerSecond);
+    } catch (const std::exception& e) {
+      problems.push_back(entry.path().string() + ": " + e.what());
+    }
+  }
+  if (error) problems.push_back(folder.string() + ": " + error.message());
+  return floors;
+}
+
+std::int64_t FloorOf(const TrackFloors& floors, const std::string& track) {
+  if (const auto it = floors.find(track); it != floors.end()) return it->second;
+  std::int64_t lowest = 0;
+  for (const auto& [name, floor] : floors) {
+    if (lowest == 0 || floor < lowest) lowest = floor;
+  }
+  return lowest;
+}
+
+}  // namespace scoreserver
