@@ -90,7 +90,7 @@ ReferenceDriver::Hands ReferenceDriver::Decide(const std::vector<GroundPoint>& l
   }
 
   // Steer for the point of the line a little more than half a second ahead.
-  const double lookAhead = std::clamp(0.55 * speed_ + 6.0, 8.0, 45.0);
+  const double lookAhead = std::clamp((0.55 + late) * speed_ + 6.0, 8.0, 55.0);
   const std::size_t at =
       std::min(line.size() - 1, static_cast<std::size_t>(lookAhead / GuideTracer::kStep) + 1);
   const engine::Vec3 toTarget(line[at].x - p.x, 0.0f, line[at].z - p.z);
