@@ -17,7 +17,11 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // Accelerates from `speed` over one step, capped by what the road ahead allows.
 double Accelerate(double speed, double cavalli, double cap) {
-  return std::min(cap, std::sqrt(speed * speed + 2 * race::ThrottleRate(static_cast<float>(speed), static_cast<float>(cavalli)) * kStep));
+  return std::min(
+      cap,
+      std::sqrt(speed * speed +
+                2 * race::ThrottleRate(static_cast<float>(speed), static_cast<float>(cavalli)) *
+                    kStep));
 }
 
 double StepSeconds(double v0, double v1) {

@@ -9,6 +9,7 @@
 #include "lap_estimate.h"
 #include "track_build.h"
 #include "track_error.h"
+#include "track_picture.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool ReadFile(const fs::path& path, std::string& text) {
 
 int Usage() {
   std::cerr << "usage: trackbuild --track DESCRIPTION.json [--parts PARTS.json] [--out SCENE.json] "
-               "[--report]\n";
+               "[--picture MAP.png] [--report]\n";
   return 2;
 }
 
@@ -48,7 +49,7 @@ void Report(const trackbuild::BuiltTrack& built) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path track, parts, out;
+  fs::path track, parts, out, picture;
   bool report = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -60,10 +61,12 @@ int main(int argc, char** argv) {
       parts = argv[++i];
     else if (i + 1 < argc && arg == "--out")
       out = argv[++i];
+    else if (i + 1 < argc && arg == "--picture")
+      picture = argv[++i];
     else
       return Usage();
   }
-  if (track.empty() || (out.empty() && !report)) return Usage();
+  if (track.empty() || (out.empty() && picture.empty() && !report)) return Usage();
 
   std::string descriptionText, partsText;
   if (!ReadFile(track, descriptionText)) {
@@ -91,6 +94,16 @@ int main(int argc, char** argv) {
         }
       }
       fs::rename(partial, out);
+    }
+    if (!picture.empty()) {
+      if (picture.has_parent_path()) fs::create_directories(picture.parent_path());
+      const fs::path partial = picture.string() + ".partial";
+      if (!trackbuild::WriteTrackPicture(
+              trackbuild::DrawTrackPicture(built.description, built.line), partial)) {
+        std::cerr << "trackbuild: " << partial.string() << ": cannot be written\n";
+        return 1;
+      }
+      fs::rename(partial, picture);
     }
   } catch (const trackbuild::TrackError& e) {
     std::cerr << "trackbuild: " << track.string() << ": " << e.what() << '\n';

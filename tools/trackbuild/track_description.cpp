@@ -137,11 +137,17 @@ TrackDescription ParseTrackDescription(const json& root, const std::string& expe
   }
   t.check1 = root.at("checkpoints")[0].get<double>();
   t.check2 = root.at("checkpoints")[1].get<double>();
-  if (!root.contains("faultBoxes") || !root.at("faultBoxes").is_array() ||
-      root.at("faultBoxes").empty()) {
+  t.demo = root.value("demo", false);
+  if (t.demo) {
+    if (root.contains("faultBoxes") &&
+        !(root.at("faultBoxes").is_array() && root.at("faultBoxes").empty()))
+      throw TrackError(
+          "a demo lap has no 'faultBoxes': the car driving it alone meets them as obstacles");
+  } else if (!root.contains("faultBoxes") || !root.at("faultBoxes").is_array() ||
+             root.at("faultBoxes").empty()) {
     throw TrackError("'faultBoxes' must list at least one distance");
   }
-  for (const json& f : root.at("faultBoxes")) {
+  for (const json& f : root.value("faultBoxes", json::array())) {
     if (!f.is_number()) throw TrackError("'faultBoxes' holds distances (numbers)");
     t.faultBoxes.push_back(f.get<double>());
   }
@@ -151,6 +157,27 @@ TrackDescription ParseTrackDescription(const json& root, const std::string& expe
   const json& scenery = Object(root, "scenery");
   t.cypresses = ReadScatter(scenery, "cypresses");
   t.buildings = ReadScatter(scenery, "buildings");
+  t.pines = ReadScatter(scenery, "pines");
+  t.stands = ReadScatter(scenery, "stands");
+  if (scenery.contains("lakes")) {
+    if (!scenery.at("lakes").is_array()) throw TrackError("scenery.lakes: a list of lakes");
+    for (const json& l : scenery.at("lakes")) {
+      const Lake lake{RequiredNumber(l, "along", "scenery.lakes: "),
+                      RequiredNumber(l, "side", "scenery.lakes: "),
+                      RequiredNumber(l, "radius", "scenery.lakes: ")};
+      if (!(lake.radius > 0.0)) throw TrackError("scenery.lakes: 'radius' must be positive");
+      t.lakes.push_back(lake);
+    }
+  }
+  if (root.contains("ground")) {
+    const json& g = root.at("ground");
+    if (!g.is_array()) throw TrackError("'ground' lists stretches [from, to]");
+    for (const json& s : g) {
+      if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_number())
+        throw TrackError("'ground' lists stretches [from, to]");
+      t.ground.push_back({s[0].get<double>(), s[1].get<double>()});
+    }
+  }
   return t;
 }
 

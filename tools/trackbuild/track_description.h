@@ -24,6 +24,20 @@ struct Scatter {
   double offset = 0.0;   // from the centre line, to both sides
 };
 
+// A flat round lake beside the line: its centre `side` units to the right (negative: left) of
+// the line at `along`.
+struct Lake {
+  double along = 0.0;
+  double side = 0.0;
+  double radius = 0.0;
+};
+
+// A stretch of the line, from one distance to another in driving order.
+struct Stretch {
+  double from = 0.0;
+  double to = 0.0;
+};
+
 struct TrackDescription {
   std::string scene;
   std::string tag;  // three characters; the finish line is "Traguardo" + tag
@@ -44,6 +58,15 @@ struct TrackDescription {
   nlohmann::json materials = nlohmann::json::object();
   Scatter cypresses;
   Scatter buildings;
+  Scatter pines;   // conifers, in rows like the cypresses
+  Scatter stands;  // grandstands facing the road
+  std::vector<Lake> lakes;
+  // Where the road has ground under it for the downward ray; empty: everywhere. Off the ground
+  // the throttle only holds the car near 22, which keeps a demo lap at a steady speed.
+  std::vector<Stretch> ground;
+  // A lap driven by the car alone (the intro): it has no fault boxes, since such a car meets
+  // them as obstacles.
+  bool demo = false;
 };
 
 // Reads and checks a description; throws TrackError naming the field at fault. `expectedScene`

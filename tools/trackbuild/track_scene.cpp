@@ -40,8 +40,18 @@ double GroundHalfWidth(const TrackDescription& t) {
   return t.wallOffset + t.wallThickness + 8.0;
 }
 
-void AddPieces(const TrackDescription& t, const std::vector<Piece>& pieces, json& road, json& walls,
-               json& guide, json& edges) {
+// Whether the piece starting at `distance` lies on one of the track's ground stretches.
+bool HasGround(const TrackDescription& t, const CentreLine& line, double distance) {
+  if (t.ground.empty()) return true;
+  for (const Stretch& s : t.ground) {
+    const double length = line.Wrap(s.to - s.from);
+    if (line.Wrap(distance - s.from) <= length) return true;
+  }
+  return false;
+}
+
+void AddPieces(const TrackDescription& t, const CentreLine& line, const std::vector<Piece>& pieces,
+               json& road, json& walls, json& guide, json& edges) {
   std::size_t kerb = 0;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const Piece& p = pieces[i];
@@ -51,7 +61,8 @@ void AddPieces(const TrackDescription& t, const std::vector<Piece>& pieces, json
     json r = PlacedObject(Numbered("Road", i), ground);
     r["mesh"] =
         BoxMesh(t.roadWidth, 0.1, StripAlong(p, 0.0, t.roadWidth / 2).length, -0.05, "Road");
-    r["collider"] = BoxCollider(2 * GroundHalfWidth(t), 1.0, ground.length, -0.5);
+    if (HasGround(t, line, p.startDistance + p.length / 2))
+      r["collider"] = BoxCollider(2 * GroundHalfWidth(t), 1.0, ground.length, -0.5);
     road.push_back(r);
 
     for (int side : {-1, 1}) {
@@ -158,7 +169,7 @@ void CollectMaterials(const json& objects, std::vector<std::pair<std::string, st
 json BuildTrackObjects(const TrackDescription& t, const CentreLine& line) {
   const std::vector<Piece> pieces = line.Pieces(t.maxArcStepDegrees);
   json road = json::array(), walls = json::array(), guide = json::array(), edges = json::array();
-  AddPieces(t, pieces, road, walls, guide, edges);
+  AddPieces(t, line, pieces, road, walls, guide, edges);
 
   json objects = json::array();
   objects.push_back(Group("Strada", road));

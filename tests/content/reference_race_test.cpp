@@ -1,0 +1,191 @@
+// The reference drivers race every career stage and every online track through the real race
+// controller on the generated scenes: a "human" wins each race, each track's tightest career race
+// leaves the "ideal" driver at most a quarter of the limit to spare, the side rays see the guide
+// line on nearly every frame, and no car ever drives into a wall or off the road.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "race_run.h"
+
+namespace {
+
+using refdriver::DriverStyle;
+using refdriver::RaceResult;
+using refdriver::RaceSetup;
+
+struct RaceCase {
+  const char* what;
+  const char* scene;
+  int setupLevel;
+  int laps;
+  double limitSeconds;
+  bool career;
+};
+
+// The career's stage table and the online limits, with the setup levels an online race can meet
+// at the two ends of the career.
+const RaceCase kRaces[] = {
+    {"stage0", "Italy", 3, 1, 22, true},
+    {"stage1", "Italy", 0, 2, 56, true},
+    {"stage2", "Spain", 1, 1, 65, true},
+    {"stage3", "France", 2, 1, 76, true},
+    {"stage4", "Italy", 3, 3, 52, true},
+    {"stage5", "Spain", 4, 2, 89, true},
+    {"stage6", "France", 4, 2, 134, true},
+    {"stage7", "Italy", 4, 4, 61, true},
+    {"stage8", "Finland", 4, 2, 75, true},
+    {"stage9", "France", 5, 4, 224, true},
+    {"onlineItaly0", "Italy", 0, 1, 25, false},
+    {"onlineItaly5", "Italy", 5, 1, 25, false},
+    {"onlineSpain0", "Spain", 0, 1, 60, false},
+    {"onlineSpain5", "Spain", 5, 1, 60, false},
+    {"onlineFrance0", "France", 0, 1, 80, false},
+    {"onlineFrance5", "France", 5, 1, 80, false},
+    {"onlineFinland0", "Finland", 0, 1, 70, false},
+    {"onlineFinland5", "Finland", 5, 1, 70, false},
+    // The hidden track races whatever the career last stored: the first race, the slowest car,
+    // the tightest limit per lap and the final.
+    {"specialStage0", "SpecialTrack", 3, 1, 22, false},
+    {"specialStage1", "SpecialTrack", 0, 2, 56, false},
+    {"specialStage7", "SpecialTrack", 4, 4, 61, false},
+    {"specialStage9", "SpecialTrack", 5, 4, 224, false},
+};
+
+// Failures name the case, not the bytes of the record.
+void PrintTo(const RaceCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+// Watches a race frame by frame from the car's own geometry: the four side rays as the race
+// casts them, the car's box against the walls, and ground under the car.
+struct CarWatch {
+  int frames = 0;
+  int framesAllSideRaysOnLine = 0;
+  int framesInWall = 0;
+  int framesOffRoad = 0;
+  std::string firstFault;
+
+  void operator()(engine::Platform& platform, const refdriver::ReferenceDriver&) {
+    engine::Scene& scene = platform.CurrentScene();
+    engine::Object* car = scene.Find("supercar");
+    if (!car) return;
+    engine::PhysicsWorld& physics = scene.Physics();
+    ++frames;
+    int onLine = 0;
+    for (const engine::Vec3 origin : {engine::Vec3(-15, 3, 15), engine::Vec3(15, 3, 15),
+                                      engine::Vec3(-15, 3, 0), engine::Vec3(15, 3, 0)}) {
+      const engine::Vec3 direction(origin.x < 0 ? 1.0f : -1.0f, 0, 0);
+      const auto hit =
+          physics.Raycast(car->TransformPoint(origin), car->TransformDirection(direction), 40.0f);
+      if (hit && StartsWith(hit->Name(), "Traiettoria")) ++onLine;
+    }
+    if (onLine == 4) ++framesAllSideRaysOnLine;
+    // The car's box (2 wide, 4.2 long) at wall height: a wall met along any of its edges or its
+    // diagonals means the car is in it.
+    const engine::Vec3 corners[] = {
+        {-1, 0.5f, 2.1f}, {1, 0.5f, 2.1f}, {1, 0.5f, -2.1f}, {-1, 0.5f, -2.1f}};
+    bool inWall = false;
+    for (int i = 0; i < 4; ++i) {
+      for (int j : {(i + 1) % 4, (i + 2) % 4}) {
+        const engine::Vec3 a = car->TransformPoint(corners[i]), b = car->TransformPoint(corners[j]);
+        const auto hit = physics.Raycast(a, b - a, glm::length(b - a));
+        if (hit && StartsWith(hit->Name(), "Wall")) inWall = true;
+      }
+    }
+    if (inWall) {
+      ++framesInWall;
+      if (firstFault.empty()) firstFault = "in a wall at frame " + std::to_string(frames);
+    }
+    const auto ground = physics.Raycast(car->TransformPoint({0, 1, 0}), {0, -1, 0}, 3.0f);
+    if (!ground || !StartsWith(ground->Name(), "Road")) {
+      ++framesOffRoad;
+      if (firstFault.empty()) firstFault = "off the road at frame " + std::to_string(frames);
+    }
+  }
+};
+
+struct Outcome {
+  RaceResult result;
+  CarWatch watch;
+};
+
+Outcome Race(const RaceCase& c, const DriverStyle& style) {
+  RaceSetup setup;
+  setup.scene = c.scene;
+  setup.setupLevel = c.setupLevel;
+  setup.laps = c.laps;
+  setup.timeLimitTicks = static_cast<std::int64_t>(std::llround(c.limitSeconds * 1e7));
+  setup.netWar = 0;
+  setup.game = 1;
+  Outcome out;
+  CarWatch* watch = &out.watch;
+  out.result = refdriver::RunRace(
+      setup, style,
+      [watch](engine::Platform& p, const refdriver::ReferenceDriver& d) { (*watch)(p, d); });
+  return out;
+}
+
+void ExpectCleanDriving(const Outcome& o, const DriverStyle& style) {
+  EXPECT_EQ(o.watch.framesInWall, 0) << style.name << ": " << o.watch.firstFault;
+  EXPECT_EQ(o.watch.framesOffRoad, 0) << style.name << ": " << o.watch.firstFault;
+  EXPECT_EQ(o.result.recoveries, 0) << style.name << " had to back out of a wall";
+}
+
+class ReferenceRace : public testing::TestWithParam<RaceCase> {};
+
+TEST_P(ReferenceRace, HumanWinsAndBothDriveClean) {
+  const RaceCase& c = GetParam();
+  const Outcome human = Race(c, DriverStyle::Human());
+  ASSERT_TRUE(human.result.booted) << human.result.failure;
+  EXPECT_TRUE(human.result.won) << c.what << ": " << human.result.result << " against "
+                                << c.limitSeconds << " s";
+  ExpectCleanDriving(human, DriverStyle::Human());
+  ASSERT_GT(human.watch.frames, 0);
+  EXPECT_GE(human.watch.framesAllSideRaysOnLine, 0.98 * human.watch.frames)
+      << "the side rays lost the guide line on "
+      << human.watch.frames - human.watch.framesAllSideRaysOnLine << " of " << human.watch.frames
+      << " frames";
+  const Outcome ideal = Race(c, DriverStyle::Ideal());
+  EXPECT_TRUE(ideal.result.won) << ideal.result.result;
+  ExpectCleanDriving(ideal, DriverStyle::Ideal());
+  RecordProperty("human", human.result.result);
+  RecordProperty("ideal", ideal.result.result);
+  std::printf(
+      "%-16s %-12s level %d, %d laps, limit %6.2f s: ideal %8.3f s (%.0f %%), human %8.3f s\n",
+      c.what, c.scene, c.setupLevel, c.laps, c.limitSeconds, ideal.result.raceSeconds,
+      100.0 * ideal.result.raceSeconds / c.limitSeconds, human.result.raceSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(CareerAndOnline, ReferenceRace, testing::ValuesIn(kRaces),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A track whose every career limit the ideal driver beats by more than a quarter is too easy.
+class TightestCareerRace : public testing::TestWithParam<const char*> {};
+
+TEST_P(TightestCareerRace, LeavesTheIdealDriverAtMostAQuarterToSpare) {
+  double tightest = 0.0;
+  std::string which;
+  for (const RaceCase& c : kRaces) {
+    if (!c.career || std::string_view(c.scene) != GetParam()) continue;
+    const RaceResult r = Race(c, DriverStyle::Ideal()).result;
+    ASSERT_TRUE(r.won) << c.what << ": " << r.result;
+    if (r.raceSeconds / c.limitSeconds > tightest)
+      tightest = r.raceSeconds / c.limitSeconds, which = c.what;
+  }
+  EXPECT_GE(tightest, 0.75) << "the tightest career race (" << which << ") leaves "
+                            << 100 * (1 - tightest) << " % to spare";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCareerTrack, TightestCareerRace,
+                         testing::Values("Italy", "Spain", "France", "Finland"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Boots a track scene on the headless backend and lets the reference driver race it.
+#include "race_run.h"
+
+#include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "common/game_scripts.h"
+#include "engine/headless/headless_backend.h"
+#include "engine/settings.h"
+#include "engine/widget.h"
+
+namespace refdriver {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private folder for the race's store, removed when the race is over.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    static std::atomic<int> counter{0};
+    path_ = fs::temp_directory_path() /
+            ("tiltrace-refdriver-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    fs::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string LabelText(engine::Scene& scene, std::string_view name) {
+  engine::Object* o = scene.Find(name);
+  if (!o || !o->GetWidget()) return "";
+  return o->GetWidget()->Text();
+}
+
+}  // namespace
+
+double DurationSeconds(const std::string& text) {
+  int minutes = 0, seconds = 0, millis = 0;
+  if (std::sscanf(text.c_str(), "%d:%d.%d", &minutes, &seconds, &millis) != 3) return -1.0;
+  return minutes * 60.0 + seconds + millis / 1000.0;
+}
+
+RaceResult RunRace(const RaceSetup& setup, const DriverStyle& style, const FrameWatcher& watch) {
+  RaceResult out;
+  ScratchFolder scratch;
+  engine::Settings settings;
+  // The build's own content folders: the hand-made scenes and the generated tracks.
+  const std::string folders = TILTRACE_DEFAULT_CONTENT_DIRS;
+  for (std::size_t from = 0; from <= folders.size();) {
+    const std::size_t to = std::min(folders.find(':', from), folders.size());
+    if (to > from) settings.contentDirs.emplace_back(folders.substr(from, to - from));
+    from = to + 1;
+  }
+  settings.dataDir = scratch.Path() / "data";
+  settings.prefsFile = scratch.Path() / "prefs.sqlite";
+  settings.serverUrl = "http://127.0.0.1:9/";
+  engine::ScriptRegistry registry;
+  common::RegisterGameScripts(registry);
+  engine::Platform platform(std::move(settings), std::move(registry),
+                            std::make_unique<engine::HeadlessBackend>(),
+                            engine::Clock::Mode::Simulated);
+  engine::PreferencesStore& prefs = platform.Prefs();
+  prefs.SetInt("Game", setup.game);
+  prefs.SetInt("SetupLevel", setup.setupLevel);
+  prefs.SetInt("TotLap", setup.laps);
+  prefs.SetInt("NetWar", setup.netWar);
+  prefs.SetString(
+      "TimeLimit",
+      std::to_string(setup.timeLimitTicks > 0 ? setup.timeLimitTicks : std::int64_t{36000000000}));
+  if (!platform.Boot(setup.scene)) {
+    out.failure = platform.Failure();
+    return out;
+  }
+  out.booted = true;
+  const std::string scene = setup.scene;
+  engine::Object* car = platform.CurrentScene().Find("supercar");
+  if (!car) {
+    out.failure = "the scene has no \"supercar\"";
+    return out;
+  }
+  ReferenceDriver driver(style, setup.setupLevel, setup.dt);
+  const double limit =
+      setup.maxSeconds > 0 ? setup.maxSeconds : 10.0 + 240.0 * std::max(1, setup.laps);
+  std::string lastLap = LabelText(platform.CurrentScene(), "TextLap");
+  for (int frame = 0; frame * setup.dt < limit; ++frame) {
+    driver.Drive(platform.CurrentScene().Physics(), *car, platform.GetInput());
+    platform.RunFrame(setup.dt);
+    if (platform.Failed() || !platform.HasScene() || platform.CurrentScene().Name() != scene) break;
+    ++out.framesDriven;
+    if (driver.SeesLine()) ++out.framesSeeingLine;
+    if (watch) watch(platform, driver);
+    engine::Scene& s = platform.CurrentScene();
+    const std::string lap = LabelText(s, "TextLap");
+    if (lap != lastLap) {
+      lastLap = lap;
+      const std::string prev = LabelText(s, "TempoPrev");
+      if (prev.starts_with("Prev: ")) out.lapSeconds.push_back(DurationSeconds(prev.substr(6)));
+    }
+    out.result = LabelText(s, "TextResults");
+    if (!out.result.empty()) break;
+  }
+  out.recoveries = driver.Recoveries();
+  out.won = out.result.starts_with("WIN: ");
+  if (out.won || out.result.starts_with("LOSE: "))
+    out.raceSeconds = DurationSeconds(out.result.substr(out.result.find(' ') + 1));
+  return out;
+}
+
+}  // namespace refdriver
