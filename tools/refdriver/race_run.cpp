@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "common/game_scripts.h"
+#include "app/game_scripts.h"
 #include "engine/headless/headless_backend.h"
 #include "engine/settings.h"
 #include "engine/widget.h"
@@ -68,10 +68,9 @@ RaceResult RunRace(const RaceSetup& setup, const DriverStyle& style, const Frame
   settings.prefsFile = scratch.Path() / "prefs.sqlite";
   settings.serverUrl = "http://127.0.0.1:9/";
   engine::ScriptRegistry registry;
-  common::RegisterGameScripts(registry);
+  app::RegisterGameScripts(registry);
   engine::Platform platform(std::move(settings), std::move(registry),
-                            std::make_unique<engine::HeadlessBackend>(),
-                            engine::Clock::Mode::Simulated);
+                            std::make_unique<engine::HeadlessBackend>());
   engine::PreferencesStore& prefs = platform.Prefs();
   prefs.SetInt("Game", setup.game);
   prefs.SetInt("SetupLevel", setup.setupLevel);
