@@ -15,7 +15,8 @@ class FramePacer {
   // 60 frames a second on every display, 90 and 120 Hz ones included.
   static constexpr int kFramesPerSecond = 60;
   static constexpr WallClock::duration kFrameInterval =
-      std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+      std::chrono::duration_cast<WallClock::duration>(
+          std::chrono::duration<double>(1.0 / kFramesPerSecond));
   static constexpr float kNormalDeltaSeconds = 1.0f / kFramesPerSecond;
 
   // A frame starts at `now`: its dt is the time since the last frame started; the first frame,
