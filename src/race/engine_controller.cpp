@@ -15,8 +15,8 @@ Engine::Engine(ScoreSubmissionFactory makeSubmission)
 }
 
 RaceContext Engine::Context() {
-  return RaceContext{GetPlatform(), CurrentScene(),  *this,
-                     Self(),        kEngineSettings, submission_.get()};
+  return RaceContext{GetPlatform(),   CurrentScene(),    *this, Self(),
+                     kEngineSettings, submission_.get(), this};
 }
 
 void Engine::Start() {
@@ -36,6 +36,7 @@ void Engine::Start() {
   ApplySetup(state_.setup, parts, context);
   ApplyPaint(state_.setup, parts, context);
   StartSounds(state_.sounds, parts, context);
+  CheckChaseCamera(context);
   BindPedalButtons(state_.pedals, context);
   AddRightButtonEvents();
   AddLeftButtonEvents();

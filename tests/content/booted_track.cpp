@@ -1,8 +1,7 @@
 // Boots a generated track scene on the headless backend for the content tests.
 #include "booted_track.h"
 
-#include "common/game_scripts.h"
-#include "engine/headless/headless_backend.h"
+#include "game_platform.h"
 #include "track_files.h"
 
 namespace contenttest {
@@ -25,11 +24,7 @@ BootedTrack::BootedTrack(const std::string& scene,
   settings.serverUrl = "http://127.0.0.1:9/";
   settings.storeUrl = "https://store.invalid/tiltrace";
   settings.contentDirs = {GeneratedContentDir()};
-  engine::ScriptRegistry registry;
-  common::RegisterGameScripts(registry);
-  platform_ = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
-                                                 std::make_unique<engine::HeadlessBackend>(),
-                                                 engine::Clock::Mode::Simulated);
+  platform_ = checkcontent::HeadlessGame(std::move(settings));
   if (seed) seed(platform_->Prefs());
   booted_ = platform_->Boot(scene);
   if (!booted_) {
