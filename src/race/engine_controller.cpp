@@ -33,6 +33,7 @@ void Engine::Start() {
   StartCheckpointClocks(state_.timing, state_.sounds);
   BindCar(state_, context);
   ReadRaceParameters(state_, context);
+  ReadOnlineFlag(state_.online, context);
   ApplySetup(state_.setup, parts, context);
   ApplyPaint(state_.setup, parts, context);
   StartSounds(state_.sounds, parts, context);
@@ -41,7 +42,8 @@ void Engine::Start() {
   AddRightButtonEvents();
   AddLeftButtonEvents();
   BindTimeLabels(state_.hud, state_.timing, context);
-  BindResultLabels(state_, context);
+  BindResultLabels(state_.timing, state_.hud, context);
+  BindSaveStatus(state_.online, context);
   BindPedalPictures(state_.pedals, context);
   StartLapClock(state_.timing, context);
 }

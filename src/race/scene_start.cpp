@@ -126,7 +126,15 @@ void ReadRaceParameters(RaceState& state, RaceContext& context) {
         "; the race runs with no time that can win");
   }
   state.setup.SetupLevel = prefs.GetInt("SetupLevel");
-  state.online.NetWar = prefs.GetInt("NetWar");
+}
+
+void ReadOnlineFlag(RaceOnline& online, RaceContext& context) {
+  online.NetWar = context.platform.Prefs().GetInt("NetWar");
+}
+
+void BindSaveStatus(RaceOnline& online, RaceContext& context) {
+  online.NetSaveResults = BindWidget(context, "NetSaveResults", engine::WidgetKind::Label);
+  ShowText(online.NetSaveResults, "");
 }
 
 void ApplySetup(CarSetup& setup, CarParts& parts, RaceContext& context) {
@@ -200,18 +208,15 @@ void BindTimeLabels(Hud& hud, const LapTiming& timing, RaceContext& context) {
   ShowText(hud.TextLap, LapText(timing));
 }
 
-void BindResultLabels(RaceState& state, RaceContext& context) {
-  LapTiming& timing = state.timing;
+void BindResultLabels(LapTiming& timing, Hud& hud, RaceContext& context) {
   timing.BestLap = context.platform.Prefs().GetString("BestLap");
-  state.hud.TextResults = BindWidget(context, "TextResults", engine::WidgetKind::Label);
-  state.online.NetSaveResults = BindWidget(context, "NetSaveResults", engine::WidgetKind::Label);
-  ShowText(state.hud.TextResults, "");
-  ShowText(state.online.NetSaveResults, "");
+  hud.TextResults = BindWidget(context, "TextResults", engine::WidgetKind::Label);
+  ShowText(hud.TextResults, "");
   // An unreadable stored best lap counts as none: the label keeps the scene's text.
   if (!timing.BestLap.empty()) {
     if (std::optional<common::Ticks> best = common::ParseTicks(timing.BestLap)) {
       timing.BestLapLong = *best;
-      ShowText(state.hud.TempoBest, "Best: " + common::trasformaTempo(common::FromTicks(*best)));
+      ShowText(hud.TempoBest, "Best: " + common::trasformaTempo(common::FromTicks(*best)));
     } else {
       engine::Log(std::string(context.settings.className) +
                   ": stored \"BestLap\" is not a number; treated as no best lap");

@@ -21,13 +21,19 @@ void ReadSensitivity(CarSetup& setup, RaceContext& context);
 void UseFixedSensitivity(CarSetup& setup, const RaceSettings& settings);
 void StartCheckpointClocks(LapTiming& timing, Sounds& sounds);
 void BindCar(RaceState& state, RaceContext& context);
+// "Game", "TotLap", "TimeLimit" and "SetupLevel".
 void ReadRaceParameters(RaceState& state, RaceContext& context);
+// "NetWar": a career or an online race.
+void ReadOnlineFlag(RaceOnline& online, RaceContext& context);
 void ApplySetup(CarSetup& setup, CarParts& parts, RaceContext& context);
 void ApplyPaint(const CarSetup& setup, const CarParts& parts, RaceContext& context);
 void StartSounds(Sounds& sounds, const CarParts& parts, RaceContext& context);
 void BindPedalButtons(Pedals& pedals, RaceContext& context);
 void BindTimeLabels(Hud& hud, const LapTiming& timing, RaceContext& context);
-void BindResultLabels(RaceState& state, RaceContext& context);
+// The result label, emptied, and the plain "BestLap" key; the checkpoint counts start at 0.
+void BindResultLabels(LapTiming& timing, Hud& hud, RaceContext& context);
+// The online save status label, emptied.
+void BindSaveStatus(RaceOnline& online, RaceContext& context);
 void BindPedalPictures(Pedals& pedals, RaceContext& context);
 // The controller's own object is the chase camera: it needs a camera to draw from.
 void CheckChaseCamera(RaceContext& context);
