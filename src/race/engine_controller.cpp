@@ -15,8 +15,8 @@ Engine::Engine(ScoreSubmissionFactory makeSubmission)
 }
 
 RaceContext Engine::Context() {
-  return RaceContext{GetPlatform(), CurrentScene(),  *this,
-                     Self(),        kEngineSettings, submission_.get()};
+  return RaceContext{GetPlatform(),   CurrentScene(),    *this, Self(),
+                     kEngineSettings, submission_.get(), this};
 }
 
 void Engine::Start() {
@@ -33,14 +33,17 @@ void Engine::Start() {
   StartCheckpointClocks(state_.timing, state_.sounds);
   BindCar(state_, context);
   ReadRaceParameters(state_, context);
+  ReadOnlineFlag(state_.online, context);
   ApplySetup(state_.setup, parts, context);
   ApplyPaint(state_.setup, parts, context);
   StartSounds(state_.sounds, parts, context);
+  CheckChaseCamera(context);
   BindPedalButtons(state_.pedals, context);
   AddRightButtonEvents();
   AddLeftButtonEvents();
   BindTimeLabels(state_.hud, state_.timing, context);
-  BindResultLabels(state_, context);
+  BindResultLabels(state_.timing, state_.hud, context);
+  BindSaveStatus(state_.online, context);
   BindPedalPictures(state_.pedals, context);
   StartLapClock(state_.timing, context);
 }

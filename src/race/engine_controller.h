@@ -3,13 +3,14 @@
 
 #include "engine/script.h"
 #include "engine/widget.h"
+#include "race/binding_report.h"
 #include "race/race_context.h"
 #include "race/race_state.h"
 #include "race/score_submission.h"
 
 namespace race {
 
-class Engine : public engine::Script {
+class Engine : public engine::Script, public BindingReport {
  public:
   // `makeSubmission` gives the online mode its score write; null: online wins send nothing.
   explicit Engine(ScoreSubmissionFactory makeSubmission = nullptr);
