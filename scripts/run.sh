@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release game and starts it; extra arguments go to the game.
+# Until the main menu exists, --race-params (or no argument at all) first writes the parameters of
+# the first career race into the store, so a race can be won; other arguments write nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# What the menu writes for the first career race: setup level 3, one lap, 22 s (on Italy).
+first_race=(--set-int SetupLevel=3 --set-int TotLap=1 --set-text TimeLimit=220000000)
+
+[ $# -eq 0 ] && set -- --race-params --scene Italy
+game_args=()
+race_params=false
+for arg in "$@"; do
+  if [ "$arg" = "--race-params" ]; then race_params=true; else game_args+=("$arg"); fi
+done
+# First, so that a --set-int or --set-text given on the command line wins over them.
+$race_params && game_args=("${first_race[@]}" "${game_args[@]}")
+
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target tiltrace tiltrace_content
-if [ $# -eq 0 ]; then
-  # Until the main menu exists: the first career race (setup level 3, one lap, 22 s on Italy).
-  set -- --scene Italy --set-int SetupLevel=3 --set-int TotLap=1 --set-text TimeLimit=220000000
-fi
-exec ./build/release/tiltrace "$@"
+exec ./build/release/tiltrace "${game_args[@]}"
