@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 libstb-dev fonts-dejavu-core nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  libssl-dev openssl clang libclang-rt-dev
 )
 
 missing=()

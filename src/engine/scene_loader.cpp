@@ -1,8 +1,8 @@
 // Builds a Scene from its JSON file. Every problem becomes a message naming the file.
 #include "engine/scene_loader.h"
 
-#include <fstream>
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>

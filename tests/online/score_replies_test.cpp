@@ -40,16 +40,15 @@ TEST_P(ErrorCodeTest, KeepsTheTenCharactersFromTheFirstMarker) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ErrorCodeTest,
-    testing::Values(CodeCase{"client error of the read", online::kRankingNetworkError, "Error9991:"},
-                    CodeCase{"client error of the version query", online::kVersionNetworkError,
-                             "Error99921"},
-                    CodeCase{"server code inside a page",
-                             "<html>Error9994: unknown track</html>", "Error9994:"},
-                    CodeCase{"first of two markers", "x Error9995 y Error9996: z", "Error9995 "},
-                    CodeCase{"nine characters after the marker start", "page Error9994",
-                             "page Error9994"},
-                    CodeCase{"exactly ten", "Error9994:", "Error9994:"},
-                    CodeCase{"no marker", "VersioneAttuale=1.4", "VersioneAttuale=1.4"}),
+    testing::Values(
+        CodeCase{"client error of the read", online::kRankingNetworkError, "Error9991:"},
+        CodeCase{"client error of the version query", online::kVersionNetworkError, "Error99921"},
+        CodeCase{"server code inside a page", "<html>Error9994: unknown track</html>",
+                 "Error9994:"},
+        CodeCase{"first of two markers", "x Error9995 y Error9996: z", "Error9995 "},
+        CodeCase{"nine characters after the marker start", "page Error9994", "page Error9994"},
+        CodeCase{"exactly ten", "Error9994:", "Error9994:"},
+        CodeCase{"no marker", "VersioneAttuale=1.4", "VersioneAttuale=1.4"}),
     [](const auto& info) { return Name(info.param.what); });
 
 struct BoardCase {
@@ -82,14 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         BoardCase{"further fields ignored", kStart + "<p>5|Name|extra|more</p>" + kEnd,
                   std::vector<RankRecord>{{"5", "Name"}}},
         BoardCase{"end marker before the start is not the end",
-                  kEnd + kStart + "<p>7|Seven</p>" + kEnd,
-                  std::vector<RankRecord>{{"7", "Seven"}}},
+                  kEnd + kStart + "<p>7|Seven</p>" + kEnd, std::vector<RankRecord>{{"7", "Seven"}}},
         BoardCase{"empty block is an empty board", kStart + kEnd, std::vector<RankRecord>{}},
         BoardCase{"no start marker", "<p>5|Name</p>" + kEnd, std::nullopt},
         BoardCase{"no end marker", kStart + "<p>5|Name</p>", std::nullopt},
         BoardCase{"three characters between the markers", kStart + "abc" + kEnd, std::nullopt},
-        BoardCase{"record without a bar", kStart + "<p>5|Name</p><p>oops</p>" + kEnd,
-                  std::nullopt},
+        BoardCase{"record without a bar", kStart + "<p>5|Name</p><p>oops</p>" + kEnd, std::nullopt},
         BoardCase{"time that is no number", kStart + "<p>fast|Name</p>" + kEnd, std::nullopt},
         BoardCase{"time with a fraction", kStart + "<p>1.5|Name</p>" + kEnd, std::nullopt},
         BoardCase{"time beyond 64 bits", kStart + "<p>99999999999999999999|Name</p>" + kEnd,
@@ -115,8 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                     VersionCase{"two digits after the point read as one", "VersioneAttuale=1.10",
                                 11},
                     VersionCase{"marker missing", "Versione=1.4", std::nullopt},
-                    VersionCase{"fewer than three characters", "VersioneAttuale=14",
-                                std::nullopt},
+                    VersionCase{"fewer than three characters", "VersioneAttuale=14", std::nullopt},
                     VersionCase{"letters", "VersioneAttuale=a.b", std::nullopt},
                     VersionCase{"only points", "VersioneAttuale=...", std::nullopt},
                     VersionCase{"sign", "VersioneAttuale=-14", std::nullopt}),
@@ -152,8 +148,9 @@ TEST(RequestAddressTest, BuildsTheThreeAddressesAndEscapesEveryValue) {
   const std::string base = "https://scores.example/";
   EXPECT_EQ(online::VersionAddress(base), base + "?Stato=Versione");
   EXPECT_EQ(online::RankingAddress(base, "TrackITA"), base + "?Stato=Leggi&Track=TrackITA");
-  EXPECT_EQ(online::WriteAddress(base, "TrackFIN", "123456789", "Player One", "dev-1"),
-            base + "?Stato=Scrivi&OnTrack=TrackFIN&Time=123456789&User=Player%20One&DeviceId=dev-1");
+  EXPECT_EQ(
+      online::WriteAddress(base, "TrackFIN", "123456789", "Player One", "dev-1"),
+      base + "?Stato=Scrivi&OnTrack=TrackFIN&Time=123456789&User=Player%20One&DeviceId=dev-1");
   // Characters outside the cleaned names cannot add or cut parameters.
   EXPECT_EQ(online::WriteAddress(base, "T&Stato=Leggi", "1#2", "a+b?c=d", "x%y"),
             base +

@@ -130,10 +130,10 @@ TEST_F(ScoreServerTest, WrittenRecordIsListedAndTheBoardIsBestFirst) {
 TEST_F(ScoreServerTest, EachNameAndDeviceKeepsOnlyItsBestTimePerTrack) {
   Write("TrackFRA", "500", "Racer Six", "phone");
   Write("TrackFRA", "300", "Racer Six", "phone");
-  Write("TrackFRA", "400", "Racer Six", "phone");     // slower: ignored
-  Write("TrackFRA", "450", "Racer Seven", "phone");   // another name on the same device
-  Write("TrackFRA", "350", "Racer Six", "tablet");    // the same name on another device
-  Write("TrackSPA", "700", "Racer Six", "phone");     // another track keeps its own
+  Write("TrackFRA", "400", "Racer Six", "phone");    // slower: ignored
+  Write("TrackFRA", "450", "Racer Seven", "phone");  // another name on the same device
+  Write("TrackFRA", "350", "Racer Six", "tablet");   // the same name on another device
+  Write("TrackSPA", "700", "Racer Six", "phone");    // another track keeps its own
   EXPECT_EQ(Board("TrackFRA"),
             (std::vector<std::string>{"300|Racer Six", "350|Racer Six", "450|Racer Seven"}));
   EXPECT_EQ(Board("TrackSPA"), std::vector<std::string>{"700|Racer Six"});
@@ -179,8 +179,8 @@ TEST_F(ScoreServerTest, BadRequestsAnswerAnErrorCodeAndStoreNothing) {
       {"name with a record separator",
        "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=Evil%7C%3C%2Fp%3EName&DeviceId=d", "Error9996"},
       {"no device", "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=Player%20One", "Error9997"},
-      {"device with a slash", "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=Player%20One&DeviceId=a%2Fb",
-       "Error9997"},
+      {"device with a slash",
+       "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=Player%20One&DeviceId=a%2Fb", "Error9997"},
       {"device too long",
        "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=Player%20One&DeviceId=" + std::string(129, 'd'),
        "Error9997"},
@@ -196,8 +196,7 @@ TEST_F(ScoreServerTest, SqlInAUserNameIsRejectedOrStoredAsPlainText) {
   // Quotes and semicolons are outside the allowed characters.
   EXPECT_NE(Write("TrackITA", "50", "x') ; DROP TABLE best_times;--", "dev-b").find("Error9996"),
             std::string::npos);
-  EXPECT_NE(Write("TrackITA", "50", "a' OR '1'='1", "dev-c").find("Error9996"),
-            std::string::npos);
+  EXPECT_NE(Write("TrackITA", "50", "a' OR '1'='1", "dev-c").find("Error9996"), std::string::npos);
   EXPECT_EQ(RowsInDatabase(), 1);
   // Within the allowed characters SQL is just a name.
   Write("TrackITA", "60", "DROP TABLE besttimes --", "dev-d");
@@ -218,7 +217,8 @@ TEST(ScoreServerStartTest, ACertificateWithoutItsKeyOrUnreadableKeepsTheServerDo
   EXPECT_FALSE(halfHttps.Started());
   ScoreServerProcess unreadable(
       temp.Path() / "b.sqlite",
-      ScoreServerSetup{"1.0", nullptr, {"--cert", "/nonexistent.pem", "--key", "/nonexistent.key"}});
+      ScoreServerSetup{
+          "1.0", nullptr, {"--cert", "/nonexistent.pem", "--key", "/nonexistent.key"}});
   EXPECT_FALSE(unreadable.Started());
 }
 
@@ -252,7 +252,8 @@ TEST_F(ScoreServerRulesTest, TimesBelowTheTracksFloorAreRefused) {
   };
   int device = 0;
   for (const Case& c : cases) {
-    const std::string reply = Write(c.track, c.time, "Honest Driver", "d" + std::to_string(++device));
+    const std::string reply =
+        Write(c.track, c.time, "Honest Driver", "d" + std::to_string(++device));
     EXPECT_EQ(reply.find("-Scrittura sul file terminata-") != std::string::npos, c.stored)
         << c.what << ": " << reply;
     if (!c.stored) {
@@ -287,7 +288,8 @@ TEST(ScoreServerHttpsTest, ServesHttpsAndIsTrustedOnlyThroughItsAuthority) {
   for (const bool trusted : {true, false}) {
     HttpClient client(engine::HttpOptions{.caFile = trusted ? certificates.caFile.string() : ""});
     std::optional<HttpResult> result;
-    client.Start(server.BaseUrl() + "?Stato=Versione", [&](HttpResult r) { result = std::move(r); });
+    client.Start(server.BaseUrl() + "?Stato=Versione",
+                 [&](HttpResult r) { result = std::move(r); });
     client.Poll(kWait);
     ASSERT_TRUE(result.has_value());
     if (trusted) {

@@ -16,7 +16,7 @@ namespace windowtest {
 
 namespace fs = std::filesystem;
 
-WindowSession::WindowSession(bool sound) {
+WindowSession::WindowSession(bool sound, std::string serverUrl) {
   // Software GL under Xvfb, the same on every machine.
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   // Mesa unloads its driver when the last context goes; kept loaded, the leak checker can name
@@ -41,7 +41,7 @@ WindowSession::WindowSession(bool sound) {
   engine::Settings settings;
   settings.dataDir = temp_.Path() / "data";
   settings.prefsFile = temp_.Path() / "prefs.sqlite";
-  settings.serverUrl = "http://127.0.0.1:9/";
+  settings.serverUrl = std::move(serverUrl);
   settings.contentDirs = {temp_.Path() / "content", TILTRACE_FIXTURE_CONTENT_DIR,
                           fs::path(TILTRACE_SOURCE_DIR) / "content"};
   engine::ScriptRegistry registry;

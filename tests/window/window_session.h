@@ -16,7 +16,7 @@ namespace windowtest {
 // Content folders: a temp folder for scenes a test writes, tests/fixtures, then content/.
 class WindowSession {
  public:
-  explicit WindowSession(bool sound = false);
+  explicit WindowSession(bool sound = false, std::string serverUrl = "http://127.0.0.1:9/");
 
   // Writes a scene file into the session's own content folder.
   void WriteScene(const std::string& name, const std::string& json);

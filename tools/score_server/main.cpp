@@ -144,8 +144,8 @@ scoreserver::TrackFloors Floors(const Options& options) {
 
 std::unique_ptr<httplib::Server> MakeServer(const Options& options) {
   if (options.certificate.empty()) return std::make_unique<httplib::Server>();
-  auto server = std::make_unique<httplib::SSLServer>(options.certificate.c_str(),
-                                                     options.key.c_str());
+  auto server =
+      std::make_unique<httplib::SSLServer>(options.certificate.c_str(), options.key.c_str());
   if (!server->is_valid()) return nullptr;
   return server;
 }

@@ -16,8 +16,8 @@ using QueryParams = std::multimap<std::string, std::string>;
 // What the server announces and enforces.
 struct ServerRules {
   std::string version = "1.0";
-  TrackFloors floors;             // a write faster than its track's floor is refused
-  WriteLimit* limit = nullptr;    // null: no per-device interval
+  TrackFloors floors;           // a write faster than its track's floor is refused
+  WriteLimit* limit = nullptr;  // null: no per-device interval
 };
 
 // Answers one request. Bad or missing parameters answer a text holding an "Error999" code:

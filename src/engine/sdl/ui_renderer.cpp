@@ -214,13 +214,13 @@ void UiRenderer::LabelText(const Widget& widget, const Rect& rect, float pixelHe
     Text(widget.Text(), rect, pixelHeight, widget.Color(), widget.align);
     return;
   }
-  // Every column starts at the same height; the block of the fullest one is centred.
+  // A listing reads from the top: every column starts at the label's top edge.
   const std::vector<std::string> lines = Lines(widget.Text());
   const std::size_t columns = static_cast<std::size_t>(widget.columns);
   const std::size_t perColumn = (lines.size() + columns - 1) / columns;
   const float advance = font_->LineAdvance(pixelHeight);
   const float width = rect.width / static_cast<float>(columns);
-  const float top = rect.y + (rect.height - advance * static_cast<float>(perColumn)) * 0.5f;
+  const float top = rect.y;
   for (std::size_t column = 0; column * perColumn < lines.size(); ++column) {
     std::string text;
     std::size_t count = 0;
