@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -91,6 +92,60 @@ BENCHMARK(BM_DrawThousandBoxes)
     ->ArgName("static")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Each generated track scene from the chase camera, the car driving on under full throttle.
+void BM_DrawTrack(benchmark::State& state, const char* scene) {
+  engine::sdl::SdlBackendOptions options;
+  options.vsync = false;
+  options.sound = false;
+  std::string error;
+  std::unique_ptr<engine::sdl::SdlBackend> backend =
+      engine::sdl::SdlBackend::Create(options, error);
+  if (backend == nullptr) {
+    state.SkipWithError(("no window (run under xvfb-run): " + error).c_str());
+    return;
+  }
+  engine::sdl::SdlBackend& window = *backend;
+  const fs::path folder =
+      fs::temp_directory_path() / ("tiltrace-track-bench-" + std::to_string(::getpid()));
+  engine::Settings settings;
+  settings.dataDir = folder / "data";
+  settings.prefsFile = folder / "prefs.sqlite";
+  const std::string folders = TILTRACE_DEFAULT_CONTENT_DIRS;
+  for (std::size_t from = 0; from < folders.size();) {
+    const std::size_t to = std::min(folders.find(':', from), folders.size());
+    settings.contentDirs.emplace_back(folders.substr(from, to - from));
+    from = to + 1;
+  }
+  engine::ScriptRegistry registry;
+  common::RegisterGameScripts(registry);
+  {
+    engine::Platform platform(std::move(settings), std::move(registry), std::move(backend),
+                              engine::Clock::Mode::Real);
+    platform.Prefs().SetInt("SetupLevel", 3);
+    platform.Prefs().SetInt("TotLap", 1);
+    platform.Prefs().SetString("TimeLimit", "600000000");
+    if (!platform.Boot(scene)) {
+      state.SkipWithError(platform.Failure().c_str());
+      return;
+    }
+    platform.GetInput().SetKey(engine::Key::Up, true);
+    for (int i = 0; i < 110; ++i) platform.RunFrame(1.0f / 60.0f);  // past the fly-in
+    for (auto _ : state) platform.RunFrame(1.0f / 60.0f);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = window.LastFrameDrawCalls();
+  }
+  fs::remove_all(folder);
+}
+BENCHMARK_CAPTURE(BM_DrawTrack, Italy, "Italy")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DrawTrack, Spain, "Spain")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DrawTrack, France, "France")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DrawTrack, Finland, "Finland")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DrawTrack, SpecialTrack, "SpecialTrack")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_DrawTrack, Intro, "Intro")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

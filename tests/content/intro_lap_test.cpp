@@ -32,7 +32,7 @@ TEST(IntroLap, GuidanceAloneLapsInsideTheIntroTime) {
   std::vector<double> crossings;
   double lastCrossing = 0.0;
   double furthestFromLine = 0.0;
-  for (int frame = 1; frame <= kFlyInFrames + 60 * 8; ++frame) {
+  for (int frame = 1; frame <= kFlyInFrames + 60 * 8 && crossings.size() < 2; ++frame) {
     track.GetPlatform().RunFrame(kDt);
     if (frame <= kFlyInFrames) continue;
     const double t = (frame - kFlyInFrames) * kDt;
@@ -59,9 +59,8 @@ TEST(IntroLap, GuidanceAloneLapsInsideTheIntroTime) {
               crossings[0], crossings[1], furthestFromLine);
   EXPECT_GT(crossings[0], 1.0);
   EXPECT_LT(crossings[1], 6.4) << "the lap ends too close to 6.9 s";
-  // Held on the road by the guidance alone: the car's side (1 unit from its centre) never
-  // reaches a wall.
-  EXPECT_LT(furthestFromLine + 1.0, track.Built().description.wallOffset);
+  // Held near the line by the guidance alone through the whole lap, far from either wall.
+  EXPECT_LT(furthestFromLine, 4.0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "booted_track.h"
 #include "race_run.h"
 
 namespace {
@@ -139,6 +140,26 @@ void ExpectCleanDriving(const Outcome& o, const DriverStyle& style) {
   EXPECT_EQ(o.result.recoveries, 0) << style.name << " had to back out of a wall";
 }
 
+// The watch itself: a car held on the throttle and never steered leaves the line at the first
+// bend and ends nose first in the wall.
+TEST(CarWatch, SeesACarDrivenStraightIntoTheWall) {
+  contenttest::BootedTrack track("Italy", [](engine::PreferencesStore& prefs) {
+    prefs.SetInt("SetupLevel", 3);
+    prefs.SetInt("TotLap", 1);
+    prefs.SetString("TimeLimit", "220000000");
+  });
+  ASSERT_TRUE(track.Booted()) << track.Failure();
+  track.GetPlatform().GetInput().SetKey(engine::Key::Up, true);
+  const refdriver::ReferenceDriver notDriving(DriverStyle::Ideal(), 3, 1.0f / 60.0f);
+  CarWatch watch;
+  for (int frame = 0; frame < 100 + 60 * 8; ++frame) {
+    track.GetPlatform().RunFrame(1.0f / 60.0f);
+    watch(track.GetPlatform(), notDriving);
+  }
+  EXPECT_GT(watch.framesInWall, 0);
+  EXPECT_LT(watch.framesAllSideRaysOnLine, watch.frames);
+}
+
 class ReferenceRace : public testing::TestWithParam<RaceCase> {};
 
 TEST_P(ReferenceRace, HumanWinsAndBothDriveClean) {
@@ -159,9 +180,11 @@ TEST_P(ReferenceRace, HumanWinsAndBothDriveClean) {
   RecordProperty("human", human.result.result);
   RecordProperty("ideal", ideal.result.result);
   std::printf(
-      "%-16s %-12s level %d, %d laps, limit %6.2f s: ideal %8.3f s (%.0f %%), human %8.3f s\n",
+      "%-16s %-12s level %d, %d laps, limit %6.2f s: ideal %8.3f s (%.0f %%), human %8.3f s, "
+      "side rays on the line %.1f %%\n",
       c.what, c.scene, c.setupLevel, c.laps, c.limitSeconds, ideal.result.raceSeconds,
-      100.0 * ideal.result.raceSeconds / c.limitSeconds, human.result.raceSeconds);
+      100.0 * ideal.result.raceSeconds / c.limitSeconds, human.result.raceSeconds,
+      100.0 * human.watch.framesAllSideRaysOnLine / human.watch.frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(CareerAndOnline, ReferenceRace, testing::ValuesIn(kRaces),

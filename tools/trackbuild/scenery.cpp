@@ -129,115 +129,145 @@ double DistanceToLine(const CentreLine& line, Point2 point) {
   return Nearest(Samples(line), point);
 }
 
-void AddScenery(const TrackDescription& t, const CentreLine& line, json& objects) {
-  const std::vector<Point2> samples = Samples(line);
-  const double wallOuter = t.wallOffset + t.wallThickness;
-  json trees = json::array();
-  json houses = json::array();
-  std::vector<Point2> taken;
-  auto clearOfOthers = [&](Point2 p, double radius) {
-    for (const Point2& q : taken) {
-      if (std::hypot(q.x - p.x, q.z - p.z) < radius) return false;
+namespace {
+
+// Where scenery may still go: clear of the line by the walls plus a margin, clear of what is
+// already placed, and out of the lakes.
+class Placer {
+ public:
+  Placer(const TrackDescription& t, const CentreLine& line)
+      : samples_(Samples(line)), wallOuter_(t.wallOffset + t.wallThickness) {
+    for (const Lake& lake : t.lakes) {
+      lakes_.push_back({line.PoseAt(lake.along).Offset(lake.side), lake.radius});
+    }
+  }
+  double WallOuter() const { return wallOuter_; }
+  double FromLine(Point2 p) const { return Nearest(samples_, p); }
+  bool Free(Point2 p, double roadMargin, double spacing) const {
+    if (FromLine(p) < wallOuter_ + roadMargin) return false;
+    for (const Point2& q : taken_) {
+      if (std::hypot(q.x - p.x, q.z - p.z) < spacing) return false;
+    }
+    for (const auto& [centre, radius] : lakes_) {
+      if (std::hypot(centre.x - p.x, centre.z - p.z) < radius + 2.0) return false;
     }
     return true;
-  };
+  }
+  void Take(Point2 p) { taken_.push_back(p); }
 
-  if (t.buildings.spacing > 0.0) {
-    int index = 0;
-    for (double d = t.buildings.spacing / 2; d < line.Length(); d += t.buildings.spacing) {
-      const Pose pose = line.PoseAt(d);
-      for (int side : {-1, 1}) {
-        const double width = 7.0 + (index * 37 % 5);
-        const double depth = 6.0 + (index * 53 % 4);
-        const double reach = std::hypot(width, depth) / 2;
-        const Point2 p = pose.Offset(side * (t.buildings.offset + depth / 2));
-        if (Nearest(samples, p) < wallOuter + 3.0 + reach || !clearOfOthers(p, 2 * reach)) {
-          ++index;
-          continue;
-        }
-        houses.push_back(House(index++, p, pose.headingDegrees, width, depth));
-        taken.push_back(p);
+ private:
+  std::vector<Point2> samples_;
+  double wallOuter_;
+  std::vector<Point2> taken_;
+  std::vector<std::pair<Point2, double>> lakes_;
+};
+
+// Stands go beside straights only, where the crowd sees the cars go by flat out.
+json PlaceStands(const Scatter& stands, const CentreLine& line, Placer& placer) {
+  json placed = json::array();
+  if (!(stands.spacing > 0.0)) return placed;
+  const double length = 24.0, depth = 9.0;
+  int index = 0;
+  for (double d = stands.spacing / 2; d < line.Length(); d += stands.spacing) {
+    if (line.RadiusAt(d - length / 2) > 0.0 || line.RadiusAt(d + length / 2) > 0.0) continue;
+    const Pose pose = line.PoseAt(d);
+    for (int side : {-1, 1}) {
+      // Its four corners and its middle must all be clear.
+      const Point2 footprint[] = {pose.Offset(side * stands.offset, length / 2),
+                                  pose.Offset(side * stands.offset, -length / 2),
+                                  pose.Offset(side * (stands.offset + depth), length / 2),
+                                  pose.Offset(side * (stands.offset + depth), -length / 2),
+                                  pose.Offset(side * (stands.offset + depth / 2))};
+      bool clear = true;
+      for (const Point2& corner : footprint) clear = clear && placer.Free(corner, 1.0, 0.0);
+      if (!clear || !placer.Free(footprint[4], 1.0, length)) continue;
+      placed.push_back(
+          Stand(index++, pose.Offset(side * stands.offset), pose.headingDegrees, side, length));
+      for (const Point2& corner : footprint) placer.Take(corner);
+    }
+  }
+  return placed;
+}
+
+// A lake never reaches the road: one drawn over it would hide the track.
+json PlaceLakes(const std::vector<Lake>& lakes, const CentreLine& line, const Placer& placer) {
+  json placed = json::array();
+  int index = 0;
+  for (const Lake& lake : lakes) {
+    const Point2 p = line.PoseAt(lake.along).Offset(lake.side);
+    if (placer.FromLine(p) < placer.WallOuter() + 3.0 + lake.radius) continue;
+    placed.push_back({{"name", Numbered("Lago", index++)},
+                      {"position", Vec3(p.x, 0, p.z)},
+                      {"static", true},
+                      {"mesh",
+                       {{"shape", "cylinder"},
+                        {"size", Vec3(2 * lake.radius, 0.04, 2 * lake.radius)},
+                        {"material", "Water"}}}});
+  }
+  return placed;
+}
+
+json PlaceHouses(const Scatter& buildings, const CentreLine& line, Placer& placer) {
+  json placed = json::array();
+  if (!(buildings.spacing > 0.0)) return placed;
+  int index = 0;
+  for (double d = buildings.spacing / 2; d < line.Length(); d += buildings.spacing) {
+    const Pose pose = line.PoseAt(d);
+    for (int side : {-1, 1}) {
+      const double width = 7.0 + (index * 37 % 5);
+      const double depth = 6.0 + (index * 53 % 4);
+      const double reach = std::hypot(width, depth) / 2;
+      const Point2 p = pose.Offset(side * (buildings.offset + depth / 2));
+      if (!placer.Free(p, 3.0 + reach, 2 * reach)) {
+        ++index;
+        continue;
+      }
+      placed.push_back(House(index++, p, pose.headingDegrees, width, depth));
+      placer.Take(p);
+    }
+  }
+  return placed;
+}
+
+// Trees in rows along the line, `rows` deep (each row further out and a little ahead).
+template <typename MakeTree>
+json PlaceTrees(const Scatter& trees, int rows, double roadMargin, double spacing,
+                const CentreLine& line, Placer& placer, MakeTree makeTree) {
+  json placed = json::array();
+  if (!(trees.spacing > 0.0)) return placed;
+  int index = 0;
+  for (double d = 0.0; d < line.Length(); d += trees.spacing) {
+    const Pose pose = line.PoseAt(d);
+    for (int side : {-1, 1}) {
+      for (int row = 0; row < rows; ++row) {
+        const Point2 p = pose.Offset(side * (trees.offset + 7.0 * row), 3.5 * row);
+        if (!placer.Free(p, roadMargin, spacing)) continue;
+        placed.push_back(makeTree(index++, p));
+        placer.Take(p);
       }
     }
   }
-  if (t.cypresses.spacing > 0.0) {
-    int index = 0;
-    for (double d = 0.0; d < line.Length(); d += t.cypresses.spacing) {
-      const Pose pose = line.PoseAt(d);
-      for (int side : {-1, 1}) {
-        const Point2 p = pose.Offset(side * t.cypresses.offset);
-        if (Nearest(samples, p) < wallOuter + 2.0 || !clearOfOthers(p, 6.0)) continue;
-        trees.push_back(Cypress(index++, p));
-        taken.push_back(p);
-      }
-    }
-  }
-  if (t.stands.spacing > 0.0) {
-    // Stands go beside straights only, where the crowd sees the cars go by flat out.
-    json stands = json::array();
-    int index = 0;
-    const double length = 24.0;
-    for (double d = t.stands.spacing / 2; d < line.Length(); d += t.stands.spacing) {
-      if (line.RadiusAt(d - length / 2) > 0.0 || line.RadiusAt(d + length / 2) > 0.0) continue;
-      const Pose pose = line.PoseAt(d);
-      for (int side : {-1, 1}) {
-        const Point2 p = pose.Offset(side * t.stands.offset);
-        const Point2 far = pose.Offset(side * (t.stands.offset + 9.0));
-        const Point2 ends[] = {pose.Offset(side * t.stands.offset, length / 2),
-                               pose.Offset(side * t.stands.offset, -length / 2)};
-        bool clear =
-            Nearest(samples, p) >= wallOuter + 1.0 && Nearest(samples, far) >= wallOuter + 1.0;
-        for (const Point2& e : ends) clear = clear && Nearest(samples, e) >= wallOuter + 1.0;
-        if (!clear || !clearOfOthers(p, length)) continue;
-        stands.push_back(Stand(index++, p, pose.headingDegrees, side, length));
-        taken.push_back(p);
-      }
-    }
-    objects.push_back({{"name", "Tribune"}, {"static", true}, {"children", stands}});
-  }
-  if (!t.lakes.empty()) {
-    json lakes = json::array();
-    int index = 0;
-    for (const Lake& lake : t.lakes) {
-      const Point2 p = line.PoseAt(lake.along).Offset(lake.side);
-      // A lake never reaches the road: one drawn over it would hide the track.
-      if (Nearest(samples, p) < wallOuter + 3.0 + lake.radius) continue;
-      lakes.push_back({{"name", Numbered("Lago", index++)},
-                       {"position", Vec3(p.x, 0, p.z)},
-                       {"static", true},
-                       {"mesh",
-                        {{"shape", "cylinder"},
-                         {"size", Vec3(2 * lake.radius, 0.04, 2 * lake.radius)},
-                         {"center", Vec3(0, 0.0, 0)},
-                         {"material", "Water"}}}});
-      taken.push_back(p);
-    }
-    objects.push_back({{"name", "Laghi"}, {"static", true}, {"children", lakes}});
-  }
+  return placed;
+}
+
+json Group(const char* name, json children) {
+  return {{"name", name}, {"static", true}, {"children", std::move(children)}};
+}
+
+}  // namespace
+
+void AddScenery(const TrackDescription& t, const CentreLine& line, json& objects) {
+  Placer placer(t, line);
+  // Big things first, so rows of trees fill in round them.
+  if (t.stands.spacing > 0.0)
+    objects.push_back(Group("Tribune", PlaceStands(t.stands, line, placer)));
+  if (!t.lakes.empty()) objects.push_back(Group("Laghi", PlaceLakes(t.lakes, line, placer)));
+  objects.push_back(Group("Case", PlaceHouses(t.buildings, line, placer)));
+  objects.push_back(Group("Cipressi", PlaceTrees(t.cypresses, 1, 2.0, 6.0, line, placer, Cypress)));
   if (t.pines.spacing > 0.0) {
-    json pines = json::array();
-    int index = 0;
-    for (double d = 0.0; d < line.Length(); d += t.pines.spacing) {
-      const Pose pose = line.PoseAt(d);
-      for (int side : {-1, 1}) {
-        for (double row : {0.0, 7.0}) {  // two rows deep: a forest, not a hedge
-          const Point2 p = pose.Offset(side * (t.pines.offset + row), row * 0.5);
-          if (Nearest(samples, p) < wallOuter + 2.5 || !clearOfOthers(p, 5.0)) continue;
-          bool inLake = false;
-          for (const Lake& lake : t.lakes) {
-            const Point2 c = line.PoseAt(lake.along).Offset(lake.side);
-            inLake = inLake || std::hypot(c.x - p.x, c.z - p.z) < lake.radius + 2.0;
-          }
-          if (inLake) continue;
-          pines.push_back(Pine(index++, p));
-          taken.push_back(p);
-        }
-      }
-    }
-    objects.push_back({{"name", "Pini"}, {"static", true}, {"children", pines}});
+    // Two rows deep: a forest, not a hedge.
+    objects.push_back(Group("Pini", PlaceTrees(t.pines, 2, 2.5, 5.0, line, placer, Pine)));
   }
-  objects.push_back({{"name", "Case"}, {"static", true}, {"children", houses}});
-  objects.push_back({{"name", "Cipressi"}, {"static", true}, {"children", trees}});
 }
 
 }  // namespace trackbuild

@@ -138,6 +138,15 @@ TrackDescription ParseTrackDescription(const json& root, const std::string& expe
   t.check1 = root.at("checkpoints")[0].get<double>();
   t.check2 = root.at("checkpoints")[1].get<double>();
   t.demo = root.value("demo", false);
+  if (root.contains("controller")) {
+    const json& c = root.at("controller");
+    bool ok = c.is_string() && !c.get<std::string>().empty();
+    if (ok) {
+      for (char ch : c.get<std::string>()) ok = ok && std::isalnum(static_cast<unsigned char>(ch));
+    }
+    if (!ok) throw TrackError("'controller' names a script class: letters and digits");
+    t.controller = c.get<std::string>();
+  }
   if (t.demo) {
     if (root.contains("faultBoxes") &&
         !(root.at("faultBoxes").is_array() && root.at("faultBoxes").empty()))

@@ -67,6 +67,8 @@ struct TrackDescription {
   // A lap driven by the car alone (the intro): it has no fault boxes, since such a car meets
   // them as obstacles.
   bool demo = false;
+  // The race controller class the scene's camera carries in place of the car parts' `Engine`.
+  std::string controller = "Engine";
 };
 
 // Reads and checks a description; throws TrackError naming the field at fault. `expectedScene`

@@ -40,12 +40,14 @@ double GroundHalfWidth(const TrackDescription& t) {
   return t.wallOffset + t.wallThickness + 8.0;
 }
 
-// Whether the piece starting at `distance` lies on one of the track's ground stretches.
-bool HasGround(const TrackDescription& t, const CentreLine& line, double distance) {
+// Whether the piece from `distance` on for `length` reaches into one of the track's ground
+// stretches.
+bool HasGround(const TrackDescription& t, const CentreLine& line, double distance, double length) {
   if (t.ground.empty()) return true;
   for (const Stretch& s : t.ground) {
-    const double length = line.Wrap(s.to - s.from);
-    if (line.Wrap(distance - s.from) <= length) return true;
+    const double stretch = line.Wrap(s.to - s.from);
+    if (line.Wrap(distance - s.from) < stretch || line.Wrap(s.from - distance) < length)
+      return true;
   }
   return false;
 }
@@ -61,7 +63,7 @@ void AddPieces(const TrackDescription& t, const CentreLine& line, const std::vec
     json r = PlacedObject(Numbered("Road", i), ground);
     r["mesh"] =
         BoxMesh(t.roadWidth, 0.1, StripAlong(p, 0.0, t.roadWidth / 2).length, -0.05, "Road");
-    if (HasGround(t, line, p.startDistance + p.length / 2))
+    if (HasGround(t, line, p.startDistance, p.length))
       r["collider"] = BoxCollider(2 * GroundHalfWidth(t), 1.0, ground.length, -0.5);
     road.push_back(r);
 
@@ -219,7 +221,15 @@ json AssembleScene(const TrackDescription& t, const json& trackObjects, const js
   }
   json objects = trackObjects;
   if (parts.contains("objects")) {
-    for (const json& o : parts.at("objects")) objects.push_back(o);
+    for (json o : parts.at("objects")) {
+      // The car parts carry the race controller `Engine`; a track may ask for another class.
+      if (o.contains("scripts") && o.at("scripts").is_array()) {
+        for (json& script : o.at("scripts")) {
+          if (script.value("class", std::string()) == "Engine") script["class"] = t.controller;
+        }
+      }
+      objects.push_back(std::move(o));
+    }
   }
   std::vector<std::pair<std::string, std::string>> used;
   CollectMaterials(objects, used);
