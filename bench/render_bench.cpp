@@ -118,10 +118,9 @@ void BM_DrawTrack(benchmark::State& state, const char* scene) {
     from = to + 1;
   }
   engine::ScriptRegistry registry;
-  common::RegisterGameScripts(registry);
+  app::RegisterGameScripts(registry);
   {
-    engine::Platform platform(std::move(settings), std::move(registry), std::move(backend),
-                              engine::Clock::Mode::Real);
+    engine::Platform platform(std::move(settings), std::move(registry), std::move(backend));
     platform.Prefs().SetInt("SetupLevel", 3);
     platform.Prefs().SetInt("TotLap", 1);
     platform.Prefs().SetString("TimeLimit", "600000000");
