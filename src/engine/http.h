@@ -12,7 +12,7 @@ namespace engine {
 
 struct HttpResult {
   // Body: a reply with status below 400. TransportFailure: no connection, name resolution,
-  // TLS or time-out. HttpStatus: the server answered 400 or above.
+  // TLS, time-out or a body above the limit. HttpStatus: the server answered 400 or above.
   enum class Outcome { Body, TransportFailure, HttpStatus };
   Outcome outcome = Outcome::TransportFailure;
   long status = 0;    // HTTP status when the server answered

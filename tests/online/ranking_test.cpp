@@ -56,9 +56,9 @@ TEST_F(ReferenceServerTest, TheThreeRequestsGoOutExactlyAsBuilt) {
   EXPECT_THAT(Write("TrackITA", "123456789", "Player One", "abc-123"),
               HasSubstr("-Scrittura sul file terminata-"));
 
-  NetWarsSession screen(server_.BaseUrl(), server_.CaFile(), "1 click ButtonFIN\n");
+  NetWarsSession screen(server_.BaseUrl(), server_.CaFile(), "3 click ButtonFIN\n");
   ASSERT_TRUE(screen.Boot()) << screen.Session().Failure();
-  screen.Frames(2);
+  screen.Frames(4);
   EXPECT_EQ(server_.Received(),
             (std::vector<std::string>{
                 "/?Stato=Versione",
@@ -102,9 +102,9 @@ TEST_F(ReferenceServerTest, FiftyRecordsFillTheListingOneLineEach) {
     Write("TrackFRA", std::to_string(100000000 + i * 1000000), "Driver Number " + std::to_string(i),
           "dev" + std::to_string(i));
   }
-  NetWarsSession screen(server_.BaseUrl(), server_.CaFile(), "1 click ButtonFRA\n");
+  NetWarsSession screen(server_.BaseUrl(), server_.CaFile());
+  screen.Prefs().SetString("Track", "TrackFRA");
   ASSERT_TRUE(screen.Boot());
-  screen.Frames(3);
   const std::string listing = screen.Listing();
   EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 50);
   EXPECT_THAT(listing, ::testing::StartsWith("\n00:10.100 ---> Driver Number 1\n"));
