@@ -59,6 +59,20 @@ TEST(Walls, ACarHeldAgainstAWallNeverSinksIntoIt) {
   }
 }
 
+TEST(Walls, ALongFrameDoesNotCarryTheCarAcrossAWall) {
+  // Flat out for 2 s, then 7.7 units short of the wall a stall: one frame of a third of a second
+  // would move the car some 15 units, past the wall's far face.
+  RaceSession race(RaceSeed().Level(3), "101 key up down\n", "race_wall");
+  race.SkipFlyIn();
+  race.PlaceCar({0, 0, -40}, 0);
+  race.Frames(120);
+  ASSERT_GT(race.State().drive.Velocita, 40.0f);
+  race.PlaceCar({0, 0, kEndWallNear - race::kBodyHigh.z - 7.7f}, 0);
+  race.Session().GetPlatform().RunFrame(1.0f / 3.0f);
+  EXPECT_NEAR(race.Object("supercar").WorldPosition().z, kEndWallNear - race::kBodyHigh.z, 1e-3f);
+  EXPECT_EQ(glm::length(race.BodyInObstacles()), 0.0f);
+}
+
 TEST(Walls, TheRaceRulesAcrossTheRoadNeverPushTheCar) {
   // The body overlaps the finish line, then a checkpoint; standing still, it stays where it is.
   for (const float z : {30.0f, 36.0f}) {
