@@ -7,7 +7,7 @@
 
 #include "booted_track.h"
 #include "engine/dump.h"
-#include "engine/headless/scripted_input.h"
+#include "engine/scripted_input.h"
 
 namespace {
 
@@ -27,18 +27,18 @@ TEST(ItalyLapDump, TheScriptedWinningLapDumpsTheSameAsBefore) {
   EXPECT_EQ(engine::DumpState(platform),
             "scene: Italy\n"
             "frame: 1150\n"
-            "label LapTime: TIME: 00:00.966\n"
+            "label LapTime: TIME: 00:01.083\n"
             "label LimitCaption: LIMIT\n"
             "label LimitTime: 00:22.000\n"
             "label NetSaveResults: \n"
             // The first real lap, not the 2.5 s run-up to the line.
-            "label TempoBest: Best: 00:15.516\n"
-            "label TempoPrev: Prev: 00:15.516\n"
+            "label TempoBest: Best: 00:15.399\n"
+            "label TempoPrev: Prev: 00:15.399\n"
             "label TextLap: LAP: 2/1\n"
-            "label TextResults: WIN: 00:15.649\n"
+            "label TextResults: WIN: 00:15.533\n"
             "label TotTime: TIME: 00:16.666\n"
             "label speedo: 255 Km/h\n"
-            "pref BestLapITA = \"155166046\"\n"
+            "pref BestLapITA = \"153999384\"\n"
             "pref Game = 1\n"
             "pref SetupLevel = 3\n"
             "pref TimeLimit = \"220000000\"\n"

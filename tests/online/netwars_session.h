@@ -41,11 +41,18 @@ inline void RegisterFixtureTarget(engine::ScriptRegistry& registry) {
   registry.Add<FixtureTarget>("FixtureTarget");
 }
 
+// No write interval and floors low enough for any small time a board test writes, whatever the
+// tracks' lap estimates say.
+inline std::vector<std::string> BoardTestRules() {
+  return {"--write-interval", "0",       "--floor",    "TrackITA=1", "--floor",
+          "TrackSPA=1",       "--floor", "TrackFRA=1", "--floor",    "TrackFIN=1"};
+}
+
 // The reference score server over HTTPS, trusted through the test's own authority; it records
 // every request target it receives.
 class ReferenceServer {
  public:
-  explicit ReferenceServer(std::vector<std::string> extraArgs = {"--write-interval", "0"},
+  explicit ReferenceServer(std::vector<std::string> extraArgs = BoardTestRules(),
                            const std::string& subjectAltName = "IP:127.0.0.1")
       : certificates_(testsupport::MakeTestCertificates(temp_.Path(), subjectAltName)) {
     if (!certificates_.Ok()) return;
