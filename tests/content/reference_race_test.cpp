@@ -160,6 +160,26 @@ TEST(CarWatch, SeesACarDrivenStraightIntoTheWall) {
   EXPECT_LT(watch.framesAllSideRaysOnLine, watch.frames);
 }
 
+// Set off nearly square to the track, the car meets the wall before it can turn; the driver backs
+// out, swings the nose round and still wins the first career race.
+TEST(ReferenceDriver, RecoversFromAWall) {
+  for (const float yaw : {80.0f, -80.0f}) {
+    RaceSetup setup;
+    setup.scene = "Italy";
+    setup.setupLevel = 3;
+    setup.laps = 1;
+    setup.timeLimitTicks = 220000000;
+    setup.startYawDegrees = yaw;
+    CarWatch watch;
+    const RaceResult r = refdriver::RunRace(
+        setup, DriverStyle::Human(),
+        [&watch](engine::Platform& p, const refdriver::ReferenceDriver& d) { watch(p, d); });
+    EXPECT_GE(r.recoveries, 1) << "set off at " << yaw << " degrees";
+    EXPECT_GT(watch.framesInWall, 0) << "set off at " << yaw << " degrees";
+    EXPECT_TRUE(r.won) << "set off at " << yaw << " degrees: " << r.result;
+  }
+}
+
 class ReferenceRace : public testing::TestWithParam<RaceCase> {};
 
 TEST_P(ReferenceRace, HumanWinsAndBothDriveClean) {

@@ -91,6 +91,7 @@ RaceResult RunRace(const RaceSetup& setup, const DriverStyle& style, const Frame
     out.failure = "the scene has no \"supercar\"";
     return out;
   }
+  if (setup.startYawDegrees != 0.0f) car->Rotate({0, 1, 0}, setup.startYawDegrees);
   ReferenceDriver driver(style, setup.setupLevel, setup.dt);
   const double limit =
       setup.maxSeconds > 0 ? setup.maxSeconds : 10.0 + 240.0 * std::max(1, setup.laps);
