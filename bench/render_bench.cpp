@@ -48,6 +48,18 @@ std::string ThousandBoxes(bool isStatic) {
   return json.str();
 }
 
+// A 1280 x 720 window drawing as fast as it can, or nothing (the benchmark then says why).
+std::unique_ptr<engine::sdl::SdlBackend> OpenWindow(benchmark::State& state) {
+  engine::sdl::SdlBackendOptions options;
+  options.vsync = false;  // measure the drawing, not the display's refresh
+  options.sound = false;
+  std::string error;
+  std::unique_ptr<engine::sdl::SdlBackend> backend =
+      engine::sdl::SdlBackend::Create(options, error);
+  if (backend == nullptr) state.SkipWithError(("no window (run under xvfb-run): " + error).c_str());
+  return backend;
+}
+
 void BM_DrawThousandBoxes(benchmark::State& state) {
   const bool isStatic = state.range(0) != 0;
   const fs::path folder =
@@ -55,16 +67,8 @@ void BM_DrawThousandBoxes(benchmark::State& state) {
   fs::create_directories(folder / "scenes");
   std::ofstream(folder / "scenes" / "RenderBench.json") << ThousandBoxes(isStatic);
 
-  engine::sdl::SdlBackendOptions options;
-  options.vsync = false;  // measure the drawing, not the display's refresh
-  options.sound = false;
-  std::string error;
-  std::unique_ptr<engine::sdl::SdlBackend> backend =
-      engine::sdl::SdlBackend::Create(options, error);
-  if (backend == nullptr) {
-    state.SkipWithError(("no window (run under xvfb-run): " + error).c_str());
-    return;
-  }
+  std::unique_ptr<engine::sdl::SdlBackend> backend = OpenWindow(state);
+  if (backend == nullptr) return;
   engine::sdl::SdlBackend& window = *backend;
   engine::Settings settings;
   settings.dataDir = folder / "data";
@@ -95,16 +99,8 @@ BENCHMARK(BM_DrawThousandBoxes)
 
 // Each generated track scene from the chase camera, the car driving on under full throttle.
 void BM_DrawTrack(benchmark::State& state, const char* scene) {
-  engine::sdl::SdlBackendOptions options;
-  options.vsync = false;
-  options.sound = false;
-  std::string error;
-  std::unique_ptr<engine::sdl::SdlBackend> backend =
-      engine::sdl::SdlBackend::Create(options, error);
-  if (backend == nullptr) {
-    state.SkipWithError(("no window (run under xvfb-run): " + error).c_str());
-    return;
-  }
+  std::unique_ptr<engine::sdl::SdlBackend> backend = OpenWindow(state);
+  if (backend == nullptr) return;
   engine::sdl::SdlBackend& window = *backend;
   const fs::path folder =
       fs::temp_directory_path() / ("tiltrace-track-bench-" + std::to_string(::getpid()));

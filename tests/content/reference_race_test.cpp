@@ -140,24 +140,45 @@ void ExpectCleanDriving(const Outcome& o, const DriverStyle& style) {
   EXPECT_EQ(o.result.recoveries, 0) << style.name << " had to back out of a wall";
 }
 
-// The watch itself: a car held on the throttle and never steered leaves the line at the first
-// bend and ends nose first in the wall.
-TEST(CarWatch, SeesACarDrivenStraightIntoTheWall) {
+// The watch itself: quiet for a car standing at the start, and it sees a car put into a wall.
+TEST(CarWatch, SeesACarInAWall) {
   contenttest::BootedTrack track("Italy", [](engine::PreferencesStore& prefs) {
     prefs.SetInt("SetupLevel", 3);
     prefs.SetInt("TotLap", 1);
     prefs.SetString("TimeLimit", "220000000");
   });
   ASSERT_TRUE(track.Booted()) << track.Failure();
-  track.GetPlatform().GetInput().SetKey(engine::Key::Up, true);
+  engine::Object* car = track.Scene().Find("supercar");
+  engine::Object* wall = track.Scene().Find("WallR000");
+  ASSERT_NE(car, nullptr);
+  ASSERT_NE(wall, nullptr);
   const refdriver::ReferenceDriver notDriving(DriverStyle::Ideal(), 3, 1.0f / 60.0f);
   CarWatch watch;
-  for (int frame = 0; frame < 100 + 60 * 8; ++frame) {
-    track.GetPlatform().RunFrame(1.0f / 60.0f);
-    watch(track.GetPlatform(), notDriving);
+  track.GetPlatform().RunFrame(1.0f / 60.0f);
+  watch(track.GetPlatform(), notDriving);
+  EXPECT_EQ(watch.framesInWall, 0);
+  EXPECT_EQ(watch.framesOffRoad, 0);
+  EXPECT_EQ(watch.framesAllSideRaysOnLine, 1);
+  car->SetWorldPosition(wall->WorldPosition());
+  track.GetPlatform().RunFrame(1.0f / 60.0f);
+  watch(track.GetPlatform(), notDriving);
+  EXPECT_EQ(watch.framesInWall, 1);
+}
+
+// Set off nearly square to the track, the car meets the wall before it can turn; the driver backs
+// out, swings the nose round and still wins the first career race.
+TEST(ReferenceDriver, RecoversFromAWall) {
+  for (const float yaw : {80.0f, -80.0f}) {
+    RaceSetup setup;
+    setup.scene = "Italy";
+    setup.setupLevel = 3;
+    setup.laps = 1;
+    setup.timeLimitTicks = 220000000;
+    setup.startYawDegrees = yaw;
+    const RaceResult r = refdriver::RunRace(setup, DriverStyle::Human());
+    EXPECT_GE(r.recoveries, 1) << "set off at " << yaw << " degrees";
+    EXPECT_TRUE(r.won) << "set off at " << yaw << " degrees: " << r.result;
   }
-  EXPECT_GT(watch.framesInWall, 0);
-  EXPECT_LT(watch.framesAllSideRaysOnLine, watch.frames);
 }
 
 class ReferenceRace : public testing::TestWithParam<RaceCase> {};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "centre_line.h"
+#include "rounded_rectangle.h"
 #include "track_build.h"
 #include "track_error.h"
 
@@ -15,18 +16,7 @@ namespace {
 using nlohmann::json;
 using trackbuild::TrackError;
 
-// A 100 x 60 rectangle with corners of radius 20, clockwise: 600.7 units round.
-json RoundedRectangle() {
-  return json::parse(R"({
-    "scene": "Box", "tag": "BOX",
-    "road": {"width": 10, "kerbWidth": 0.5},
-    "walls": {"offset": 7, "height": 1.5, "thickness": 0.5},
-    "path": [
-      {"straight": 100}, {"arc": 90, "radius": 20}, {"straight": 60}, {"arc": 90, "radius": 20},
-      {"straight": 100}, {"arc": 90, "radius": 20}, {"straight": 60}, {"arc": 90, "radius": 20}],
-    "start": 20, "finish": 32, "checkpoints": [150, 300], "faultBoxes": [12]
-  })");
-}
+using contenttest::RoundedRectangle;
 
 std::string BuildError(const json& description) {
   try {

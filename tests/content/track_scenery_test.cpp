@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "rounded_rectangle.h"
 #include "scenery.h"
 #include "track_build.h"
 #include "track_error.h"
@@ -17,17 +18,9 @@ namespace {
 
 using nlohmann::json;
 
-// A 100 x 60 rectangle with corners of radius 20, clockwise: 600.7 units round.
+// The builder tests' rectangle with every material the scenery kinds use.
 json Rectangle() {
-  json d = json::parse(R"({
-    "scene": "Box", "tag": "BOX",
-    "road": {"width": 10, "kerbWidth": 0.5},
-    "walls": {"offset": 7, "height": 1.5, "thickness": 0.5},
-    "path": [
-      {"straight": 100}, {"arc": 90, "radius": 20}, {"straight": 60}, {"arc": 90, "radius": 20},
-      {"straight": 100}, {"arc": 90, "radius": 20}, {"straight": 60}, {"arc": 90, "radius": 20}],
-    "start": 20, "finish": 32, "checkpoints": [150, 300], "faultBoxes": [12]
-  })");
+  json d = contenttest::RoundedRectangle();
   for (const char* m : {"Road", "Wall", "KerbRed", "KerbWhite", "Line", "Grass", "FinishWhite",
                         "FinishBlack", "Post", "FlagGreen", "FlagWhite", "FlagRed", "Pine",
                         "PineTop", "Trunk", "Stand", "Crowd", "StandRoof", "Water"})

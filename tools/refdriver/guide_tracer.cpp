@@ -42,20 +42,51 @@ bool GuideTracer::FindAcross(engine::PhysicsWorld& physics, GroundPoint at, Grou
   return any;
 }
 
+GroundPoint GuideTracer::LineDirectionNear(engine::PhysicsWorld& physics, GroundPoint on,
+                                           GroundPoint forward) {
+  GroundPoint best = forward;
+  float bestMiss = 1e9f;
+  // Candidate directions within a right angle either side of the car's heading: the one whose
+  // step lands closest to the line is the line's direction.
+  for (int degrees = -90; degrees <= 90; degrees += 10) {
+    const float a = degrees * 3.14159265f / 180.0f;
+    const GroundPoint d{forward.x * std::cos(a) + forward.z * std::sin(a),
+                        -forward.x * std::sin(a) + forward.z * std::cos(a)};
+    const GroundPoint guess{on.x + d.x * kStep, on.z + d.z * kStep};
+    GroundPoint found;
+    if (!FindAcross(physics, guess, RightOf(d), 3.0f, found)) continue;
+    const float miss = std::hypot(found.x - guess.x, found.z - guess.z);
+    if (miss < bestMiss) bestMiss = miss, best = Normalised({found.x - on.x, found.z - on.z});
+  }
+  return best;
+}
+
 std::vector<GroundPoint> GuideTracer::Trace(engine::PhysicsWorld& physics,
                                             const engine::Object& car, float length) {
   const engine::Vec3 p = car.WorldPosition();
   const engine::Vec3 f3 = car.TransformDirection({0, 0, 1});
   const GroundPoint forward = Normalised({f3.x, f3.z});
   std::vector<GroundPoint> points;
+  // The line beside the car: across the car first, then, for a car standing askew to it, along
+  // and slantwise.
   GroundPoint first;
-  if (!FindAcross(physics, {p.x, p.z}, RightOf(forward), 15.0f, first)) {
+  bool found = false;
+  for (const GroundPoint across :
+       {RightOf(forward), forward, Normalised({forward.x + forward.z, forward.z - forward.x}),
+        Normalised({forward.x - forward.z, forward.z + forward.x})}) {
+    if (FindAcross(physics, {p.x, p.z}, across, 15.0f, first)) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
     knowsDirection_ = false;
     return points;
   }
   // Follow the line the way it was followed last frame; a car turned round still knows which
-  // way the lap runs.
-  GroundPoint d = knowsDirection_ ? direction_ : forward;
+  // way the lap runs. A car that has lost it looks round for the line's own direction, the
+  // way it faces rather than back.
+  GroundPoint d = knowsDirection_ ? direction_ : LineDirectionNear(physics, first, forward);
   points.push_back(first);
   float turn = 0.0f;  // heading change per step, carried forward to predict the next point
   for (float along = 0.0f; along < length; along += kStep) {

@@ -30,6 +30,10 @@ class GuideTracer {
   static bool FindAcross(engine::PhysicsWorld& physics, GroundPoint at, GroundPoint normal,
                          float halfWidth, GroundPoint& found);
 
+  // Which way the line runs at `on`, seen from a car heading `forward` that has lost it.
+  static GroundPoint LineDirectionNear(engine::PhysicsWorld& physics, GroundPoint on,
+                                       GroundPoint forward);
+
   bool knowsDirection_ = false;
   GroundPoint direction_;  // of the line beside the car, as traced last frame
 };

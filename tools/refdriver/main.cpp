@@ -10,7 +10,8 @@ namespace {
 
 int Usage() {
   std::cerr << "usage: refdriver --scene NAME [--level 0..5] [--laps N] [--driver ideal|human]\n"
-               "                 [--limit SECONDS] [--game STAGE] [--online] [--dt SECONDS]\n";
+               "                 [--limit SECONDS] [--game STAGE] [--online] [--dt SECONDS]\n"
+               "                 [--yaw DEGREES]   (the car set off askew)\n";
   return 2;
 }
 
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
       if (!refdriver::DriverStyle::FromName(argv[++i], style)) return Usage();
     } else if (hasValue && arg == "--limit") {
       if (!ReadDouble(argv[++i], limitSeconds) || !(limitSeconds > 0)) return Usage();
+    } else if (hasValue && arg == "--yaw") {
+      double yaw = 0.0;
+      if (!ReadDouble(argv[++i], yaw)) return Usage();
+      setup.startYawDegrees = static_cast<float>(yaw);
     } else if (hasValue && arg == "--dt") {
       if (!ReadDouble(argv[++i], dt) || !(dt > 0 && dt <= 0.1)) return Usage();
     } else {

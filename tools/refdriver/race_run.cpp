@@ -83,13 +83,14 @@ RaceResult RunRace(const RaceSetup& setup, const DriverStyle& style, const Frame
     out.failure = platform.Failure();
     return out;
   }
-  out.booted = true;
   const std::string scene = setup.scene;
   engine::Object* car = platform.CurrentScene().Find("supercar");
   if (!car) {
-    out.failure = "the scene has no \"supercar\"";
+    out.failure = "the scene has no \"supercar\": not a track";
     return out;
   }
+  out.booted = true;
+  if (setup.startYawDegrees != 0.0f) car->Rotate({0, 1, 0}, setup.startYawDegrees);
   ReferenceDriver driver(style, setup.setupLevel, setup.dt);
   const double limit =
       setup.maxSeconds > 0 ? setup.maxSeconds : 10.0 + 240.0 * std::max(1, setup.laps);

@@ -21,6 +21,9 @@ struct RaceSetup {
   int netWar = 0;
   float dt = 1.0f / 60.0f;
   double maxSeconds = 0.0;  // 0: room for every lap at a crawl
+  // Turns the car about its vertical axis before the race: a car set off askew, to see the
+  // driver find its way back (into a wall and out of it, if need be).
+  float startYawDegrees = 0.0f;
 };
 
 struct RaceResult {

@@ -77,12 +77,6 @@ ReferenceDriver::Hands ReferenceDriver::Decide(const std::vector<GroundPoint>& l
                                 engine::Vec3(static_cast<float>(std::sin(midHeading)), 0.0f,
                                              static_cast<float>(std::cos(midHeading)));
 
-  // Backing out of a wall: straight back, then on again.
-  if (reverseSeconds_ > 0.0) {
-    reverseSeconds_ -= dt_;
-    hands.brake = true;
-    return hands;
-  }
   if (line.size() < 2) {
     // Lost the line: creep on and let the steering of the last frames carry.
     hands.throttle = speed_ < 10.0;
@@ -100,6 +94,15 @@ ReferenceDriver::Hands ReferenceDriver::Decide(const std::vector<GroundPoint>& l
   const double yawDegrees =
       2.0 * std::max(speed_, 5.0) * std::sin(alpha) / distance * kDegreesPerRadian;
   hands.steer = static_cast<float>(std::clamp(yawDegrees / car_.turnRate * 1.5, -1.0, 1.0));
+
+  // Backing out of a wall: reversing slowly a steering value within the low-speed limit turns
+  // the car the way it is given, so the nose swings round towards the line.
+  if (reverseSeconds_ > 0.0) {
+    reverseSeconds_ -= dt_;
+    hands.brake = true;
+    hands.steer = alpha > 0 ? 0.6f : -0.6f;
+    return hands;
+  }
 
   // A late driver judges the speed its pedals already on their way will have given the car.
   double expected = speed_;
@@ -143,7 +146,7 @@ void ReferenceDriver::Drive(engine::PhysicsWorld& physics, const engine::Object&
   if (drivenSeconds_ > 1.0 && pushing && std::abs(speed_) < 2.0 && reverseSeconds_ <= 0.0) {
     stuckSeconds_ += dt_;
     if (stuckSeconds_ > 0.6) {
-      reverseSeconds_ = 1.6;
+      reverseSeconds_ = 2.0;
       stuckSeconds_ = 0.0;
       ++recoveries_;
     }

@@ -77,7 +77,7 @@ void AddPieces(const TrackDescription& t, const CentreLine& line, const std::vec
     }
 
     const GroundBox g = StripAlong(p, 0.0, GuideBand::kWidth / 2);
-    json line = PlacedObject(Numbered(MarkerNames::kGuidePrefix, i), g);
+    json line = PlacedObject(Numbered(MarkerNames::Guide(t).c_str(), i), g);
     line["collider"] = BoxCollider(GuideBand::kWidth, GuideBand::kTop - GuideBand::kBottom,
                                    g.length, (GuideBand::kTop + GuideBand::kBottom) / 2);
     guide.push_back(line);

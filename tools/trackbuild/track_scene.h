@@ -16,7 +16,9 @@ struct MarkerNames {
   static std::string FaultBox(const TrackDescription& t, std::size_t i) {
     return "FaultBox" + std::to_string(i + 1) + t.tag;
   }
-  static constexpr const char* kGuidePrefix = "Traiettoria";
+  // Guide-line pieces carry the tag too ("TraiettoriaITA000"): the race only asks how the name
+  // begins, and a piece found in a scene tells which track it belongs to.
+  static std::string Guide(const TrackDescription& t) { return "Traiettoria" + t.tag; }
 };
 
 // The guide line's colliders span this height band above the road: over the reach of the forward
