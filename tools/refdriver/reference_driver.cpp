@@ -146,7 +146,9 @@ void ReferenceDriver::Drive(engine::PhysicsWorld& physics, const engine::Object&
   if (drivenSeconds_ > 1.0 && pushing && std::abs(speed_) < 2.0 && reverseSeconds_ <= 0.0) {
     stuckSeconds_ += dt_;
     if (stuckSeconds_ > 0.6) {
-      reverseSeconds_ = 2.0;
+      // Long enough to swing the nose round; longer, and a car that hit the wall by the start
+      // backs into view of the fault box behind it.
+      reverseSeconds_ = 1.5;
       stuckSeconds_ = 0.0;
       ++recoveries_;
     }
