@@ -13,11 +13,6 @@ using Duration = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
 // does not count, and a headless run is reproducible.
 class Clock {
  public:
-  // The clock has one mode; the name stays for callers that spell it out.
-  enum class Mode { Simulated };
-  Clock() = default;
-  explicit Clock(Mode) {}
-
   Duration Now() const { return now_; }
   void Advance(Duration step) { now_ += step; }
 

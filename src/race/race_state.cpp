@@ -4,7 +4,7 @@
 namespace race {
 
 const engine::Clock& IdleClock() {
-  static const engine::Clock clock(engine::Clock::Mode::Simulated);
+  static const engine::Clock clock;
   return clock;
 }
 
