@@ -6,7 +6,9 @@ bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target tiltrace tiltrace_content
 if [ $# -eq 0 ]; then
-  # Until the main menu exists: the first career race (setup level 3, one lap, 22 s on Italy).
-  set -- --scene Italy --set-int SetupLevel=3 --set-int TotLap=1 --set-text TimeLimit=220000000
+  # Until the intro scene exists: a new player (no store yet) starts the career on "Welcome",
+  # everyone else on the main menu.
+  prefs="${XDG_DATA_HOME:-$HOME/.local/share}/tiltrace/prefs.sqlite"
+  if [ -e "$prefs" ]; then set -- --scene MainMenu; else set -- --scene Welcome; fi
 fi
 exec ./build/release/tiltrace "$@"
