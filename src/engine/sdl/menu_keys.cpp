@@ -76,6 +76,10 @@ bool MenuKeyDown(SDL_Keycode key, bool shift, Platform& platform) {
 }
 
 void MenuPadButton(Uint8 button, Platform& platform) {
+  const bool dpad =
+      button == SDL_CONTROLLER_BUTTON_DPAD_UP || button == SDL_CONTROLLER_BUTTON_DPAD_DOWN ||
+      button == SDL_CONTROLLER_BUTTON_DPAD_LEFT || button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+  if (dpad && !ArrowsMoveFocus(platform)) return;
   switch (button) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
       Apply(Move::Previous, platform);

@@ -14,7 +14,7 @@ namespace engine::sdl {
 // drive in a race). True when the key was used.
 bool MenuKeyDown(SDL_Keycode key, bool shift, Platform& platform);
 
-// A gamepad button: the d-pad moves the focus, A presses, B goes back.
+// A gamepad button: the d-pad moves the focus (where the arrows do), A presses, B goes back.
 void MenuPadButton(Uint8 button, Platform& platform);
 
 }  // namespace engine::sdl
