@@ -7,9 +7,9 @@
 namespace career {
 
 namespace {
-void Paint(const engine::Scene& scene, const std::string& name,
+void Paint(const engine::Scene& scene, const std::string& who, const std::string& name,
            const std::shared_ptr<engine::Material>& material) {
-  engine::Object* object = scene.Find(name);
+  engine::Object* object = FindObject(scene, who, name);
   if (object != nullptr && material != nullptr) object->SetMaterial(material);
 }
 }  // namespace
@@ -38,9 +38,10 @@ void MenuEngine::Start() {
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
   // Whatever came before, the next race from here is a career race.
   prefs.SetInt("NetWar", 0);
-  CarX = CurrentScene().Find("supercar");
+  CarX = FindObject(CurrentScene(), ClassName(), "supercar");
   Game = prefs.GetInt("Game");
-  if (engine::Widget* fine = FindWidget(CurrentScene(), "TextFine")) fine->SetDrawn(false);
+  if (engine::Widget* fine = FindWidget(CurrentScene(), ClassName(), "TextFine"))
+    fine->SetDrawn(false);
   const std::optional<StageRow> row = FindStage(Game);
   if (row) WriteStage(*row);  // an unknown stage writes nothing, leaves picture and captions
   Paint();
@@ -53,7 +54,7 @@ void MenuEngine::WriteStage(const StageRow& row) {
   const engine::Scene& scene = CurrentScene();
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
   if (Game == kClosingStage) {
-    if (engine::Widget* fine = FindWidget(scene, "TextFine")) fine->SetDrawn(true);
+    if (engine::Widget* fine = FindWidget(scene, ClassName(), "TextFine")) fine->SetDrawn(true);
   }
   prefs.SetInt("SetupLevel", row.setupLevel);
   prefs.SetInt("TotLap", row.totLap);
@@ -67,14 +68,14 @@ void MenuEngine::WriteStage(const StageRow& row) {
   prefs.SetString("ColorBodykit", row.colorBodykit);
 
   if (row.reward >= 0) {
-    if (engine::Widget* picture = FindWidget(scene, "ImgReward")) {
+    if (engine::Widget* picture = FindWidget(scene, ClassName(), "ImgReward")) {
       picture->picture = RewardPicture(row.reward);
     }
   } else {
-    SetShown(scene, "ImgReward", false);
+    SetShown(scene, ClassName(), "ImgReward", false);
   }
-  SetShown(scene, "ScrittaCentro", row.captions != Captions::Hidden);
-  SetShown(scene, "ScrittaWelcome", row.captions == Captions::Welcome);
+  SetShown(scene, ClassName(), "ScrittaCentro", row.captions != Captions::Hidden);
+  SetShown(scene, ClassName(), "ScrittaWelcome", row.captions == Captions::Welcome);
 }
 
 const std::string& MenuEngine::RewardPicture(int reward) const {
@@ -85,21 +86,21 @@ const std::string& MenuEngine::RewardPicture(int reward) const {
 void MenuEngine::Paint() {
   const engine::Scene& scene = CurrentScene();
   if (Game == 0) {
-    career::Paint(scene, "bodyKit", ColYellow);
-    career::Paint(scene, "spoiler", ColYellow);
-    career::Paint(scene, "panda", SkinYellow);
+    career::Paint(scene, ClassName(), "bodyKit", ColYellow);
+    career::Paint(scene, ClassName(), "spoiler", ColYellow);
+    career::Paint(scene, ClassName(), "panda", SkinYellow);
   } else if (Game >= 9) {
     // The final livery, also for a stage beyond the table.
-    career::Paint(scene, "bodyKit", SkinMartBodyKit);
-    career::Paint(scene, "spoiler", SkinMartSpoiler);
-    career::Paint(scene, "panda", SkinMartPanda);
+    career::Paint(scene, ClassName(), "bodyKit", SkinMartBodyKit);
+    career::Paint(scene, ClassName(), "spoiler", SkinMartSpoiler);
+    career::Paint(scene, ClassName(), "panda", SkinMartPanda);
   }
 }
 
 void MenuEngine::ShowTexts(const std::optional<StageRow>& row) {
   const engine::Scene& scene = CurrentScene();
-  auto set = [&scene](const char* name, const char* text) {
-    if (engine::Widget* label = FindWidget(scene, name)) label->SetText(text);
+  auto set = [this, &scene](const char* name, const char* text) {
+    if (engine::Widget* label = FindWidget(scene, ClassName(), name)) label->SetText(text);
   };
   set("TextHP", row ? row->hp : kUnknownText);
   set("TextGrip", row ? row->grip : kUnknownText);
@@ -120,13 +121,15 @@ void MenuEngine::FitParts() {
   const Parts& parts = kByLevel[SetupLevel];
   const engine::Scene& scene = CurrentScene();
   if (parts.lifted) {
-    if (engine::Object* chassis = scene.Find("Telaio")) chassis->Translate({0.0f, 0.07f, 0.0f});
+    if (engine::Object* chassis = FindObject(scene, ClassName(), "Telaio")) {
+      chassis->Translate({0.0f, 0.07f, 0.0f});
+    }
   }
-  SetShown(scene, "bodyKit", parts.bodyKit);
-  SetShown(scene, "spoiler", parts.spoiler);
-  SetShown(scene, "RuoteStd", parts.standardWheels);
-  SetShown(scene, "ruoteGrosse", parts.largeWheels);
-  SetShown(scene, "scarico", parts.exhaust);
+  SetShown(scene, ClassName(), "bodyKit", parts.bodyKit);
+  SetShown(scene, ClassName(), "spoiler", parts.spoiler);
+  SetShown(scene, ClassName(), "RuoteStd", parts.standardWheels);
+  SetShown(scene, ClassName(), "ruoteGrosse", parts.largeWheels);
+  SetShown(scene, ClassName(), "scarico", parts.exhaust);
 }
 
 void MenuEngine::Update() {

@@ -25,12 +25,12 @@ OptionsEnigine::OptionsEnigine() {
 }
 
 void OptionsEnigine::Start() {
-  UserTxt = FindWidget(CurrentScene(), "TextEgg");
-  SliderCam = FindWidget(CurrentScene(), "SliderCam");
+  UserTxt = FindWidget(CurrentScene(), ClassName(), "TextEgg");
+  SliderCam = FindWidget(CurrentScene(), ClassName(), "SliderCam");
   if (SliderCam != nullptr) {
     SliderCam->SetValue(static_cast<float>(GetPlatform().Prefs().GetInt("SliderCam")));
   }
-  Career = FindWidget(CurrentScene(), "TextCareer");
+  Career = FindWidget(CurrentScene(), ClassName(), "TextCareer");
   if (Career != nullptr) Career->SetText("");
 }
 

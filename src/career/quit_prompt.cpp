@@ -1,13 +1,16 @@
 // The main menu's quit confirmation panel.
 #include "career/quit_prompt.h"
 
+#include "career/scene_moves.h"
 #include "engine/platform.h"
 
 namespace career {
 
 namespace {
 void FocusOn(engine::Platform& platform, const engine::Scene& scene, const char* name) {
-  if (engine::Object* object = scene.Find(name)) platform.Ui().SetKeyFocus(object->GetWidget());
+  if (engine::Widget* widget = FindWidget(scene, "QuitPrompt", name)) {
+    platform.Ui().SetKeyFocus(widget);
+  }
 }
 }  // namespace
 
@@ -17,7 +20,7 @@ QuitPrompt::QuitPrompt() {
 }
 
 void QuitPrompt::Start() {
-  menuButtons_ = CurrentScene().Find("MenuButtons");
+  menuButtons_ = FindObject(CurrentScene(), ClassName(), "MenuButtons");
   Self().SetShown(false);
 }
 

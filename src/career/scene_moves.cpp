@@ -14,13 +14,24 @@ void GoTo(engine::Platform& platform, const std::string& name) {
   platform.RequestSceneLoad(name);
 }
 
-engine::Widget* FindWidget(const engine::Scene& scene, const std::string& name) {
+engine::Object* FindObject(const engine::Scene& scene, const std::string& who,
+                           const std::string& name) {
   engine::Object* object = scene.Find(name);
+  if (object == nullptr) {
+    engine::Log(who + ": scene object \"" + name + "\" is missing or hidden");
+  }
+  return object;
+}
+
+engine::Widget* FindWidget(const engine::Scene& scene, const std::string& who,
+                           const std::string& name) {
+  engine::Object* object = FindObject(scene, who, name);
   return object != nullptr ? object->GetWidget() : nullptr;
 }
 
-void SetShown(const engine::Scene& scene, const std::string& name, bool shown) {
-  if (engine::Object* object = scene.Find(name)) object->SetShown(shown);
+void SetShown(const engine::Scene& scene, const std::string& who, const std::string& name,
+              bool shown) {
+  if (engine::Object* object = FindObject(scene, who, name)) object->SetShown(shown);
 }
 
 }  // namespace career

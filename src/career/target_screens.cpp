@@ -15,10 +15,10 @@ void TargetScreen::Start() {
   const std::int32_t laps = prefs.GetInt("TotLap");
   const std::string limit = prefs.GetString("TimeLimit");
   // A limit that is not a Ticks text shows as no time rather than a made-up one.
-  if (engine::Widget* time = FindWidget(CurrentScene(), "TextTime")) {
+  if (engine::Widget* time = FindWidget(CurrentScene(), ClassName(), "TextTime")) {
     time->SetText(common::trasformaTempoStr(limit));
   }
-  if (engine::Widget* lapText = FindWidget(CurrentScene(), "TextLaps")) {
+  if (engine::Widget* lapText = FindWidget(CurrentScene(), ClassName(), "TextLaps")) {
     lapText->SetText(std::to_string(laps));
   }
 }

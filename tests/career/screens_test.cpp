@@ -103,6 +103,19 @@ TEST(MainMenu, AfterAnOnlineRaceTheCareerRaceIsWrittenAgain) {
   EXPECT_EQ(menu.Prefs().GetString("Track"), "TrackITA");
 }
 
+TEST(MainMenu, AMenuSceneWithoutTheCarOrItsTextsNamesWhatIsMissingAndStillWritesTheRace) {
+  CareerSession menu("career_bare_menu", Seed{{{"Game", 4}}, {}});
+  ASSERT_TRUE(menu.Booted()) << menu.Session().Failure();
+  menu.Frames(3);
+  for (const char* name : {"supercar", "scarico", "bodyKit", "ImgReward", "TextReward"}) {
+    EXPECT_THAT(menu.Log(), HasSubstr(std::string("MenuEngine: scene object \"") + name +
+                                      "\" is missing or hidden"));
+  }
+  EXPECT_EQ(menu.Text("TextHP"), "280 HP");
+  EXPECT_EQ(menu.Prefs().GetInt("TotLap"), 3);
+  EXPECT_EQ(menu.Prefs().GetString("Location"), "ita");
+}
+
 TEST(CarScript, LogsOnEveryPhysicsStepOfATriggerStayAndChangesNothing) {
   // 0.02 s frames: one 50 Hz physics step each.
   CareerSession zone("career_trigger", Seed{{{"Game", 3}}, {}}, 0.02f);
