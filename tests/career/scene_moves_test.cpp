@@ -88,7 +88,9 @@ TEST_P(SceneMoves, TheControlLeadsToItsScene) {
   CareerSession screen(c.from, c.seed);
   ASSERT_TRUE(screen.Booted()) << screen.Session().Failure();
   // The router moves on before the first frame: nothing of "Welcome" is ever drawn.
-  if (std::string(c.events).empty()) EXPECT_EQ(screen.SceneName(), c.to);
+  if (std::string(c.events).empty()) {
+    EXPECT_EQ(screen.SceneName(), c.to);
+  }
   screen.Play(c.events, 3);
   EXPECT_FALSE(screen.Session().GetPlatform().Failed()) << screen.Session().Failure();
   EXPECT_FALSE(screen.Session().GetPlatform().QuitRequested());
