@@ -40,8 +40,10 @@ void MenuEngine::Start() {
   prefs.SetInt("NetWar", 0);
   CarX = FindObject(CurrentScene(), ClassName(), "supercar");
   Game = prefs.GetInt("Game");
-  if (engine::Widget* fine = FindWidget(CurrentScene(), ClassName(), "TextFine"))
+  // The closing text stays in the scene but is not drawn (stage 10 turns it on again).
+  if (engine::Widget* fine = FindWidget(CurrentScene(), ClassName(), "TextFine")) {
     fine->SetDrawn(false);
+  }
   const std::optional<StageRow> row = FindStage(Game);
   if (row) WriteStage(*row);  // an unknown stage writes nothing, leaves picture and captions
   Paint();
