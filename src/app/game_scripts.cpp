@@ -1,6 +1,7 @@
 // Registers every script class of the game with the engine, by class name.
 #include "app/game_scripts.h"
 
+#include "career/career_scripts.h"
 #include "online/online_scripts.h"
 #include "online/score_submission.h"
 #include "race/race_scripts.h"
@@ -10,6 +11,7 @@ namespace app {
 void RegisterGameScripts(engine::ScriptRegistry& registry) {
   race::RegisterRaceScripts(registry, online::MakeScoreSubmission);
   online::RegisterOnlineScripts(registry);
+  career::RegisterCareerScripts(registry);
 }
 
 }  // namespace app

@@ -43,6 +43,9 @@ class Scene {
   }
 
   Environment environment;
+  // Menus: the arrow keys (and a gamepad's d-pad) move the keyboard focus. Off in races, where
+  // they drive.
+  bool arrowKeyFocus = false;
 
   // Built once the scene's objects are in place (the loader does it).
   void BuildPhysics();

@@ -75,6 +75,7 @@ class Loader {
     if (!root.is_object()) throw LoadError{"the file must hold one JSON object"};
     if (root.contains("materials")) ReadMaterials(root.at("materials"));
     if (root.contains("environment")) ReadEnvironment(root.at("environment"));
+    scene_.arrowKeyFocus = root.value("arrowKeyFocus", false);
     if (root.contains("objects")) {
       const json& objects = root.at("objects");
       if (!objects.is_array()) throw LoadError{"'objects' must be a list"};
@@ -225,11 +226,17 @@ class Loader {
                                       : TextAlign::Center;
     widget.columns = static_cast<int>(std::clamp(w.value("columns", 1.0f), 1.0f, 8.0f));
     widget.picture = w.value("picture", std::string());
+    // A picture another build step has not made (yet) gives way to its stand-in.
+    if (w.contains("fallbackPicture") && !widget.picture.empty() &&
+        widget.picture.rfind("builtin:", 0) != 0 && !platform_.Content().Resolve(widget.picture)) {
+      widget.picture = w.at("fallbackPicture").get<std::string>();
+    }
     widget.SetTint(ReadColor(w, "tint", widget.Tint()));
     widget.minValue = w.value("min", widget.minValue);
     widget.maxValue = w.value("max", widget.maxValue);
     widget.SetValue(w.value("value", widget.minValue));
     widget.placeholder = w.value("placeholder", std::string());
+    widget.back = w.value("back", false);
     for (const char* event : {"onClick", "onEnter", "onExit", "onSubmit", "onValueChanged"}) {
       if (w.contains(event)) {
         bindings_.push_back({&widget, event, w.at(event).get<std::string>(), object.Name()});

@@ -2,12 +2,16 @@
 #include "engine/ui_events.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/scene.h"
 
 namespace engine {
 
 namespace {
+// The controls that take pointers, and so the keyboard focus, on shown objects in scene order.
+std::vector<Widget*> ShownControls(const Scene& scene);
+
 bool TakesPointer(const Widget& widget) {
   return widget.Kind() == WidgetKind::Button || widget.Kind() == WidgetKind::Slider ||
          widget.Kind() == WidgetKind::TextInput;
@@ -18,11 +22,20 @@ float SliderValueAt(const Widget& widget, Vec2 position, Vec2 screenSize) {
   const float t = rect.width > 0 ? (position.x - rect.x) / rect.width : 0.0f;
   return widget.minValue + std::clamp(t, 0.0f, 1.0f) * (widget.maxValue - widget.minValue);
 }
+std::vector<Widget*> ShownControls(const Scene& scene) {
+  std::vector<Widget*> controls;
+  for (Object* object : scene.Objects()) {
+    Widget* widget = object->GetWidget();
+    if (widget != nullptr && TakesPointer(*widget) && object->Shown()) controls.push_back(widget);
+  }
+  return controls;
+}
 }  // namespace
 
 void UiEvents::Reset() {
   pointers_.clear();
   focused_ = nullptr;
+  keyFocus_ = nullptr;
 }
 
 Widget* UiEvents::WidgetAt(const Scene& scene, Vec2 position, Vec2 screenSize) {
@@ -109,6 +122,51 @@ void UiEvents::PointerGone(int pointer) {
   if (it == pointers_.end()) return;
   if (it->second.hovered != nullptr) Exit(pointer, *it->second.hovered);
   pointers_.erase(pointer);
+}
+
+void UiEvents::MoveKeyFocus(const Scene& scene, int step) {
+  const std::vector<Widget*> controls = ShownControls(scene);
+  if (controls.empty()) {
+    keyFocus_ = nullptr;
+    return;
+  }
+  const auto count = static_cast<int>(controls.size());
+  const auto at = std::find(controls.begin(), controls.end(), keyFocus_);
+  int index = step > 0 ? 0 : count - 1;
+  if (at != controls.end()) {
+    index = (static_cast<int>(at - controls.begin()) + (step > 0 ? 1 : count - 1)) % count;
+  }
+  keyFocus_ = controls[static_cast<std::size_t>(index)];
+  if (focused_ != keyFocus_) focused_ = nullptr;  // moving on ends typing
+}
+
+void UiEvents::PressKeyFocus(const Scene& scene) {
+  const std::vector<Widget*> controls = ShownControls(scene);
+  // A control hidden since it took the focus is not pressed.
+  if (std::find(controls.begin(), controls.end(), keyFocus_) == controls.end()) return;
+  if (keyFocus_->Kind() == WidgetKind::Button) Click(*keyFocus_);
+  if (keyFocus_->Kind() == WidgetKind::TextInput) focused_ = keyFocus_;
+}
+
+bool UiEvents::NudgeFocusedSlider(const Scene& scene, int direction) {
+  const std::vector<Widget*> controls = ShownControls(scene);
+  if (std::find(controls.begin(), controls.end(), keyFocus_) == controls.end() ||
+      keyFocus_->Kind() != WidgetKind::Slider) {
+    return false;
+  }
+  const float step = (keyFocus_->maxValue - keyFocus_->minValue) / 20.0f;
+  SetSlider(*keyFocus_, keyFocus_->Value() + step * static_cast<float>(direction));
+  return true;
+}
+
+bool UiEvents::Back(const Scene& scene) {
+  Widget* back = nullptr;
+  for (Widget* control : ShownControls(scene)) {
+    if (control->back) back = control;
+  }
+  if (back == nullptr) return false;
+  Click(*back);
+  return true;
 }
 
 }  // namespace engine

@@ -38,6 +38,19 @@ class UiEvents {
   void SetFocused(Widget* widget) { focused_ = widget; }
   Widget* Hovered(int pointer) const;
 
+  // Keyboard and gamepad focus: a visible focus that moves among the shown controls in scene
+  // order, wrapping around. `step` +1 is the next control, -1 the previous; with no focus yet,
+  // +1 takes the first control and -1 the last.
+  Widget* KeyFocus() const { return keyFocus_; }
+  void SetKeyFocus(Widget* widget) { keyFocus_ = widget; }
+  void MoveKeyFocus(const Scene& scene, int step);
+  // Enter or a gamepad's A: clicks a focused button, starts typing into a focused text input.
+  void PressKeyFocus(const Scene& scene);
+  // Left and right on a focused slider: a twentieth of its range. False when no slider has focus.
+  bool NudgeFocusedSlider(const Scene& scene, int direction);
+  // The back key: clicks the last shown control marked `back`. False when the scene has none.
+  bool Back(const Scene& scene);
+
   // The topmost pointer-taking widget under `position`: the last shown one in scene order.
   static Widget* WidgetAt(const Scene& scene, Vec2 position, Vec2 screenSize);
 
@@ -48,6 +61,7 @@ class UiEvents {
   };
   std::map<int, PointerState> pointers_;
   Widget* focused_ = nullptr;
+  Widget* keyFocus_ = nullptr;
 };
 
 }  // namespace engine

@@ -77,6 +77,9 @@ class Widget {
   // Text input: the hint shown while the text is empty.
   std::string placeholder;
 
+  // Pressed by the back key (Escape, a gamepad's B, the phone's back button).
+  bool back = false;
+
   // Pointer handlers registered at run time; the scene's own bindings are added the same way.
   void AddPointerEnter(PointerHandler handler) { enterHandlers_.push_back(std::move(handler)); }
   void AddPointerExit(PointerHandler handler) { exitHandlers_.push_back(std::move(handler)); }

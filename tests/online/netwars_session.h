@@ -29,18 +29,6 @@ inline bool Stored(const engine::PreferencesStore& prefs, const std::string& key
   return false;
 }
 
-// The target screens' stand-in (tests/fixtures/scenes/Targets*.json): its start button loads the
-// scene named by the "race" parameter.
-class FixtureTarget : public engine::Script {
- public:
-  FixtureTarget() { Publish("StartRace", &FixtureTarget::StartRace); }
-  void StartRace() { GetPlatform().RequestSceneLoad(Param("race")); }
-};
-
-inline void RegisterFixtureTarget(engine::ScriptRegistry& registry) {
-  registry.Add<FixtureTarget>("FixtureTarget");
-}
-
 // No write interval and floors low enough for any small time a board test writes, whatever the
 // tracks' lap estimates say.
 inline std::vector<std::string> BoardTestRules() {
@@ -122,7 +110,6 @@ class NetWarsSession {
     options.serverUrl = std::move(serverUrl);
     options.caFile = std::move(caFile);
     options.input = std::move(input);
-    options.registerExtra = &RegisterFixtureTarget;
     return options;
   }
 

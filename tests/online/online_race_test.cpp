@@ -77,13 +77,17 @@ TEST(OnlineRoad, AWonRaceSendsOneWriteThatTheNextLeaderboardLists) {
   ReferenceServer server({"--write-interval", "0", "--floor", "TrackITA=1"});
   ASSERT_EQ(server.Failure(), "");
   NetWarsSession screen(server.BaseUrl(), server.CaFile(),
-                        "1 type InputNome Racer One\n1 submit InputNome\n3 click BtnGo\n"
-                        "4 click ButtonStart\n");
+                        "1 type InputNome Racer One\n1 submit InputNome\n3 click BtnGo\n");
   screen.Prefs().SetInt("SetupLevel", 3);
   ASSERT_TRUE(screen.Boot());
   screen.Frames(2);
   EXPECT_EQ(screen.Text("TextRank"), "");  // nobody has raced yet
-  screen.Frames(2);
+  screen.Frames(1);
+  ASSERT_EQ(screen.SceneName(), "TargetsITA");
+  // The target screen would start "Italy"; the straight fixture track races the same controller
+  // in a few seconds.
+  screen.Session().GetPlatform().RequestSceneLoad("race_straight");
+  screen.Frames(1);
   ASSERT_EQ(screen.SceneName(), "race_straight");
 
   Driver driver(screen);

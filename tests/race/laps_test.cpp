@@ -307,7 +307,7 @@ TEST(RaceEnd, LeavesForWelcomeAfter2Point5SecondsOrForNetWarsAfter5Point5Online)
     int stayFrames;  // frames after the end that still show the race
   };
   for (const Case c : {Case{false, false, 125}, Case{false, true, 125}, Case{true, false, 275}}) {
-    RaceSeed seed = RaceSeed().Limit("1");  // every finish loses
+    RaceSeed seed = RaceSeed().Game(0).Limit("1");  // every finish loses; "Welcome" stays
     if (c.online) seed.Online();
     RaceSession race(seed, "", "race_straight", kDt);
     if (c.disqualified) {
@@ -329,7 +329,7 @@ TEST(RaceEnd, LeavesForWelcomeAfter2Point5SecondsOrForNetWarsAfter5Point5Online)
       EXPECT_EQ(race.SceneName(), "NetWars");
     } else {
       EXPECT_EQ(race.SceneName(), "Welcome");
-      EXPECT_EQ(race.Prefs().GetInt("Game"), 3);
+      EXPECT_EQ(race.Prefs().GetInt("Game"), 0);
     }
   }
 }

@@ -169,6 +169,89 @@ void Flag(Canvas& c, const std::string& country) {
   }
 }
 
+// The career's reward pictures: the car seen from its side, with the new part drawn in gold.
+std::function<float(float, float)> Circle(float cx, float cy, float r) {
+  return [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; };
+}
+
+constexpr Rgba kRewardGold{1.0f, 0.78f, 0.18f, 1};
+constexpr Rgba kRewardBody{0.86f, 0.87f, 0.9f, 1};
+constexpr Rgba kRewardDark{0.1f, 0.1f, 0.12f, 1};
+constexpr Rgba kRewardGlass{0.35f, 0.5f, 0.62f, 1};
+constexpr Rgba kRewardRim{0.72f, 0.74f, 0.78f, 1};
+
+void RewardWheel(Canvas& c, float cx, float cy, float r, Rgba rim) {
+  c.Fill(Circle(cx, cy, r), kRewardDark);
+  c.Fill(Circle(cx, cy, r * 0.62f), rim);
+  c.Fill(Circle(cx, cy, r * 0.2f), kRewardDark);
+}
+
+struct RewardCar {
+  bool bodyKit = false, spoiler = false, bigWheels = false, exhaust = false;
+  Rgba gold = kRewardGold;
+};
+
+void RewardCarSide(Canvas& c, const RewardCar& car) {
+  const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
+  const float ground = h * 0.8f;
+  c.Fill(RoundedRect(w * 0.08f, ground - 6, w * 0.92f, ground + 8, 7), {0, 0, 0, 0.35f});
+  c.Fill(Polygon({{w * 0.3f, h * 0.5f},
+                  {w * 0.38f, h * 0.24f},
+                  {w * 0.66f, h * 0.24f},
+                  {w * 0.76f, h * 0.5f}}),
+         kRewardBody);
+  c.Fill(Polygon({{w * 0.36f, h * 0.48f},
+                  {w * 0.41f, h * 0.3f},
+                  {w * 0.52f, h * 0.3f},
+                  {w * 0.52f, h * 0.48f}}),
+         kRewardGlass);
+  c.Fill(Polygon({{w * 0.55f, h * 0.48f},
+                  {w * 0.55f, h * 0.3f},
+                  {w * 0.64f, h * 0.3f},
+                  {w * 0.7f, h * 0.48f}}),
+         kRewardGlass);
+  c.Fill(RoundedRect(w * 0.1f, h * 0.46f, w * 0.9f, h * 0.72f, h * 0.08f), kRewardBody);
+  const float r = car.bigWheels ? h * 0.15f : h * 0.12f;
+  if (car.bodyKit) {
+    // Side skirt and flared arches: a gold rim around the top of each wheel.
+    c.Fill(RoundedRect(w * 0.08f, h * 0.68f, w * 0.92f, h * 0.76f, h * 0.04f), car.gold);
+    c.Fill(Circle(w * 0.26f, ground - r, r + h * 0.05f), car.gold);
+    c.Fill(Circle(w * 0.76f, ground - r, r + h * 0.05f), car.gold);
+  }
+  if (car.spoiler) {
+    c.Fill(Rect(w * 0.12f, h * 0.3f, w * 0.15f, h * 0.48f), kRewardDark);
+    c.Fill(RoundedRect(w * 0.04f, h * 0.24f, w * 0.24f, h * 0.32f, h * 0.03f), car.gold);
+  }
+  if (car.exhaust) {
+    c.Fill(RoundedRect(w * 0.02f, h * 0.68f, w * 0.14f, h * 0.75f, h * 0.035f), car.gold);
+    c.Fill(Circle(w * 0.03f, h * 0.715f, h * 0.03f), kRewardDark);
+  }
+  c.Fill(RoundedRect(w * 0.86f, h * 0.5f, w * 0.9f, h * 0.56f, 3), {1.0f, 0.95f, 0.7f, 1});
+  c.Fill(RoundedRect(w * 0.1f, h * 0.5f, w * 0.13f, h * 0.57f, 3), {0.85f, 0.1f, 0.1f, 1});
+  const Rgba rim = car.bigWheels ? car.gold : kRewardRim;
+  RewardWheel(c, w * 0.26f, ground - r, r, rim);
+  RewardWheel(c, w * 0.76f, ground - r, r, rim);
+}
+
+bool DrawRewardPicture(const std::string& part, Canvas&& c) {
+  RewardCar car;
+  if (part == "car") {
+    car.gold = kRewardBody;
+  } else if (part == "wheels") {
+    car.bigWheels = true;
+  } else if (part == "bodykit") {
+    car.bodyKit = car.bigWheels = true;
+  } else if (part == "spoiler") {
+    car.bodyKit = car.bigWheels = car.spoiler = true;
+  } else if (part == "exhaust") {
+    car.bodyKit = car.bigWheels = car.spoiler = car.exhaust = true;
+  } else {
+    return false;
+  }
+  RewardCarSide(c, car);
+  return true;
+}
+
 }  // namespace
 
 const std::vector<std::string>& BuiltinPictureNames() {
@@ -176,7 +259,9 @@ const std::vector<std::string>& BuiltinPictureNames() {
       "white", "panel", "pedal-accelerator", "pedal-brake", "win", "lose", "arrow-left",
       "arrow-right", "flag-ita", "flag-spa", "flag-fra", "flag-fin",
       // Used by the widgets themselves: slider knobs and plain rounded boxes.
-      "disc", "rounded"};
+      "disc", "rounded",
+      // The career's rewards: the stock car, then each upgrade in gold.
+      "reward-car", "reward-wheels", "reward-bodykit", "reward-spoiler", "reward-exhaust"};
   return names;
 }
 
@@ -209,6 +294,8 @@ bool DrawBuiltinPicture(const std::string& name, const Font* font, Picture& out)
     if (country != "ita" && country != "spa" && country != "fra" && country != "fin") return false;
     Canvas c(192, 128, out);
     Flag(c, country);
+  } else if (name.rfind("reward-", 0) == 0) {
+    return DrawRewardPicture(name.substr(7), Canvas(320, 200, out));
   } else {
     return false;
   }

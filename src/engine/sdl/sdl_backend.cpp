@@ -7,6 +7,7 @@
 
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/sdl/menu_keys.h"
 #include "engine/sdl/openal_device.h"
 #include "engine/sdl/tilt_axes.h"
 
@@ -278,6 +279,9 @@ void SdlBackend::HandleEvent(const SDL_Event& event, Platform& platform) {
         platform.GetInput().SetDirectAxis("Horizontal", 0.0f);
       }
       break;
+    case SDL_CONTROLLERBUTTONDOWN:
+      MenuPadButton(event.cbutton.button, platform);
+      break;
     case SDL_CONTROLLERAXISMOTION:
       if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
         float value = std::clamp(event.caxis.value / 32767.0f, -1.0f, 1.0f);
@@ -302,12 +306,19 @@ void SdlBackend::HandleEvent(const SDL_Event& event, Platform& platform) {
 void SdlBackend::HandleKey(const SDL_KeyboardEvent& key, Platform& platform) {
   const bool down = key.type == SDL_KEYDOWN;
   Key arrow;
-  if (ArrowKey(key.keysym.sym, arrow)) {
-    platform.GetInput().SetKey(arrow, down);
-    return;
-  }
+  const bool isArrow = ArrowKey(key.keysym.sym, arrow);
+  if (isArrow) platform.GetInput().SetKey(arrow, down);
   if (!down) return;
   UiEvents& ui = platform.Ui();
+  // Typing keeps Enter for the text; Escape only stops typing.
+  if (ui.Focused() == nullptr || isArrow || key.keysym.sym == SDLK_TAB) {
+    if (MenuKeyDown(key.keysym.sym, (key.keysym.mod & KMOD_SHIFT) != 0, platform) || isArrow) {
+      return;
+    }
+  } else if (key.keysym.sym == SDLK_ESCAPE || key.keysym.sym == SDLK_AC_BACK) {
+    ui.SetFocused(nullptr);
+    return;
+  }
   switch (key.keysym.sym) {
     case SDLK_F3:
       if (!key.repeat) overlay_ = !overlay_;

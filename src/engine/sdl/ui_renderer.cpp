@@ -123,6 +123,7 @@ int UiRenderer::Draw(const Scene& scene, const UiEvents& ui, Vec2 screenSize,
     bool hovered = false;
     for (int p = 0; p < kMaxPointers && !hovered; ++p) hovered = ui.Hovered(p) == widget;
     DrawWidget(*widget, hovered, ui.Focused() == widget, scale);
+    if (ui.KeyFocus() == widget) FocusRing(PlaceOnScreen(widget->layout, screenSize), scale);
   }
   if (!overlay.empty()) {
     const float size = 18.0f * scale;
@@ -233,7 +234,26 @@ void UiRenderer::LabelText(const Widget& widget, const Rect& rect, float pixelHe
   }
 }
 
+// The keyboard focus: a bright frame just outside the control.
+void UiRenderer::FocusRing(const Rect& rect, float scale) {
+  const float gap = 4.0f * scale;
+  const float width = 4.0f * scale;
+  const float x0 = rect.x - gap - width, y0 = rect.y - gap - width;
+  const float x1 = rect.x + rect.width + gap + width, y1 = rect.y + rect.height + gap + width;
+  const Vec4 color{1.0f, 0.84f, 0.2f, 1.0f};
+  const GLuint white = pictures_->White().id;
+  Quad(x0, y0, x1, y0 + width, 0, 0, 1, 1, color, white);
+  Quad(x0, y1 - width, x1, y1, 0, 0, 1, 1, color, white);
+  Quad(x0, y0 + width, x0 + width, y1 - width, 0, 0, 1, 1, color, white);
+  Quad(x1 - width, y0 + width, x1, y1 - width, 0, 0, 1, 1, color, white);
+}
+
 void UiRenderer::Picture(const std::string& name, const Rect& rect, Vec4 tint) {
+  // The rounded boxes keep their corners round whatever size a widget stretches them to.
+  if (name == "builtin:panel" || name == "builtin:rounded") {
+    NineSlice(name, rect, 16, 14.0f * screen_.y / kReferenceScreenHeight, tint);
+    return;
+  }
   const Texture& texture = pictures_->Get(name);
   Quad(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height, 0, 0, 1, 1, tint, texture.id);
 }
@@ -260,7 +280,7 @@ void UiRenderer::NineSlice(const std::string& name, const Rect& rect, float bord
 void UiRenderer::Text(const std::string& text, const Rect& rect, float pixelHeight, Vec4 color,
                       TextAlign align) {
   if (text.empty() || atlas_ == 0 || pixelHeight <= 0) return;
-  const std::vector<std::string> lines = Lines(text);
+  const std::vector<std::string> lines = FitLines(text, rect.width, pixelHeight);
   const float advance = font_->LineAdvance(pixelHeight);
   float y = rect.y + (rect.height - advance * lines.size()) * 0.5f;
   for (const std::string& line : lines) {
@@ -273,6 +293,26 @@ void UiRenderer::Text(const std::string& text, const Rect& rect, float pixelHeig
     }
     y += advance;
   }
+}
+
+// A line wider than the widget breaks at its last blank that fits (a single long word stays).
+std::vector<std::string> UiRenderer::FitLines(const std::string& text, float width,
+                                              float pixelHeight) const {
+  std::vector<std::string> fitted;
+  for (std::string line : Lines(text)) {
+    while (font_->LineWidth(line, pixelHeight) > width) {
+      std::size_t cut = line.rfind(' ');
+      while (cut != std::string::npos && cut > 0 &&
+             font_->LineWidth(line.substr(0, cut), pixelHeight) > width) {
+        cut = line.rfind(' ', cut - 1);
+      }
+      if (cut == std::string::npos || cut == 0) break;
+      fitted.push_back(line.substr(0, cut));
+      line = line.substr(cut + 1);
+    }
+    fitted.push_back(line);
+  }
+  return fitted;
 }
 
 void UiRenderer::Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,

@@ -42,12 +42,14 @@ class UiRenderer {
 
   void DrawWidget(const Widget& widget, bool hovered, bool focused, float scale);
   void LabelText(const Widget& widget, const Rect& rect, float pixelHeight);
+  void FocusRing(const Rect& rect, float scale);
   void Picture(const std::string& name, const Rect& rect, Vec4 tint);
   // A picture stretched without stretching its corners (`border` pixels of the picture).
   void NineSlice(const std::string& name, const Rect& rect, float border, float screenBorder,
                  Vec4 tint);
   void Text(const std::string& text, const Rect& rect, float pixelHeight, Vec4 color,
             TextAlign align);
+  std::vector<std::string> FitLines(const std::string& text, float width, float pixelHeight) const;
   void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
             Vec4 color, GLuint texture);
   void Flush();

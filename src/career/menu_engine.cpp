@@ -1,0 +1,163 @@
+// MenuEngine: reads the career stage, writes its race, dresses the car and turns it on its stand.
+#include "career/menu_engine.h"
+
+#include "career/scene_moves.h"
+#include "career/stage_table.h"
+
+namespace career {
+
+namespace {
+void Paint(const engine::Scene& scene, const std::string& who, const std::string& name,
+           const std::shared_ptr<engine::Material>& material) {
+  engine::Object* object = FindObject(scene, who, name);
+  if (object != nullptr && material != nullptr) object->SetMaterial(material);
+}
+}  // namespace
+
+MenuEngine::MenuEngine() {
+  Publish("GotoNextRace", &MenuEngine::GotoNextRace);
+  Publish("GotoOptions", &MenuEngine::GotoOptions);
+  Publish("GotoNetWarsIntro", &MenuEngine::GotoNetWarsIntro);
+  Publish("Quit", &MenuEngine::Quit);
+}
+
+void MenuEngine::Start() {
+  ColYellow = MaterialParam("ColYellow");
+  ColGray = MaterialParam("ColGray");
+  SkinYellow = MaterialParam("SkinYellow");
+  SkinGray = MaterialParam("SkinGray");
+  SkinMartPanda = MaterialParam("SkinMartPanda");
+  SkinMartBodyKit = MaterialParam("SkinMartBodyKit");
+  SkinMartSpoiler = MaterialParam("SkinMartSpoiler");
+  Rwd0 = Param("Rwd0");
+  Rwd1 = Param("Rwd1");
+  Rwd2 = Param("Rwd2");
+  Rwd3 = Param("Rwd3");
+  Rwd4 = Param("Rwd4");
+
+  engine::PreferencesStore& prefs = GetPlatform().Prefs();
+  // Whatever came before, the next race from here is a career race.
+  prefs.SetInt("NetWar", 0);
+  CarX = FindObject(CurrentScene(), ClassName(), "supercar");
+  Game = prefs.GetInt("Game");
+  // The closing text stays in the scene but is not drawn (stage 10 turns it on again).
+  if (engine::Widget* fine = FindWidget(CurrentScene(), ClassName(), "TextFine")) {
+    fine->SetDrawn(false);
+  }
+  const std::optional<StageRow> row = FindStage(Game);
+  if (row) WriteStage(*row);  // an unknown stage writes nothing, leaves picture and captions
+  Paint();
+  ShowTexts(row);
+  SetupLevel = prefs.GetInt("SetupLevel");
+  FitParts();
+}
+
+void MenuEngine::WriteStage(const StageRow& row) {
+  const engine::Scene& scene = CurrentScene();
+  engine::PreferencesStore& prefs = GetPlatform().Prefs();
+  if (Game == kClosingStage) {
+    if (engine::Widget* fine = FindWidget(scene, ClassName(), "TextFine")) fine->SetDrawn(true);
+  }
+  prefs.SetInt("SetupLevel", row.setupLevel);
+  prefs.SetInt("TotLap", row.totLap);
+  if (Game == kClosingStage) {
+    // The career starts again, with the closing stage's own limit and colour.
+    prefs.SetInt("Game", 0);
+    Game = 0;
+  }
+  prefs.SetString("Location", row.location);
+  prefs.SetString("TimeLimit", row.timeLimit);
+  prefs.SetString("ColorBodykit", row.colorBodykit);
+
+  if (row.reward >= 0) {
+    if (engine::Widget* picture = FindWidget(scene, ClassName(), "ImgReward")) {
+      picture->picture = RewardPicture(row.reward);
+    }
+  } else {
+    SetShown(scene, ClassName(), "ImgReward", false);
+  }
+  SetShown(scene, ClassName(), "ScrittaCentro", row.captions != Captions::Hidden);
+  SetShown(scene, ClassName(), "ScrittaWelcome", row.captions == Captions::Welcome);
+}
+
+const std::string& MenuEngine::RewardPicture(int reward) const {
+  const std::string* pictures[] = {&Rwd0, &Rwd1, &Rwd2, &Rwd3, &Rwd4};
+  return *pictures[reward];
+}
+
+void MenuEngine::Paint() {
+  const engine::Scene& scene = CurrentScene();
+  if (Game == 0) {
+    career::Paint(scene, ClassName(), "bodyKit", ColYellow);
+    career::Paint(scene, ClassName(), "spoiler", ColYellow);
+    career::Paint(scene, ClassName(), "panda", SkinYellow);
+  } else if (Game >= 9) {
+    // The final livery, also for a stage beyond the table.
+    career::Paint(scene, ClassName(), "bodyKit", SkinMartBodyKit);
+    career::Paint(scene, ClassName(), "spoiler", SkinMartSpoiler);
+    career::Paint(scene, ClassName(), "panda", SkinMartPanda);
+  }
+}
+
+void MenuEngine::ShowTexts(const std::optional<StageRow>& row) {
+  const engine::Scene& scene = CurrentScene();
+  auto set = [this, &scene](const char* name, const char* text) {
+    if (engine::Widget* label = FindWidget(scene, ClassName(), name)) label->SetText(text);
+  };
+  set("TextHP", row ? row->hp : kUnknownText);
+  set("TextGrip", row ? row->grip : kUnknownText);
+  set("TextReward", row ? row->rewardText : kUnknownText);
+}
+
+void MenuEngine::FitParts() {
+  struct Parts {
+    bool lifted, bodyKit, spoiler, standardWheels, largeWheels, exhaust;
+  };
+  static constexpr Parts kByLevel[] = {
+      {true, false, false, true, false, false}, {true, false, false, false, true, false},
+      {false, true, false, false, true, false}, {false, true, true, false, true, false},
+      {false, true, true, false, true, true},
+  };
+  // Any other level (5 at the final) keeps the parts as the scene has them.
+  if (SetupLevel < 0 || SetupLevel > 4) return;
+  const Parts& parts = kByLevel[SetupLevel];
+  const engine::Scene& scene = CurrentScene();
+  if (parts.lifted) {
+    if (engine::Object* chassis = FindObject(scene, ClassName(), "Telaio")) {
+      chassis->Translate({0.0f, 0.07f, 0.0f});
+    }
+  }
+  SetShown(scene, ClassName(), "bodyKit", parts.bodyKit);
+  SetShown(scene, ClassName(), "spoiler", parts.spoiler);
+  SetShown(scene, ClassName(), "RuoteStd", parts.standardWheels);
+  SetShown(scene, ClassName(), "ruoteGrosse", parts.largeWheels);
+  SetShown(scene, ClassName(), "scarico", parts.exhaust);
+}
+
+void MenuEngine::Update() {
+  // One degree per rendered frame, not scaled by the frame time.
+  if (CarX != nullptr) CarX->RotateY(1.0f);
+}
+
+void MenuEngine::GotoNextRace() {
+  const std::string location = GetPlatform().Prefs().GetString("Location");
+  static const std::pair<const char*, const char*> kTargets[] = {
+      {"ita", "TargetsITA"}, {"spa", "TargetsSPA"}, {"fra", "TargetsFRA"}, {"fin", "TargetsFIN"}};
+  for (const auto& [place, screen] : kTargets) {
+    if (location == place) GoTo(GetPlatform(), screen);
+  }
+}
+
+void MenuEngine::GotoOptions() {
+  GoTo(GetPlatform(), "Options");
+}
+
+void MenuEngine::GotoNetWarsIntro() {
+  GoTo(GetPlatform(), "NetWarsIntro");
+}
+
+void MenuEngine::Quit() {
+  GetPlatform().RequestQuit();
+}
+
+}  // namespace career

@@ -1,0 +1,32 @@
+// OptionsEnigine: camera roll sensitivity, career reset and the hidden-track code.
+#pragma once
+
+#include <string>
+
+#include "engine/script.h"
+#include "engine/widget.h"
+
+namespace career {
+
+// The code that opens the hidden track, compared after upper-casing and removing blanks.
+inline constexpr const char* kHiddenTrackCode = "KAVRIS";
+
+// The typed code as it is compared: upper case, every blank removed.
+std::string NormalisedCode(const std::string& typed);
+
+class OptionsEnigine : public engine::Script {
+ public:
+  OptionsEnigine();
+  void Start() override;
+
+  // Bound by the screen's controls.
+  void Credits();
+  void ResetPrefs();
+  void GoToMenu();
+
+  engine::Widget* UserTxt = nullptr;    // "TextEgg": what the player typed
+  engine::Widget* SliderCam = nullptr;  // "SliderCam"
+  engine::Widget* Career = nullptr;     // "TextCareer": the career reset's message
+};
+
+}  // namespace career

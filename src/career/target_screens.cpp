@@ -1,0 +1,34 @@
+// The target screens: they show what the menu or the leaderboard wrote and start the race.
+#include "career/target_screens.h"
+
+#include "career/scene_moves.h"
+#include "common/duration_text.h"
+
+namespace career {
+
+TargetScreen::TargetScreen(const char* race) : race_(race) {
+  Publish("GoToRace", &TargetScreen::GoToRace);
+}
+
+void TargetScreen::Start() {
+  engine::PreferencesStore& prefs = GetPlatform().Prefs();
+  const std::int32_t laps = prefs.GetInt("TotLap");
+  const std::string limit = prefs.GetString("TimeLimit");
+  // A limit that is not a Ticks text shows as no time rather than a made-up one.
+  if (engine::Widget* time = FindWidget(CurrentScene(), ClassName(), "TextTime")) {
+    time->SetText(common::trasformaTempoStr(limit));
+  }
+  if (engine::Widget* lapText = FindWidget(CurrentScene(), ClassName(), "TextLaps")) {
+    lapText->SetText(std::to_string(laps));
+  }
+}
+
+void TargetScreen::GoToRace() {
+  GoTo(GetPlatform(), race_);
+}
+
+std::string TargetScreen::trasformaTempo(engine::Duration TempoSpan) {
+  return common::trasformaTempo(TempoSpan);
+}
+
+}  // namespace career

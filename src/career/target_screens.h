@@ -1,0 +1,42 @@
+// TargetsITA, TargetsSPA, TargetsFRA, TargetsFIN: the time allowed and the laps before a race.
+#pragma once
+
+#include <string>
+
+#include "engine/script.h"
+#include "engine/time.h"
+
+namespace career {
+
+// What the four target screens share; each differs only in the race its start control loads.
+class TargetScreen : public engine::Script {
+ public:
+  void Start() override;
+  void GoToRace();
+  static std::string trasformaTempo(engine::Duration TempoSpan);
+
+ protected:
+  explicit TargetScreen(const char* race);
+
+ private:
+  const char* race_;
+};
+
+class TargetsITA : public TargetScreen {
+ public:
+  TargetsITA() : TargetScreen("Italy") {}
+};
+class TargetsSPA : public TargetScreen {
+ public:
+  TargetsSPA() : TargetScreen("Spain") {}
+};
+class TargetsFRA : public TargetScreen {
+ public:
+  TargetsFRA() : TargetScreen("France") {}
+};
+class TargetsFIN : public TargetScreen {
+ public:
+  TargetsFIN() : TargetScreen("Finland") {}
+};
+
+}  // namespace career

@@ -1,0 +1,146 @@
+// The options screen: the slider is stored on the way out, the career reset empties the store,
+// and the hidden-track code is compared after upper-casing and removing blanks.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "career/options_screen.h"
+#include "career_session.h"
+
+namespace careertest {
+namespace {
+
+using ::testing::HasSubstr;
+
+// The game may not have the hidden track yet: then the move stays and the log names it.
+bool WentToSpecialTrack(CareerSession& options) {
+  if (options.Session().GetPlatform().Content().SceneFile("SpecialTrack")) {
+    return options.SceneName() == "SpecialTrack";
+  }
+  return options.SceneName() == "Options" &&
+         options.Log().find("scene 'SpecialTrack'") != std::string::npos;
+}
+
+struct CodeCase {
+  const char* what;
+  const char* typed;
+  bool hiddenTrack;
+};
+void PrintTo(const CodeCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+const CodeCase kCodes[] = {
+    {"exact", "KAVRIS", true},
+    {"lower_case_with_a_blank_inside", "kav ris", true},
+    {"blanks_before_and_after", "  KAVRIS  ", true},
+    {"one_more_character", "KAVRISS", false},
+    {"one_character_short", "KAVRI", false},
+    {"empty", "", false},
+    {"other_letters", "KAVRIZ", false},
+};
+
+class HiddenTrackCode : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(HiddenTrackCode, LeadsToTheHiddenTrackOrTheMenu) {
+  const CodeCase& c = GetParam();
+  CareerSession options("Options");
+  ASSERT_TRUE(options.Booted()) << options.Session().Failure();
+  options.Play(
+      std::string("1 type TextEgg ") + c.typed + "\n2 slider SliderCam 5\n3 click ButtonDone", 4);
+  if (c.hiddenTrack) {
+    EXPECT_TRUE(WentToSpecialTrack(options)) << options.SceneName() << "\n" << options.Log();
+  } else {
+    EXPECT_EQ(options.SceneName(), "MainMenu");
+  }
+  // The slider is stored in both outcomes.
+  EXPECT_EQ(options.Prefs().GetInt("SliderCam"), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, HiddenTrackCode, ::testing::ValuesIn(kCodes),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(HiddenTrackCode, TheEntryShowsWhatIsTypedAndKeepsItsBlanks) {
+  EXPECT_EQ(career::NormalisedCode(" k a\tv "), "KA\tV");  // only the blank is removed
+  CareerSession options("Options");
+  ASSERT_TRUE(options.Booted()) << options.Session().Failure();
+  options.Play("1 type TextEgg kav ris", 1);
+  EXPECT_EQ(options.Text("TextEgg"), "kav ris");
+}
+
+struct SliderCase {
+  const char* what;
+  float value;
+  int stored;
+};
+void PrintTo(const SliderCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+const SliderCase kSliders[] = {
+    {"truncates_toward_zero", 12.6f, 12},
+    {"below_one", 0.9f, 0},
+    {"below_the_range", -0.5f, 0},
+    {"top_of_the_range", 30.0f, 30},
+};
+
+class SliderCam : public ::testing::TestWithParam<SliderCase> {};
+
+TEST_P(SliderCam, IsStoredTruncatedWhenLeavingThroughDone) {
+  const SliderCase& c = GetParam();
+  CareerSession options("Options", Seed{{{"SliderCam", 3}}, {}});
+  ASSERT_TRUE(options.Booted()) << options.Session().Failure();
+  options.Play("1 slider SliderCam " + std::to_string(c.value) + "\n2 click ButtonDone", 3);
+  EXPECT_EQ(options.SceneName(), "MainMenu");
+  EXPECT_EQ(options.Prefs().GetInt("SliderCam"), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SliderCam, ::testing::ValuesIn(kSliders),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(SliderCam, StartsAtTheStoredValueAndIsNotStoredThroughCredits) {
+  CareerSession fresh("Options");
+  ASSERT_TRUE(fresh.Booted()) << fresh.Session().Failure();
+  EXPECT_EQ(fresh.Object("SliderCam").GetWidget()->Value(), 0.0f);
+
+  CareerSession options("Options", Seed{{{"SliderCam", 7}}, {}});
+  EXPECT_EQ(options.Object("SliderCam").GetWidget()->Value(), 7.0f);
+  options.Play("1 slider SliderCam 20\n2 click ButtonCredits", 3);
+  EXPECT_EQ(options.SceneName(), "Credits");
+  EXPECT_EQ(options.Prefs().GetInt("SliderCam"), 7);
+}
+
+const Seed kCareerUnderWay{{{"Game", 4}, {"SetupLevel", 3}, {"SliderCam", 9}},
+                           {{"BestLapITA", "200000000"}, {"PlayerNome", "Ada"}}};
+
+TEST(ResetPrefs, ThenDoneLeavesOnlyTheSlider) {
+  CareerSession options("Options", kCareerUnderWay);
+  ASSERT_TRUE(options.Booted()) << options.Session().Failure();
+  EXPECT_EQ(options.Text("TextCareer"), "");
+  options.Play("1 click ButtonReset\n2 slider SliderCam 20", 2);
+  EXPECT_EQ(options.Text("TextCareer"), "Career has restarted.");
+  EXPECT_EQ(options.SceneName(), "Options");
+  EXPECT_TRUE(options.Prefs().All().empty());
+  options.Play("1 click ButtonDone", 2);
+  ASSERT_EQ(options.SceneName(), "MainMenu");
+  // Nothing but the slider was kept: the menu then writes stage 0 as on an empty store.
+  std::vector<std::string> keys;
+  for (const auto& entry : options.Prefs().All()) keys.push_back(entry.key);
+  EXPECT_THAT(keys, ::testing::UnorderedElementsAre("SliderCam", "NetWar", "SetupLevel", "TotLap",
+                                                    "Location", "TimeLimit", "ColorBodykit"));
+  EXPECT_EQ(options.Prefs().GetInt("SliderCam"), 20);
+  EXPECT_EQ(options.Prefs().GetString("TimeLimit"), "220000000");
+}
+
+TEST(ResetPrefs, ThenCreditsLeavesTheStoreEmpty) {
+  CareerSession options("Options", kCareerUnderWay);
+  options.Play("1 click ButtonReset\n2 click ButtonCredits", 3);
+  EXPECT_EQ(options.SceneName(), "Credits");
+  EXPECT_TRUE(options.Prefs().All().empty());
+}
+
+}  // namespace
+}  // namespace careertest
