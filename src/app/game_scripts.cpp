@@ -2,13 +2,14 @@
 #include "app/game_scripts.h"
 
 #include "online/online_scripts.h"
+#include "online/score_requests.h"
 #include "online/score_submission.h"
 #include "race/race_scripts.h"
 
 namespace app {
 
 void RegisterGameScripts(engine::ScriptRegistry& registry) {
-  race::RegisterRaceScripts(registry, online::MakeScoreSubmission);
+  race::RegisterRaceScripts(registry, online::MakeScoreSubmission, online::GetVersion);
   online::RegisterOnlineScripts(registry);
 }
 

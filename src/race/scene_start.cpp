@@ -100,7 +100,10 @@ void ReadRaceParameters(RaceState& state, RaceContext& context) {
         "; the race runs with no time that can win");
   }
   state.setup.SetupLevel = prefs.GetInt("SetupLevel");
-  state.online.NetWar = prefs.GetInt("NetWar");
+}
+
+void ReadOnlineFlag(RaceOnline& online, RaceContext& context) {
+  online.NetWar = context.platform.Prefs().GetInt("NetWar");
 }
 
 void ApplySetup(CarSetup& setup, CarParts& parts, RaceContext& context) {
@@ -125,6 +128,10 @@ void ApplyPaint(const CarSetup& setup, const CarParts& parts, RaceContext& conte
     case PaintScheme::Yellow:
       Paint(context, "bodyKit", parts.ColYellow, "ColYellow");
       Paint(context, "spoiler", parts.ColYellow, "ColYellow");
+      Paint(context, "panda", parts.SkinYellow, "SkinYellow");
+      break;
+    case PaintScheme::YellowBody:
+      Paint(context, "bodyKit", parts.ColYellow, "ColYellow");
       Paint(context, "panda", parts.SkinYellow, "SkinYellow");
       break;
     case PaintScheme::Martini:
@@ -176,9 +183,7 @@ void BindResultLabels(RaceState& state, RaceContext& context) {
   LapTiming& timing = state.timing;
   timing.BestLap = context.platform.Prefs().GetString("BestLap");
   state.hud.TextResults = BindWidget(context, "TextResults");
-  state.online.NetSaveResults = BindWidget(context, "NetSaveResults");
   ShowText(state.hud.TextResults, "");
-  ShowText(state.online.NetSaveResults, "");
   // An unreadable stored best lap counts as none: the label keeps the scene's text.
   if (!timing.BestLap.empty()) {
     if (std::optional<common::Ticks> best = common::ParseTicks(timing.BestLap)) {
@@ -191,6 +196,22 @@ void BindResultLabels(RaceState& state, RaceContext& context) {
   }
   timing.check1pass = 0;
   timing.check2pass = 0;
+}
+
+void BindNetSaveLabel(RaceOnline& online, RaceContext& context) {
+  online.NetSaveResults = BindWidget(context, "NetSaveResults");
+  ShowText(online.NetSaveResults, "");
+}
+
+void BuildCar(RaceState& state, RaceContext& context) {
+  ApplySetup(state.setup, state.parts, context);
+  ApplyPaint(state.setup, state.parts, context);
+  StartSounds(state.sounds, state.parts, context);
+}
+
+void BindHud(RaceState& state, RaceContext& context) {
+  BindTimeLabels(state.hud, state.timing, context);
+  BindResultLabels(state, context);
 }
 
 void BindPedalPictures(Pedals& pedals, RaceContext& context) {

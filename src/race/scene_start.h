@@ -21,14 +21,24 @@ void ReadSensitivity(CarSetup& setup, RaceContext& context);
 void UseFixedSensitivity(CarSetup& setup, const RaceSettings& settings);
 void StartCheckpointClocks(LapTiming& timing, Sounds& sounds);
 void BindCar(RaceState& state, RaceContext& context);
+// "Game", "TotLap", "TimeLimit" and "SetupLevel".
 void ReadRaceParameters(RaceState& state, RaceContext& context);
+// "NetWar": a controller with an online mode reads whether this race is an online one.
+void ReadOnlineFlag(RaceOnline& online, RaceContext& context);
 void ApplySetup(CarSetup& setup, CarParts& parts, RaceContext& context);
 void ApplyPaint(const CarSetup& setup, const CarParts& parts, RaceContext& context);
 void StartSounds(Sounds& sounds, const CarParts& parts, RaceContext& context);
 void BindPedalButtons(Pedals& pedals, RaceContext& context);
 void BindTimeLabels(Hud& hud, const LapTiming& timing, RaceContext& context);
+// "BestLap" from the store, the result label emptied, the checkpoint counts zeroed.
 void BindResultLabels(RaceState& state, RaceContext& context);
+// The online save status label of a controller with an online mode, emptied.
+void BindNetSaveLabel(RaceOnline& online, RaceContext& context);
 void BindPedalPictures(Pedals& pedals, RaceContext& context);
+// Grouped as the controllers run them: the car set up, painted and sounding; the time and result
+// labels bound.
+void BuildCar(RaceState& state, RaceContext& context);
+void BindHud(RaceState& state, RaceContext& context);
 // Keeps the screen on and starts the lap clock, which runs through the opening fly-in.
 void StartLapClock(LapTiming& timing, RaceContext& context);
 
