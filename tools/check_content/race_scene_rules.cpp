@@ -89,7 +89,11 @@ std::string Missing(const Rule& r, const json& o) {
 const json* EngineScript(const json& o) {
   if (!o.contains("scripts") || !o.at("scripts").is_array()) return nullptr;
   for (const json& s : o.at("scripts")) {
-    if (s.is_object() && s.value("class", std::string()) == "Engine") return &s;
+    if (!s.is_object()) continue;
+    const std::string name = s.value("class", std::string());
+    if (name == "Engine" || name == "EngineSpec" || name == "EngineSpecial" ||
+        name == "Calibrazione")
+      return &s;
   }
   return nullptr;
 }
