@@ -52,6 +52,19 @@ int FramesFor(float ms) {
   return static_cast<int>(std::ceil(ms / 1000.0f * 60.0f));
 }
 
+// From the end of the opening: the first crossing after `runUpMs`, both checkpoints once they
+// count (4001 ms after the scene start), and the car parked short of the line with the lap clock
+// past 2000 ms, ready for the crossing that ends a one-lap race.
+void DriveOneLapUpToTheLine(RaceSession& race, float runUpMs, float beforeCheckpointsMs) {
+  race.PlaceCar(kParkZ);
+  race.Frames(FramesFor(runUpMs));
+  race.Touch(kFinishZ);
+  race.Frames(FramesFor(beforeCheckpointsMs));
+  race.Touch(kCheck1Z);
+  race.Touch(kCheck2Z);
+  race.Frames(FramesFor(2100));
+}
+
 TEST(CentreRay, ReachesAheadAndBehindTheCarByController) {
   struct Case {
     const char* what;
@@ -88,13 +101,7 @@ TEST(EngineSpec, IsEngineWithItsOnlineSubmission) {
   VariantRace v("EngineSpec", RaceSeed().Online().Laps(1));
   RaceSession& race = v.race;
   race.SkipFlyIn();
-  race.PlaceCar(kParkZ);
-  race.Frames(FramesFor(1000));
-  race.Touch(kFinishZ);
-  race.Frames(FramesFor(2500));
-  race.Touch(kCheck1Z);
-  race.Touch(kCheck2Z);
-  race.Frames(FramesFor(2100));
+  DriveOneLapUpToTheLine(race, 1000, 2500);
   race.Touch(kFinishZ);
   ASSERT_TRUE(race.State().timing.Fine);
   EXPECT_THAT(race.Text("TextResults"), StartsWith("WIN: "));
@@ -229,13 +236,7 @@ TEST(EngineSpecial, TheEndIsJudgedAgainOnTheLineAndReturnsToWelcome) {
   for (const Case& c : cases) {
     VariantRace v("EngineSpecial", c.seed);
     RaceSession& race = v.race;
-    race.PlaceCar(kParkZ);
-    race.Frames(FramesFor(2100));
-    race.Touch(kFinishZ);
-    race.Frames(FramesFor(2000));
-    race.Touch(kCheck1Z);
-    race.Touch(kCheck2Z);
-    race.Frames(FramesFor(2100));
+    DriveOneLapUpToTheLine(race, 2100, 2000);
     // Standing on the line: the end is judged on each frame with the growing race time.
     race.PlaceCar(kFinishZ - 1.0f);
     race.Frames(1);
