@@ -298,7 +298,7 @@ TEST(Intro, WithoutALapEndTheMainMenuFollowsAt9001Ms) {
 struct RouteCase {
   const char* what;
   int status;
-  const char* body;  // the test server's reply
+  std::string body;  // the test server's reply
   int game;
   bool notice;
   const char* route;
@@ -328,14 +328,16 @@ void ExpectRoute(Intro& intro, const RouteCase& c) {
   }
 }
 
-// The application's version is the build's: 1.0.
+// The application's version is the build's (a version x.y: 9.9 is above it, 0.0 below).
+const std::string kBuild = TILTRACE_VERSION_TEXT;
+
 TEST(IntroRoutes, ByTheTestServersReply) {
   const RouteCase cases[] = {
-      {"a newer version", 200, "VersioneAttuale=1.1", 0, true, "Updates", ""},
-      {"a newer version, career begun", 200, "VersioneAttuale=2.0", 5, true, "Updates", ""},
-      {"equal, new player", 200, "VersioneAttuale=1.0", 0, false, "Welcome", ""},
-      {"equal, career begun", 200, "VersioneAttuale=1.0", 1, false, "MainMenu", ""},
-      {"lower", 200, "VersioneAttuale=0.9", 3, false, "MainMenu", ""},
+      {"a newer version", 200, "VersioneAttuale=9.9", 0, true, "Updates", ""},
+      {"a newer version, career begun", 200, "<p>VersioneAttuale=9.9</p>", 5, true, "Updates", ""},
+      {"equal, new player", 200, "VersioneAttuale=" + kBuild, 0, false, "Welcome", ""},
+      {"equal, career begun", 200, "VersioneAttuale=" + kBuild, 1, false, "MainMenu", ""},
+      {"lower", 200, "VersioneAttuale=0.0", 3, false, "MainMenu", ""},
       {"no marker", 200, "<html>maintenance</html>", 0, false, "Welcome", ""},
       {"too short after the marker", 200, "VersioneAttuale=2", 0, false, "Welcome", ""},
       {"not digits and points", 200, "VersioneAttuale=abc", 1, false, "MainMenu", ""},
@@ -361,8 +363,8 @@ TEST(IntroRoutes, WithoutAReplyOrWithANetworkError) {
 
 TEST(IntroRoutes, ByTheReferenceScoreServersVersion) {
   const RouteCase cases[] = {
-      {"it announces 1.1", 200, "1.1", 0, true, "Updates", ""},
-      {"it announces the build's 1.0", 200, "1.0", 0, false, "Welcome", ""},
+      {"it announces a newer one", 200, "9.9", 0, true, "Updates", ""},
+      {"it announces the build's", 200, kBuild, 0, false, "Welcome", ""},
   };
   for (const RouteCase& c : cases) {
     testsupport::TempDir folder;

@@ -127,7 +127,11 @@ std::vector<std::string> CheckRaceScene(const json& scene) {
   }
   if (controller == nullptr) return problems;
 
+  // The intro's car drives itself: it has no pedal pictures to bind.
+  const bool drivesItself = controller->value("class", std::string()) == "Calibrazione";
   for (const Rule& r : kRules) {
+    const std::string ruleName = r.name;
+    if (drivesItself && (ruleName == "ImgAcceleratore" || ruleName == "ImgFreno")) continue;
     const Found* shown = nullptr;
     bool exists = false;
     for (auto [it, end] = byName.equal_range(r.name); it != end; ++it) {

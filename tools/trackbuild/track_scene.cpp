@@ -182,10 +182,13 @@ void FitController(const TrackDescription& t, json& objects) {
       const std::string text = binding.get<std::string>();
       if (text.rfind(engine, 0) == 0) binding = t.controller + "." + text.substr(engine.size());
     }
-    if (t.demo && o.value("name", std::string()) == "ButtonMenu") {
+    const std::string name = o.value("name", std::string());
+    if (t.demo && name == "ButtonMenu") {
       o["widget"]["text"] = "SKIP";
       o["widget"]["onClick"] = t.controller + ".Skip";
     }
+    // Nobody drives the demo car: no pedal hints.
+    if (t.demo && (name == "ImgAcceleratore" || name == "ImgFreno")) o["shown"] = false;
   }
   if (!t.demo) return;
   // The logo shown at the end of the demo lap.
@@ -198,7 +201,7 @@ void FitController(const TrackDescription& t, json& objects) {
                        {"color", {1.0, 0.85, 0.1, 1.0}},
                        {"anchor", {0.5, 0.5}},
                        {"pivot", {0.5, 0.5}},
-                       {"offset", {0, -150}},
+                       {"offset", {0, 150}},
                        {"size", {700, 120}}}}});
 }
 
