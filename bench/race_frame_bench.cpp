@@ -1,20 +1,40 @@
 // One race frame step of the controller on "Italy" (or the straight fixture when Italy has not
-// been generated), beside six bare Bullet ray casts on a collision world of the same colliders.
+// been generated), with its heap allocations per frame, beside six bare Bullet ray casts on a
+// collision world of the same colliders.
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/game_scripts.h"
-#include "engine/headless/headless_backend.h"
 #include "engine/platform.h"
+#include "game_platform.h"
 #include "race/engine_controller.h"
+
+// Counts heap allocations, so the frame benchmark can show that a steady race frame makes none.
+// GCC takes the replaced pair for a mismatch when it inlines them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::size_t allocations = 0;
+}  // namespace
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -39,10 +59,7 @@ struct RaceOnTrack {
     settings.prefsFile = folder / "prefs.sqlite";
     settings.serverUrl = "http://127.0.0.1:9/";
     settings.contentDirs = ContentDirs();
-    engine::ScriptRegistry registry;
-    app::RegisterGameScripts(registry);
-    platform = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
-                                                  std::make_unique<engine::HeadlessBackend>());
+    platform = checkcontent::HeadlessGame(std::move(settings));
     engine::PreferencesStore& prefs = platform->Prefs();
     prefs.SetInt("Game", 3);
     prefs.SetInt("SetupLevel", 3);
@@ -73,12 +90,16 @@ void BM_RaceFrameStep(benchmark::State& state) {
   engine::Object& car = *race.controller->State().parts.Car;
   const engine::Vec3 position = car.WorldPosition();
   const engine::Quat rotation = car.WorldRotation();
+  const std::size_t allocationsBefore = allocations;
   for (auto _ : state) {
     car.SetWorldPosition(position);
     car.SetWorldRotation(rotation);
     race.controller->Update();
     benchmark::DoNotOptimize(race.controller->State().drive.Velocita);
   }
+  state.counters["allocations/frame"] =
+      benchmark::Counter(static_cast<double>(allocations - allocationsBefore) /
+                         static_cast<double>(state.iterations()));
   state.SetLabel(race.scene);
 }
 BENCHMARK(BM_RaceFrameStep);

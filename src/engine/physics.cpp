@@ -91,8 +91,9 @@ std::optional<double> EntryDistance(const btCollisionObject& collision, const bt
 
 // Visits the boxes whose bounds the ray crosses (Bullet's tree), keeping the nearest solid hit.
 struct NearestSolidHit : btBroadphaseRayCallback {
-  NearestSolidHit(const btVector3& from, const btVector3& unitDirection, btScalar length)
-      : origin(from), direction(unitDirection) {
+  NearestSolidHit(const btVector3& from, const btVector3& unitDirection, btScalar length,
+                  const ColliderFilter& filter)
+      : origin(from), direction(unitDirection), counts(filter) {
     for (int axis = 0; axis < 3; ++axis) {
       m_rayDirectionInverse[axis] =
           direction[axis] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
@@ -104,7 +105,7 @@ struct NearestSolidHit : btBroadphaseRayCallback {
 
   bool process(const btBroadphaseProxy* proxy) override {
     const auto* collision = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (IsTrigger(collision)) return true;
+    if (IsTrigger(collision) || (counts && !counts(*ObjectOf(collision)))) return true;
     const std::optional<double> distance = EntryDistance(*collision, origin, direction);
     if (distance && *distance <= nearest) {
       // Equal distances go to the earlier object in scene order, so results never depend on
@@ -120,6 +121,7 @@ struct NearestSolidHit : btBroadphaseRayCallback {
 
   btVector3 origin;
   btVector3 direction;
+  const ColliderFilter& counts;
   double nearest;
   const btCollisionObject* hit = nullptr;
 };
@@ -346,6 +348,11 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) 
 PhysicsWorld::~PhysicsWorld() = default;
 
 std::optional<RayHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float length) {
+  return Raycast(origin, direction, length, nullptr);
+}
+
+std::optional<RayHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float length,
+                                            const ColliderFilter& counts) {
   const float directionLength = glm::length(direction);
   if (!(directionLength > 0.0f) || !(length > 0.0f) || !std::isfinite(directionLength) ||
       !std::isfinite(length) || !std::isfinite(glm::length(origin))) {
@@ -355,7 +362,7 @@ std::optional<RayHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float l
   const btVector3 from = ToBullet(origin);
   const btVector3 unitDirection = ToBullet(direction / directionLength);
   const btVector3 to = from + unitDirection * length;
-  NearestSolidHit nearest(from, unitDirection, length);
+  NearestSolidHit nearest(from, unitDirection, length, counts);
   // The tree's box test is strict at the bounds; a slightly fat ray keeps a hit exactly at the
   // ray's end or along a face, which the exact test then decides.
   const btVector3 fat(1e-3f, 1e-3f, 1e-3f);

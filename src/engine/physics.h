@@ -42,6 +42,9 @@ class PhysicsWorld {
   // The first non-trigger collider of a shown object along the ray, within `length`.
   // `direction` need not be normalized. A ray starting inside a box does not hit that box.
   std::optional<RayHit> Raycast(Vec3 origin, Vec3 direction, float length);
+  // The same, among the colliders of the objects that `counts` accepts only.
+  std::optional<RayHit> Raycast(Vec3 origin, Vec3 direction, float length,
+                                const ColliderFilter& counts);
 
   // The move that takes `box` out of every non-trigger collider of a shown object that `counts`
   // accepts: overlaps are resolved one by one, the deepest first, each by the shortest move that

@@ -1,6 +1,9 @@
 // The car's body box and the push out of obstacles.
 #include "race/car_body.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace race {
@@ -19,6 +22,19 @@ bool IsObstacle(const engine::Object& object) {
     if (name.starts_with(rule)) return false;
   }
   return true;
+}
+
+float ClearTravel(const engine::Object& car, engine::PhysicsWorld& physics, float step) {
+  if (step == 0.0f) return step;
+  // From the car's origin at the centre ray's height, along the move.
+  const float reach = step > 0.0f ? kBodyHigh.z : -kBodyLow.z;
+  const engine::Vec3 origin = car.TransformPoint({0.0f, 0.8f, 0.0f});
+  const engine::Vec3 along = car.TransformDirection({0.0f, 0.0f, step > 0.0f ? 1.0f : -1.0f});
+  const std::optional<engine::RayHit> hit =
+      physics.Raycast(origin, along, reach + std::fabs(step), IsObstacle);
+  if (!hit) return step;
+  const float clear = std::max(0.0f, hit->distance - reach);
+  return step > 0.0f ? std::min(step, clear) : std::max(step, -clear);
 }
 
 bool BodyTouchesAhead(const engine::Object& car, engine::PhysicsWorld& physics) {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "race/car_body.h"
+
 namespace race {
 
 namespace {
@@ -112,12 +114,13 @@ void HidePedalPicturesOnUse(Pedals& pedals, int TouchPow) {
   if (pedals.ImgFre != nullptr) pedals.ImgFre->SetShown(false);
 }
 
-void MoveCar(engine::Object& car, float velocita, float dt, bool blockedAhead) {
+void MoveCar(engine::Object& car, engine::PhysicsWorld& physics, float velocita, float dt,
+             bool blockedAhead) {
   float step = velocita * dt;
   // The rebound and this frame's throttle nearly cancel at a wall: without this the car would
   // creep into it frame by frame.
   if (blockedAhead && step > 0.0f) step = 0.0f;
-  car.Translate({0.0f, 0.0f, step});
+  car.Translate({0.0f, 0.0f, ClearTravel(car, physics, step)});
 }
 
 void SetEnginePitch(const Drive& drive, Sounds& sounds) {

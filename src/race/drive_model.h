@@ -26,9 +26,11 @@ void UpdateSpeed(Drive& drive, const CarSetup& setup, Sounds& sounds, int TouchP
                  const RaceSettings& settings, float dt);
 // The first throttle or brake frame hides both pedal pictures for good.
 void HidePedalPicturesOnUse(Pedals& pedals, int TouchPow);
-// Moves the car by Velocita * dt along its heading, the only move of a race. A car whose centre
-// ray met an obstacle this frame does not move forward into it.
-void MoveCar(engine::Object& car, float velocita, float dt, bool blockedAhead);
+// Moves the car by Velocita * dt along its heading, the only move of a race. A car that met an
+// obstacle ahead this frame does not move forward into it, and no move carries the body across a
+// wall.
+void MoveCar(engine::Object& car, engine::PhysicsWorld& physics, float velocita, float dt,
+             bool blockedAhead);
 void SetEnginePitch(const Drive& drive, Sounds& sounds);
 void ShowSpeed(const Drive& drive, Hud& hud);
 

@@ -32,7 +32,7 @@ void Engine::Start() {
   BuildCar(state_, context);
   WirePedals(context);
   BindHud(state_, context);
-  BindNetSaveLabel(state_.online, context);
+  BindSaveStatus(state_.online, context);
   BindPedalPictures(state_.pedals, context);
   StartLapClock(state_.timing, context);
 }

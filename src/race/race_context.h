@@ -4,6 +4,7 @@
 #include "engine/object.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
+#include "race/binding_report.h"
 #include "race/race_settings.h"
 #include "race/score_submission.h"
 
@@ -16,6 +17,7 @@ struct RaceContext {
   engine::Object& camera;  // the controller's own object: the chase camera
   const RaceSettings& settings;
   ScoreSubmission* submission = nullptr;
+  BindingReport* bindings = nullptr;  // where the scene start reports what it could not bind
 
   float Dt() const { return platform.DeltaTime(); }
 };

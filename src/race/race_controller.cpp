@@ -6,7 +6,7 @@
 namespace race {
 
 RaceContext RaceController::Context(ScoreSubmission* submission) {
-  return RaceContext{GetPlatform(), CurrentScene(), *this, Self(), settings_, submission};
+  return RaceContext{GetPlatform(), CurrentScene(), *this, Self(), settings_, submission, this};
 }
 
 void RaceController::PrepareRecords() {

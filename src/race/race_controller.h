@@ -3,6 +3,7 @@
 
 #include "engine/script.h"
 #include "engine/widget.h"
+#include "race/binding_report.h"
 #include "race/race_context.h"
 #include "race/race_settings.h"
 #include "race/race_state.h"
@@ -12,7 +13,7 @@ namespace race {
 // What every race controller of a track scene holds: the race's records, read by its stages, and
 // the settings that tell it apart. The pedal operations are the player's; a controller that
 // drives by itself never registers them.
-class RaceController : public engine::Script {
+class RaceController : public engine::Script, public BindingReport {
  public:
   // The pedal buttons count as held from pointer enter to pointer exit.
   void AddRightButtonEvents();

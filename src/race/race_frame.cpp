@@ -39,7 +39,8 @@ void DriveCar(RaceState& state, RaceContext& context, bool blockedAhead) {
   UpdateSpeed(state.drive, state.setup, state.sounds, pedal, state.sensors.Td, context.settings,
               context.Dt());
   if (state.parts.Car != nullptr) {
-    MoveCar(*state.parts.Car, state.drive.Velocita, context.Dt(), blockedAhead);
+    MoveCar(*state.parts.Car, context.scene.Physics(), state.drive.Velocita, context.Dt(),
+            blockedAhead);
   }
   SetEnginePitch(state.drive, state.sounds);
 }

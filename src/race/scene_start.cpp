@@ -13,9 +13,13 @@ namespace race {
 
 namespace {
 
-void LogMissing(RaceContext& context, std::string_view name, std::string_view what) {
+// One log line, and the problem in the controller's binding report.
+void ReportBinding(RaceContext& context, std::string_view name, std::string_view what) {
   engine::Log(std::string(context.settings.className) + ": scene object \"" + std::string(name) +
               "\" " + std::string(what) + "; the race runs on without it");
+  if (context.bindings != nullptr) {
+    context.bindings->Report("'" + std::string(name) + "' " + std::string(what));
+  }
 }
 
 void ShowIf(engine::Object* object, bool shown) {
@@ -27,30 +31,52 @@ void ShowIf(engine::Object* object, bool shown) {
 void Paint(RaceContext& context, std::string_view objectName,
            const std::shared_ptr<engine::Material>& material, std::string_view materialField) {
   engine::Object* object = context.scene.Find(objectName);
-  const std::string who = std::string(context.settings.className) + ": ";
   if (object == nullptr) {
-    engine::Log(who + "\"" + std::string(objectName) + "\" is missing or hidden; not painted");
+    ReportBinding(context, objectName, "is missing or hidden when it is painted");
+  } else if (object->Mesh() == nullptr) {
+    ReportBinding(context, objectName, "has no mesh to paint");
   } else if (material == nullptr) {
-    engine::Log(who + "the scene assigns no material \"" + std::string(materialField) + "\"; \"" +
-                std::string(objectName) + "\" keeps its own");
+    ReportBinding(context, context.camera.Name(),
+                  "assigns no material '" + std::string(materialField) + "' to paint \"" +
+                      std::string(objectName) + "\" with");
   } else {
     object->SetMaterial(material);
   }
+}
+
+const char* KindName(engine::WidgetKind kind) {
+  switch (kind) {
+    case engine::WidgetKind::Label:
+      return "a label";
+    case engine::WidgetKind::Button:
+      return "a button";
+    case engine::WidgetKind::Slider:
+      return "a slider";
+    case engine::WidgetKind::Image:
+      return "an image";
+    case engine::WidgetKind::TextInput:
+      return "a text input";
+  }
+  return "a widget";
 }
 
 }  // namespace
 
 engine::Object* BindObject(RaceContext& context, std::string_view name) {
   engine::Object* object = context.scene.Find(name);
-  if (object == nullptr) LogMissing(context, name, "is missing or hidden");
+  if (object == nullptr) ReportBinding(context, name, "is missing or hidden when the scene starts");
   return object;
 }
 
-engine::Widget* BindWidget(RaceContext& context, std::string_view name) {
+engine::Widget* BindWidget(RaceContext& context, std::string_view name, engine::WidgetKind kind) {
   engine::Object* object = BindObject(context, name);
   if (object == nullptr) return nullptr;
-  if (object->GetWidget() == nullptr) LogMissing(context, name, "has no widget");
-  return object->GetWidget();
+  engine::Widget* widget = object->GetWidget();
+  if (widget == nullptr || widget->Kind() != kind) {
+    ReportBinding(context, name, std::string("is not ") + KindName(kind));
+    return nullptr;
+  }
+  return widget;
 }
 
 void ReadSensitivity(CarSetup& setup, RaceContext& context) {
@@ -106,6 +132,11 @@ void ReadOnlineFlag(RaceOnline& online, RaceContext& context) {
   online.NetWar = context.platform.Prefs().GetInt("NetWar");
 }
 
+void BindSaveStatus(RaceOnline& online, RaceContext& context) {
+  online.NetSaveResults = BindWidget(context, "NetSaveResults", engine::WidgetKind::Label);
+  ShowText(online.NetSaveResults, "");
+}
+
 void ApplySetup(CarSetup& setup, CarParts& parts, RaceContext& context) {
   const SetupRow& row = context.settings.setupTable->Row(setup.SetupLevel);
   setup.BrakePow = row.BrakePow;
@@ -150,10 +181,12 @@ void StartSounds(Sounds& sounds, const CarParts& parts, RaceContext& context) {
   sounds.Sgomma = context.camera.Audio();
   sounds.BottoAS = sounds.BottoGo != nullptr ? sounds.BottoGo->Audio() : nullptr;
   if (parts.Car != nullptr && sounds.Rumore == nullptr)
-    LogMissing(context, "supercar", "has no engine sound");
-  if (sounds.Sgomma == nullptr) LogMissing(context, context.camera.Name(), "has no skid sound");
+    ReportBinding(context, "supercar", "has no audio source (the engine sound)");
+  if (sounds.Sgomma == nullptr) {
+    ReportBinding(context, context.camera.Name(), "has no audio source (the skid sound)");
+  }
   if (sounds.BottoGo != nullptr && sounds.BottoAS == nullptr)
-    LogMissing(context, "Botta", "has no impact sound");
+    ReportBinding(context, "Botta", "has no audio source (the impact sound)");
   // Both loop for the whole scene; the race changes only their volume and pitch.
   if (sounds.Sgomma != nullptr) {
     sounds.Sgomma->SetVolume(0.0f);
@@ -163,32 +196,31 @@ void StartSounds(Sounds& sounds, const CarParts& parts, RaceContext& context) {
 }
 
 void BindPedalButtons(Pedals& pedals, RaceContext& context) {
-  pedals.rightButton = BindWidget(context, "ButtonAcc");
-  pedals.leftButton = BindWidget(context, "ButtonFre");
+  pedals.rightButton = BindWidget(context, "ButtonAcc", engine::WidgetKind::Button);
+  pedals.leftButton = BindWidget(context, "ButtonFre", engine::WidgetKind::Button);
 }
 
 void BindTimeLabels(Hud& hud, const LapTiming& timing, RaceContext& context) {
-  hud.uiSpeed = BindWidget(context, "speedo");
-  hud.LimitTimeTxt = BindWidget(context, "LimitTime");
-  hud.TotTimeTxt = BindWidget(context, "TotTime");
-  hud.TempoActual = BindWidget(context, "LapTime");
-  hud.TempoPrev = BindWidget(context, "TempoPrev");
-  hud.TempoBest = BindWidget(context, "TempoBest");
+  hud.uiSpeed = BindWidget(context, "speedo", engine::WidgetKind::Label);
+  hud.LimitTimeTxt = BindWidget(context, "LimitTime", engine::WidgetKind::Label);
+  hud.TotTimeTxt = BindWidget(context, "TotTime", engine::WidgetKind::Label);
+  hud.TempoActual = BindWidget(context, "LapTime", engine::WidgetKind::Label);
+  hud.TempoPrev = BindWidget(context, "TempoPrev", engine::WidgetKind::Label);
+  hud.TempoBest = BindWidget(context, "TempoBest", engine::WidgetKind::Label);
   ShowText(hud.LimitTimeTxt, common::trasformaTempo(common::FromTicks(timing.TimeLimit)));
-  hud.TextLap = BindWidget(context, "TextLap");
+  hud.TextLap = BindWidget(context, "TextLap", engine::WidgetKind::Label);
   ShowText(hud.TextLap, LapText(timing));
 }
 
-void BindResultLabels(RaceState& state, RaceContext& context) {
-  LapTiming& timing = state.timing;
+void BindResultLabels(LapTiming& timing, Hud& hud, RaceContext& context) {
   timing.BestLap = context.platform.Prefs().GetString("BestLap");
-  state.hud.TextResults = BindWidget(context, "TextResults");
-  ShowText(state.hud.TextResults, "");
+  hud.TextResults = BindWidget(context, "TextResults", engine::WidgetKind::Label);
+  ShowText(hud.TextResults, "");
   // An unreadable stored best lap counts as none: the label keeps the scene's text.
   if (!timing.BestLap.empty()) {
     if (std::optional<common::Ticks> best = common::ParseTicks(timing.BestLap)) {
       timing.BestLapLong = *best;
-      ShowText(state.hud.TempoBest, "Best: " + common::trasformaTempo(common::FromTicks(*best)));
+      ShowText(hud.TempoBest, "Best: " + common::trasformaTempo(common::FromTicks(*best)));
     } else {
       engine::Log(std::string(context.settings.className) +
                   ": stored \"BestLap\" is not a number; treated as no best lap");
@@ -198,25 +230,27 @@ void BindResultLabels(RaceState& state, RaceContext& context) {
   timing.check2pass = 0;
 }
 
-void BindNetSaveLabel(RaceOnline& online, RaceContext& context) {
-  online.NetSaveResults = BindWidget(context, "NetSaveResults");
-  ShowText(online.NetSaveResults, "");
+void BindPedalPictures(Pedals& pedals, RaceContext& context) {
+  pedals.ImgAcc = BindObject(context, "ImgAcceleratore");
+  pedals.ImgFre = BindObject(context, "ImgFreno");
+}
+
+void CheckChaseCamera(RaceContext& context) {
+  if (context.camera.GetCamera() == nullptr) {
+    ReportBinding(context, context.camera.Name(), "has no camera (it is the chase camera)");
+  }
 }
 
 void BuildCar(RaceState& state, RaceContext& context) {
   ApplySetup(state.setup, state.parts, context);
   ApplyPaint(state.setup, state.parts, context);
   StartSounds(state.sounds, state.parts, context);
+  CheckChaseCamera(context);
 }
 
 void BindHud(RaceState& state, RaceContext& context) {
   BindTimeLabels(state.hud, state.timing, context);
-  BindResultLabels(state, context);
-}
-
-void BindPedalPictures(Pedals& pedals, RaceContext& context) {
-  pedals.ImgAcc = BindObject(context, "ImgAcceleratore");
-  pedals.ImgFre = BindObject(context, "ImgFreno");
+  BindResultLabels(state.timing, state.hud, context);
 }
 
 void StartLapClock(LapTiming& timing, RaceContext& context) {

@@ -9,10 +9,10 @@
 
 namespace race {
 
-// The shown object of that name, or null with one log line naming it.
+// The shown object of that name, or null with one log line naming it and a binding problem.
 engine::Object* BindObject(RaceContext& context, std::string_view name);
-// The widget on the shown object of that name, or null with one log line naming it.
-engine::Widget* BindWidget(RaceContext& context, std::string_view name);
+// The widget of that kind on the shown object of that name, or null (logged and reported).
+engine::Widget* BindWidget(RaceContext& context, std::string_view name, engine::WidgetKind kind);
 
 // The steps of the scene start, in the order a race runs them.
 // "SliderCam" and "SliderTilt" from the store: the camera roll and the turning rate.
@@ -23,20 +23,22 @@ void StartCheckpointClocks(LapTiming& timing, Sounds& sounds);
 void BindCar(RaceState& state, RaceContext& context);
 // "Game", "TotLap", "TimeLimit" and "SetupLevel".
 void ReadRaceParameters(RaceState& state, RaceContext& context);
-// "NetWar": a controller with an online mode reads whether this race is an online one.
+// "NetWar": a career or an online race.
 void ReadOnlineFlag(RaceOnline& online, RaceContext& context);
 void ApplySetup(CarSetup& setup, CarParts& parts, RaceContext& context);
 void ApplyPaint(const CarSetup& setup, const CarParts& parts, RaceContext& context);
 void StartSounds(Sounds& sounds, const CarParts& parts, RaceContext& context);
 void BindPedalButtons(Pedals& pedals, RaceContext& context);
 void BindTimeLabels(Hud& hud, const LapTiming& timing, RaceContext& context);
-// "BestLap" from the store, the result label emptied, the checkpoint counts zeroed.
-void BindResultLabels(RaceState& state, RaceContext& context);
-// The online save status label of a controller with an online mode, emptied.
-void BindNetSaveLabel(RaceOnline& online, RaceContext& context);
+// The result label, emptied, and the plain "BestLap" key; the checkpoint counts start at 0.
+void BindResultLabels(LapTiming& timing, Hud& hud, RaceContext& context);
+// The online save status label, emptied.
+void BindSaveStatus(RaceOnline& online, RaceContext& context);
 void BindPedalPictures(Pedals& pedals, RaceContext& context);
-// Grouped as the controllers run them: the car set up, painted and sounding; the time and result
-// labels bound.
+// The controller's own object is the chase camera: it needs a camera to draw from.
+void CheckChaseCamera(RaceContext& context);
+// Grouped as the controllers run them: the car set up, painted and sounding under its camera;
+// the time and result labels bound.
 void BuildCar(RaceState& state, RaceContext& context);
 void BindHud(RaceState& state, RaceContext& context);
 // Keeps the screen on and starts the lap clock, which runs through the opening fly-in.

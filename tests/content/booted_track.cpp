@@ -1,8 +1,9 @@
 // Boots a generated track scene on the headless backend for the content tests.
 #include "booted_track.h"
 
-#include "app/game_scripts.h"
-#include "engine/headless/headless_backend.h"
+#include <fstream>
+
+#include "game_platform.h"
 #include "track_files.h"
 
 namespace contenttest {
@@ -18,29 +19,32 @@ CarRay RayFromCar(const trackbuild::Pose& car, engine::Vec3 ownOrigin, engine::V
 }
 
 BootedTrack::BootedTrack(const std::string& scene,
-                         const std::function<void(engine::PreferencesStore&)>& seed) {
+                         const std::function<void(engine::PreferencesStore&)>& seed,
+                         const std::string& description) {
   engine::Settings settings;
   settings.dataDir = temp_.Path() / "data";
   settings.prefsFile = temp_.Path() / "prefs.sqlite";
   settings.serverUrl = "http://127.0.0.1:9/";
   settings.storeUrl = "https://store.invalid/tiltrace";
   settings.contentDirs = {GeneratedContentDir()};
-  engine::ScriptRegistry registry;
-  app::RegisterGameScripts(registry);
-  platform_ = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
-                                                 std::make_unique<engine::HeadlessBackend>());
-  if (seed) seed(platform_->Prefs());
-  booted_ = platform_->Boot(scene);
-  if (!booted_) {
-    failure_ = platform_->Failure();
+  try {
+    if (description.empty()) {
+      built_ = trackbuild::BuildTrack(ReadText(TrackFile(scene)), "", scene);
+    } else {
+      built_ = trackbuild::BuildTrack(description, CarPartsText(), scene);
+      const std::filesystem::path content = temp_.Path() / "content";
+      std::filesystem::create_directories(content / "scenes");
+      std::ofstream(content / "scenes" / (scene + ".json")) << built_->scene.dump();
+      settings.contentDirs = {content};
+    }
+  } catch (const std::exception& e) {
+    failure_ = e.what();
     return;
   }
-  try {
-    built_ = trackbuild::BuildTrack(ReadText(TrackFile(scene)), "", scene);
-  } catch (const std::exception& e) {
-    booted_ = false;
-    failure_ = e.what();
-  }
+  platform_ = checkcontent::HeadlessGame(std::move(settings));
+  if (seed) seed(platform_->Prefs());
+  booted_ = platform_->Boot(scene);
+  if (!booted_) failure_ = platform_->Failure();
 }
 
 std::optional<engine::RayHit> BootedTrack::Cast(const CarRay& ray) {

@@ -26,9 +26,11 @@ class BootedTrack {
  public:
   // Boots `scene` from the build's generated content and builds its description in-process, so
   // tests can place the car anywhere along the line. Failure() explains a failed boot.
-  // `seed` fills the store before the scene starts (the race reads it at start).
+  // `seed` fills the store before the scene starts (the race reads it at start). With a
+  // `description`, the scene is built from it (with the car parts) instead of the track's file.
   explicit BootedTrack(const std::string& scene,
-                       const std::function<void(engine::PreferencesStore&)>& seed = {});
+                       const std::function<void(engine::PreferencesStore&)>& seed = {},
+                       const std::string& description = "");
   bool Booted() const { return booted_; }
   const std::string& Failure() const { return failure_; }
 

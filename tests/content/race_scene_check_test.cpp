@@ -1,12 +1,15 @@
-// The content check finds what would break the race controller's bindings in a track scene.
+// The content check starts a race scene with its own controller and reports every binding the
+// controller could not make, and the track objects its rays need.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "race_scene_rules.h"
+#include "race_scene_check.h"
+#include "support/headless_session.h"
 #include "track_files.h"
 
 namespace {
@@ -35,11 +38,22 @@ std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
-TEST(RaceSceneCheck, GeneratedItalyHasEveryBoundName) {
-  EXPECT_EQ(Joined(checkcontent::CheckRaceScene(GeneratedItaly())), "");
+// The scene written into a content folder of its own, then checked.
+std::string Check(const json& scene, const std::string& name = "Italy") {
+  testsupport::TempDir folder;
+  std::filesystem::create_directories(folder.Path() / "scenes");
+  const std::filesystem::path file = folder.Path() / "scenes" / (name + ".json");
+  std::ofstream(file) << scene.dump();
+  return Joined(checkcontent::CheckRaceScene(file));
 }
 
-TEST(RaceSceneCheck, ReportsWhatWouldBreakTheBindings) {
+TEST(RaceSceneCheck, GeneratedItalyHasEveryBoundName) {
+  EXPECT_EQ(Joined(checkcontent::CheckRaceScene(contenttest::GeneratedContentDir() / "scenes" /
+                                                "Italy.json")),
+            "");
+}
+
+TEST(RaceSceneCheck, ReportsWhatTheControllerCouldNotBind) {
   struct Case {
     const char* what;
     std::function<void(json&)> change;
@@ -48,33 +62,52 @@ TEST(RaceSceneCheck, ReportsWhatWouldBreakTheBindings) {
   const Case cases[] = {
       {"renamed body kit",
        [](json& s) { (*FindObject(s["objects"], "bodyKit"))["name"] = "BodyKit"; },
-       "'bodyKit' (the body kit, repainted by career stage) is missing"},
+       "'bodyKit' is missing or hidden when the scene starts"},
       // A child of a hidden parent is hidden too.
       {"hidden chassis", [](json& s) { (*FindObject(s["objects"], "Telaio"))["shown"] = false; },
-       "'spoiler' (the rear wing, repainted by career stage) is hidden"},
+       "'spoiler' is missing or hidden when the scene starts"},
       {"speedometer as a picture",
        [](json& s) { (*FindObject(s["objects"], "speedo"))["widget"]["type"] = "image"; },
-       "'speedo' (the speedometer) is not a label"},
+       "'speedo' is not a label"},
+      {"accelerator as a label",
+       [](json& s) { (*FindObject(s["objects"], "ButtonAcc"))["widget"]["type"] = "label"; },
+       "'ButtonAcc' is not a button"},
       {"silent car", [](json& s) { FindObject(s["objects"], "supercar")->erase("audio"); },
-       "'supercar' (the car, carrying the engine sound) has no audio source"},
+       "'supercar' has no audio source (the engine sound)"},
+      {"unpainted body", [](json& s) { FindObject(s["objects"], "panda")->erase("mesh"); },
+       "'panda' has no mesh to paint"},
+      // Found only at the career's last stage, which paints the special livery.
       {"unknown livery",
        [](json& s) {
          (*FindObject(s["objects"], "Camera"))["scripts"][0]["params"]["SkinMartPanda"] = "Nope";
        },
-       "'SkinMartPanda' names material 'Nope'"},
+       "assigns no material 'SkinMartPanda'"},
       {"no finish tag",
        [](json& s) { (*FindObject(s["objects"], "TraguardoITA"))["name"] = "Traguardo"; },
        "no shown finish line"},
       {"camera without skid sound",
        [](json& s) { FindObject(s["objects"], "Camera")->erase("audio"); },
-       "'Camera' has no audio source"},
+       "'Camera' has no audio source (the skid sound)"},
+      {"camera object without a camera",
+       [](json& s) { FindObject(s["objects"], "Camera")->erase("camera"); },
+       "'Camera' has no camera"},
+      {"a controller class the game does not have",
+       [](json& s) { (*FindObject(s["objects"], "Camera"))["scripts"][0]["class"] = "Engin"; },
+       "the scene does not start"},
   };
   for (const Case& c : cases) {
     json scene = GeneratedItaly();
     c.change(scene);
-    const std::string problems = Joined(checkcontent::CheckRaceScene(scene));
+    const std::string problems = Check(scene);
     EXPECT_NE(problems.find(c.message), std::string::npos) << c.what << ":\n" << problems;
   }
+}
+
+TEST(RaceSceneCheck, AScreenWithoutARaceControllerHasNothingToCheck) {
+  const json welcome = json::parse(R"({"objects": [
+      {"name": "Camera", "camera": {"fov": 60}},
+      {"name": "WelcomeText", "widget": {"type": "label", "text": "Welcome"}}]})");
+  EXPECT_EQ(Check(welcome, "Welcome"), "");
 }
 
 }  // namespace

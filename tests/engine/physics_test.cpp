@@ -1,4 +1,5 @@
-// The collision world: ray casts against shown box colliders, and trigger stay on fixed steps.
+// The collision world: ray casts against shown box colliders, pushing a box out of them, and
+// trigger stay on fixed steps.
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -245,6 +246,94 @@ class StayRecorder : public engine::Script {
  private:
   std::vector<std::string>* calls_;
 };
+
+// A wall "Wall" filling x -10..10, y 0..2, z 9.5..10.5, a pillar "Pillar" at x 5, a marker
+// "Gate" and a trigger "Zone" across the same place, and the ground "Floor" with its top at 0.
+class PushOutTest : public testing::Test {
+ protected:
+  PushOutTest() {
+    AddBox(scene_, "Wall", {0, 1, 10}, {20, 2, 1});
+    AddBox(scene_, "Pillar", {5, 1, 8}, {1, 2, 1});
+    AddBox(scene_, "Gate", {0, 1, 5}, {20, 2, 0.5f});
+    AddBox(scene_, "Zone", {0, 1, 5}, {20, 2, 0.5f}).GetCollider()->trigger = true;
+    AddBox(scene_, "Floor", {0, -0.5f, 0}, {100, 1, 100});
+    scene_.BuildPhysics();
+  }
+
+  // A 2 x 1 x 4 box (half 1, 0.5, 2) standing 0.1 above the floor.
+  Vec3 Push(Vec3 centre, float headingDegrees, Vec3 level = Vec3(0, 1, 0)) {
+    engine::OrientedBox box;
+    box.centre = centre;
+    box.rotation = engine::AngleAxis(headingDegrees, {0, 1, 0});
+    box.halfExtents = {1, 0.5f, 2};
+    return scene_.Physics().PushOut(
+        box, [](const Object& o) { return o.Name() != "Gate"; }, level);
+  }
+
+  Scene scene_{"push"};
+};
+
+TEST_F(PushOutTest, MovesTheBoxOutByTheShortestWayOnlyWhenItOverlaps) {
+  struct Case {
+    const char* what;
+    Vec3 centre;
+    float heading;
+    Vec3 out;
+  };
+  const Case cases[] = {
+      {"clear of everything", {-5, 0.6f, 0}, 0, {0, 0, 0}},
+      {"nose 0.3 into the wall", {-5, 0.6f, 7.8f}, 0, {0, 0, -0.3f}},
+      {"touching the wall face", {-5, 0.6f, 7.5f}, 0, {0, 0, 0}},
+      {"tail 0.25 into the wall from behind", {-5, 0.6f, 12.25f}, 0, {0, 0, 0.25f}},
+      {"side 0.4 into the pillar", {3.9f, 0.6f, 7}, 0, {-0.4f, 0, 0}},
+      // Turned 90 degrees the box is 4 long across: 0.5 deep into the wall.
+      {"broadside into the wall", {-5, 0.6f, 9.0f}, 90, {0, 0, -0.5f}},
+      {"the marker and the trigger do not count", {-5, 0.6f, 5}, 0, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Vec3 out = Push(c.centre, c.heading);
+    EXPECT_NEAR(out.x, c.out.x, 1e-4f) << c.what;
+    EXPECT_NEAR(out.y, c.out.y, 1e-4f) << c.what;
+    EXPECT_NEAR(out.z, c.out.z, 1e-4f) << c.what;
+  }
+}
+
+TEST_F(PushOutTest, AtAnAngleItLeavesAlongTheWallsNormalAndACornerLeavesBoth) {
+  // Heading 30 degrees into the wall: the front corner is the deepest point.
+  const Vec3 angled = Push({-5, 0.6f, 8.0f}, 30);
+  EXPECT_NEAR(angled.x, 0.0f, 1e-4f);
+  const float corner = 8.0f + 2 * std::cos(glm::radians(30.0f)) + std::sin(glm::radians(30.0f));
+  EXPECT_NEAR(angled.z, 9.5f - corner, 1e-4f);
+  // Into the wall and the pillar at once: out of both, and out of nothing else.
+  const Vec3 out = Push({3.2f, 0.6f, 7.9f}, 0);
+  engine::OrientedBox moved;
+  moved.centre = Vec3(3.2f, 0.6f, 7.9f) + out;
+  moved.halfExtents = {1, 0.5f, 2};
+  EXPECT_EQ(scene_.Physics().PushOut(moved, nullptr, Vec3(0, 1, 0)), Vec3(0.0f));
+  EXPECT_LT(out.z, 0.0f);
+}
+
+TEST_F(PushOutTest, LevelMovesStayPerpendicularToIt) {
+  // Sunk 0.3 into the floor: without a level direction it rises; with one there is no sideways
+  // way out that short, so the floor's far sides are the way.
+  engine::OrientedBox sunk;
+  sunk.centre = {-5, 0.2f, 0};
+  sunk.halfExtents = {1, 0.5f, 2};
+  const auto onlyFloor = [](const Object& o) { return o.Name() == "Floor"; };
+  const Vec3 free = scene_.Physics().PushOut(sunk, onlyFloor);
+  EXPECT_NEAR(free.y, 0.3f, 1e-4f);
+  const Vec3 level = scene_.Physics().PushOut(sunk, onlyFloor, Vec3(0, 1, 0));
+  EXPECT_EQ(level.y, 0.0f);
+  EXPECT_GT(glm::length(level), 40.0f);
+}
+
+TEST_F(PushOutTest, HiddenCollidersAndNonsenseBoxesPushNothing) {
+  scene_.Find("Wall")->SetShown(false);
+  EXPECT_EQ(Push({-5, 0.6f, 7.8f}, 0), Vec3(0.0f));
+  scene_.FindIncludingHidden("Wall")->SetShown(true);
+  EXPECT_NE(Push({-5, 0.6f, 7.8f}, 0), Vec3(0.0f));
+  EXPECT_EQ(Push({NAN, 0.6f, 7.8f}, 0), Vec3(0.0f));
+}
 
 TEST(TriggerStayTest, CalledOnEveryStepWhileOverlappingAndNotAfterLeaving) {
   Scene scene("triggers");

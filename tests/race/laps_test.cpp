@@ -377,7 +377,7 @@ TEST(Obstacle, DrivingIntoTheWallRebounds) {
     for (int frame = 0; frame < 300 && race.State().drive.Velocita >= 0.0f; ++frame) {
       before = race.State().drive.Velocita;
       race.Frames(1);
-      EXPECT_EQ(race.BodyInObstacles(), engine::Vec3(0.0f)) << c.what;
+      EXPECT_EQ(glm::length(race.BodyInObstacles()), 0.0f) << c.what;
     }
     const race::RaceState& s = race.State();
     ASSERT_LT(s.drive.Velocita, 0.0f) << c.what;

@@ -114,6 +114,12 @@ class RaceSession {
     car.SetWorldPosition({x, 0.0f, z});
     car.SetWorldRotation(engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
   }
+  // Puts the car at `position`, turned `headingDegrees` from +z towards +x.
+  void PlaceCar(engine::Vec3 position, float headingDegrees) {
+    engine::Object& car = Object("supercar");
+    car.SetWorldPosition(position);
+    car.SetWorldRotation(engine::AngleAxis(headingDegrees, {0.0f, 1.0f, 0.0f}));
+  }
   // One frame with the car just before the object at `z`, then the car is parked out of reach.
   void Touch(float z) {
     PlaceCar(z - 1.0f);

@@ -10,6 +10,7 @@
 namespace racetest {
 namespace {
 
+using ::testing::Contains;
 using ::testing::HasSubstr;
 
 TEST(CarSetup, EachLevelSetsTheCarNumbersChassisAndParts) {
@@ -187,7 +188,11 @@ TEST(SceneStart, MissingSceneObjectsAreNamedAndTheRaceRunsOn) {
                            "TextResults", "ImgAcceleratore", "scarico"}) {
     EXPECT_THAT(log, HasSubstr(std::string("\"") + name + "\"")) << name;
   }
-  EXPECT_THAT(log, HasSubstr("no skid sound"));
+  EXPECT_THAT(log, HasSubstr("(the skid sound)"));
+  // The same problems, one sentence each, for the content check.
+  const std::vector<std::string>& problems = race.Controller().BindingProblems();
+  EXPECT_THAT(problems, Contains("'supercar' is missing or hidden when the scene starts"));
+  EXPECT_THAT(problems, Contains("'Camera' has no audio source (the skid sound)"));
   EXPECT_EQ(race.SceneName(), "race_bare");
   EXPECT_GT(race.State().drive.Velocita, 0.0f);  // the drive model still runs on the arrow key
 }

@@ -1,9 +1,8 @@
-// check_content SCENE.json...: reports every race-scene name that is missing or hidden at start.
-#include <fstream>
+// check_content SCENE.json...: starts each race scene with its own controller and reports every
+// name it could not bind (missing, hidden or without what the controller uses).
 #include <iostream>
-#include <nlohmann/json.hpp>
 
-#include "race_scene_rules.h"
+#include "race_scene_check.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -12,19 +11,7 @@ int main(int argc, char** argv) {
   }
   int failed = 0;
   for (int i = 1; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    if (!in) {
-      std::cerr << argv[i] << ": cannot be read\n";
-      ++failed;
-      continue;
-    }
-    const nlohmann::json scene = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-    if (scene.is_discarded()) {
-      std::cerr << argv[i] << ": not valid JSON\n";
-      ++failed;
-      continue;
-    }
-    const auto problems = checkcontent::CheckRaceScene(scene);
+    const auto problems = checkcontent::CheckRaceScene(argv[i]);
     for (const std::string& p : problems) std::cerr << argv[i] << ": " << p << '\n';
     if (!problems.empty()) ++failed;
   }

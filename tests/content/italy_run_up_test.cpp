@@ -1,0 +1,70 @@
+// The shortest run-up the track builder allows, driven flat out at the fastest setup level: the
+// first crossing of the line is timed at 60 frames a second, because the opening fly-in counts
+// frames and the lap clock has run through it. Every backend runs at 60 frames a second for this.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "booted_track.h"
+#include "track_build.h"
+#include "track_error.h"
+#include "track_files.h"
+
+namespace {
+
+using contenttest::BootedTrack;
+
+// Italy with the start moved to `runUp` units before its finish line.
+std::string ItalyWithRunUp(double runUp) {
+  nlohmann::json italy =
+      nlohmann::json::parse(contenttest::ReadText(contenttest::TrackFile("Italy")));
+  italy["start"] = italy["finish"].get<double>() - runUp;
+  return italy.dump();
+}
+
+// The builder's shortest run-up: anything shorter is refused.
+constexpr double kShortestRunUp = 6.0;
+
+TEST(RunUp, TheBuilderRefusesARunUpShorterThanSixUnits) {
+  EXPECT_THROW(trackbuild::BuildTrack(ItalyWithRunUp(kShortestRunUp - 0.1), "", "Italy"),
+               trackbuild::TrackError);
+  EXPECT_NO_THROW(trackbuild::BuildTrack(ItalyWithRunUp(kShortestRunUp), "", "Italy"));
+}
+
+TEST(RunUp, TheFirstCrossingFromTheShortestRunUpIsTimedAtLevel5At60FramesASecond) {
+  struct Case {
+    const char* what;
+    int framesPerSecond;
+    bool timed;
+  };
+  const Case cases[] = {
+      {"60 frames a second", 60, true},
+      // The 100 fly-in frames take 1.25 s: the car is on the line within the 2 s that make a lap.
+      {"80 frames a second, why every backend runs at 60", 80, false},
+  };
+  for (const Case& c : cases) {
+    BootedTrack track(
+        "Italy",
+        [](engine::PreferencesStore& prefs) {
+          prefs.SetInt("Game", 9);
+          prefs.SetInt("SetupLevel", 5);
+          prefs.SetInt("TotLap", 3);
+          prefs.SetString("TimeLimit", "600000000");
+        },
+        ItalyWithRunUp(kShortestRunUp));
+    ASSERT_TRUE(track.Booted()) << track.Failure();
+    engine::Platform& platform = track.GetPlatform();
+    platform.GetInput().SetKey(engine::Key::Up, true);
+    engine::Object& car = *track.Scene().Find("supercar");
+    const engine::Widget& lap = *track.Scene().Find("TextLap")->GetWidget();
+    // Past the line, 3 s after the scene start.
+    for (int frame = 0; frame < 3 * c.framesPerSecond; ++frame) {
+      platform.RunFrame(1.0f / static_cast<float>(c.framesPerSecond));
+    }
+    ASSERT_GT(car.WorldPosition().z, kShortestRunUp) << c.what;
+    EXPECT_EQ(lap.Text(), c.timed ? "LAP: 1/3" : "LAP: 0/3") << c.what;
+  }
+}
+
+}  // namespace
