@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release game and starts it; extra arguments go to the game.
-# With no argument a new player (no store yet) starts the career on "Welcome", everyone else on the
+# With no argument the game opens on its first scene, the intro, which routes to "Welcome" or the
 # main menu. --race-params first writes the parameters of the first career race into the store, so
 # a track opened by --scene can be won; other arguments write nothing.
 set -euo pipefail
@@ -9,10 +9,6 @@ cd "$(dirname "$0")/.."
 # What the menu writes for the first career race: setup level 3, one lap, 22 s (on Italy).
 first_race=(--set-int SetupLevel=3 --set-int TotLap=1 --set-text TimeLimit=220000000)
 
-if [ $# -eq 0 ]; then
-  prefs="${XDG_DATA_HOME:-$HOME/.local/share}/tiltrace/prefs.sqlite"
-  if [ -e "$prefs" ]; then set -- --scene MainMenu; else set -- --scene Welcome; fi
-fi
 game_args=()
 race_params=false
 for arg in "$@"; do

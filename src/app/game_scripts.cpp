@@ -3,13 +3,14 @@
 
 #include "career/career_scripts.h"
 #include "online/online_scripts.h"
+#include "online/score_requests.h"
 #include "online/score_submission.h"
 #include "race/race_scripts.h"
 
 namespace app {
 
 void RegisterGameScripts(engine::ScriptRegistry& registry) {
-  race::RegisterRaceScripts(registry, online::MakeScoreSubmission);
+  race::RegisterRaceScripts(registry, online::MakeScoreSubmission, online::GetVersion);
   online::RegisterOnlineScripts(registry);
   career::RegisterCareerScripts(registry);
 }

@@ -2,21 +2,19 @@
 #include "race/engine_race.h"
 
 #include "common/ticks.h"
-#include "race/drive_model.h"
 #include "race/lap_timing.h"
-#include "race/pedals.h"
 #include "race/race_frame.h"
-#include "race/steering.h"
 
 namespace race {
 
-bool ReactToTrack(CentreHit met, RaceState& state, RaceContext& context) {
+bool ReactToTrack(CentreHit met, RaceState& state, RaceContext& context,
+                  FinishLineRule crossFinish) {
   switch (met) {
     case CentreHit::FaultBox:
       MeetFaultBox(state.timing);
       return false;
     case CentreHit::Finish:
-      CrossFinishLine(state, context);
+      crossFinish(state, context);
       return false;
     case CentreHit::Check1:
       PassCheckpoint(state.timing, 1);
@@ -34,13 +32,9 @@ bool ReactToTrack(CentreHit met, RaceState& state, RaceContext& context) {
 }
 
 void CrossFinishLine(RaceState& state, RaceContext& context) {
-  LapTiming& timing = state.timing;
-  const Crossing crossing = TimeCrossing(timing, context.settings.shortestLap);
-  CountLapThroughCheckpoints(timing, crossing);
-  ShowLapTimes(state.hud, timing, crossing);
-  UpdateBestLap(timing, state.hud, context.platform.Prefs(), state.sensors.CollidiCon, crossing);
-  if (AllLapsDriven(timing) && !timing.Fine) EndRace(state, context);
-  RestartLapClock(timing);
+  TimeLap(state, context, CountLapThroughCheckpoints);
+  if (AllLapsDriven(state.timing) && !state.timing.Fine) EndRace(state, context);
+  RestartLapClock(state.timing);
 }
 
 void EndRace(RaceState& state, RaceContext& context) {
@@ -69,25 +63,12 @@ void RunEndOfRace(RaceState& state, RaceContext& context) {
 
 void RunRaceStages(RaceState& state, RaceContext& context) {
   if (state.timing.Squalificato) ShowDisqualification(state.timing, state.hud);
-  const CentreHit met =
-      state.parts.Car != nullptr
-          ? SenseAhead(state.sensors, *state.parts.Car, context.scene.Physics(), context.settings)
-          : CentreHit::Nothing;
   // A local of this frame: the car does not move forward into a wall it met.
-  const bool blockedAhead = ReactToTrack(met, state, context);
+  const bool blockedAhead =
+      ReactToTrack(SenseTrack(state, context), state, context, CrossFinishLine);
   if (state.timing.Fine) RunEndOfRace(state, context);
   ShowRunningTimes(state.timing, state.hud, context.settings);
-
-  CastSensorRays(state, context);
-  ReadPlayerControls(state.input, state.pedals, context.platform.GetInput());
-  DriveCar(state, context, blockedAhead);
-  SteerCar(state, context);
-  // After the race the camera stays where it was; the car still drives.
-  if (!state.timing.Fine) {
-    PlaceChaseCamera(state.camera, context.camera, state.drive, state.setup, state.input,
-                     context.settings);
-  }
-  ShowSpeed(state.drive, state.hud);
+  RunPlayersCar(state, context, blockedAhead);
 }
 
 }  // namespace race

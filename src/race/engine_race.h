@@ -8,9 +8,14 @@
 
 namespace race {
 
+// What a controller does on the finish line.
+using FinishLineRule = void (*)(RaceState& state, RaceContext& context);
+
 // A fault box before the first counted crossing disqualifies (and is no obstacle); the finish
-// line times laps; checkpoints count. True when the car hit an obstacle and rebounded.
-bool ReactToTrack(CentreHit met, RaceState& state, RaceContext& context);
+// line runs the controller's rule; checkpoints count. True when the car hit an obstacle and
+// rebounded.
+bool ReactToTrack(CentreHit met, RaceState& state, RaceContext& context,
+                  FinishLineRule crossFinish);
 // Time, count, show, best lap; the race ends once, when every lap is driven.
 void CrossFinishLine(RaceState& state, RaceContext& context);
 // Judged against the limit: a won online race sends its time, a won career race advances.

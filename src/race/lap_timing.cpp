@@ -52,6 +52,15 @@ void CountLap(LapTiming& timing, const Crossing& crossing) {
   if (crossing.timed) ++timing.NumLap;
 }
 
+Crossing TimeLap(RaceState& state, RaceContext& context, LapCounter count) {
+  LapTiming& timing = state.timing;
+  const Crossing crossing = TimeCrossing(timing, context.settings.shortestLap);
+  count(timing, crossing);
+  ShowLapTimes(state.hud, timing, crossing);
+  UpdateBestLap(timing, state.hud, context.platform.Prefs(), state.sensors.CollidiCon, crossing);
+  return crossing;
+}
+
 void ShowLapTimes(Hud& hud, const LapTiming& timing, const Crossing& crossing) {
   if (!crossing.timed) return;
   ShowText(hud.TextLap, LapText(timing));

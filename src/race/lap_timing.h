@@ -6,6 +6,7 @@
 
 #include "engine/platform.h"
 #include "engine/preferences.h"
+#include "race/race_context.h"
 #include "race/race_settings.h"
 #include "race/race_state.h"
 
@@ -30,6 +31,11 @@ Crossing TimeCrossing(LapTiming& timing, engine::Duration shortestLap);
 void CountLapThroughCheckpoints(LapTiming& timing, const Crossing& crossing);
 // A timed crossing counts, checkpoints or not.
 void CountLap(LapTiming& timing, const Crossing& crossing);
+// How a controller counts a timed crossing.
+using LapCounter = void (*)(LapTiming& timing, const Crossing& crossing);
+// On the finish line: the crossing timed and counted by `count`, the lap count and the lap time
+// shown, the best lap updated. The race's end and the lap clock's restart are the controller's.
+Crossing TimeLap(RaceState& state, RaceContext& context, LapCounter count);
 // A timed crossing shows the lap count and its time as "Prev: ".
 void ShowLapTimes(Hud& hud, const LapTiming& timing, const Crossing& crossing);
 // A lap competes for the track's stored best lap; a better one is written and flushed at once.

@@ -20,6 +20,11 @@ bool PlayFlyIn(ChaseCamera& camera, Pedals& pedals, engine::Object& cameraObject
   return true;
 }
 
+CentreHit SenseTrack(RaceState& state, RaceContext& context) {
+  if (state.parts.Car == nullptr) return CentreHit::Nothing;
+  return SenseAhead(state.sensors, *state.parts.Car, context.scene.Physics(), context.settings);
+}
+
 void CastSensorRays(RaceState& state, RaceContext& context) {
   if (state.parts.Car == nullptr) return;
   engine::PhysicsWorld& physics = context.scene.Physics();
@@ -51,6 +56,18 @@ void SteerCar(RaceState& state, RaceContext& context) {
     RecordPose(state.camera, *car);
   }
   SwingCamera(state.camera, state.guidance);
+}
+
+void RunPlayersCar(RaceState& state, RaceContext& context, bool blockedAhead) {
+  CastSensorRays(state, context);
+  ReadPlayerControls(state.input, state.pedals, context.platform.GetInput());
+  DriveCar(state, context, blockedAhead);
+  SteerCar(state, context);
+  if (!state.timing.Fine) {
+    PlaceChaseCamera(state.camera, context.camera, state.drive, state.setup, state.input,
+                     context.settings);
+  }
+  ShowSpeed(state.drive, state.hud);
 }
 
 }  // namespace race

@@ -4,6 +4,7 @@
 
 #include "race/race_context.h"
 #include "race/race_state.h"
+#include "race/track_sensing.h"
 
 namespace race {
 
@@ -12,6 +13,9 @@ namespace race {
 // frame ends there.
 bool PlayFlyIn(ChaseCamera& camera, Pedals& pedals, engine::Object& cameraObject,
                const RaceSettings& settings);
+
+// What the centre ray (or the car's body) met ahead this frame.
+CentreHit SenseTrack(RaceState& state, RaceContext& context);
 
 // The top ray and the four side rays.
 void CastSensorRays(RaceState& state, RaceContext& context);
@@ -24,5 +28,10 @@ void DriveCar(RaceState& state, RaceContext& context, bool blockedAhead);
 // Guidance, the steering value, its limits, skid and roll, the turn; then the car's body is
 // pushed out of any wall it overlaps and its pose is recorded for the camera.
 void SteerCar(RaceState& state, RaceContext& context);
+
+// The car under the player's controls, after the track stages: sensor rays, the player's input,
+// driving, steering, the chase camera while the race runs (after it the camera stays where it
+// was; the car still drives) and the speedometer.
+void RunPlayersCar(RaceState& state, RaceContext& context, bool blockedAhead);
 
 }  // namespace race

@@ -3,11 +3,14 @@
 
 #include "engine/script.h"
 #include "race/score_submission.h"
+#include "race/version_check.h"
 
 namespace race {
 
-// `makeSubmission` gives the race controllers their online score write (null: none).
+// `makeSubmission` gives the controllers with an online mode their score write, `askVersion` the
+// intro its version query (null: none).
 void RegisterRaceScripts(engine::ScriptRegistry& registry,
-                         ScoreSubmissionFactory makeSubmission = nullptr);
+                         ScoreSubmissionFactory makeSubmission = nullptr,
+                         VersionRequest askVersion = nullptr);
 
 }  // namespace race

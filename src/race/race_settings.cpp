@@ -18,6 +18,15 @@ constexpr SetupRow kEngineLevels[] = {
     {0.85f, 2.1f, 0.35f, 41.0f, 2.2f, true, -0.01f, true, true, false, true, true},
 };
 
+// Engine's rows 0 to 4, with less roll at level 0.
+constexpr SetupRow kEngineSpecialLevels[] = {
+    {0.5f, 0.3f, 0.4f, 20.0f, 4.0f, true, -0.05f, false, false, true, false, false},
+    kEngineLevels[1],
+    kEngineLevels[2],
+    kEngineLevels[3],
+    kEngineLevels[4],
+};
+
 // Levels outside the table keep the car as the scene built it.
 constexpr SetupRow kUnknownLevel = {0.6f, 0.5f,  0.4f,  20.0f, 4.0f,  false,
                                     0.0f, false, false, false, false, false};
@@ -39,6 +48,7 @@ const RaceSettings kEngineSettings = {
     .centreHitBelow = 3.8f,
     .shortestLap = std::chrono::milliseconds(2000),
     .LoopAvvio = 100.0f,
+    .openingFrames = 0,
     .noGroundCreep = 10.0f,
     .Qta = 4,
     .welcomeAfterSeconds = 2.5,
@@ -47,10 +57,61 @@ const RaceSettings kEngineSettings = {
     .fixedTiltCorrector = 85.0f,
     .fixedCameraRoll = 15,
     .martiniLivery = true,
+    .alwaysYellowBody = false,
     .setupTable = &kEngineSetupTable,
 };
 
+namespace {
+
+// Reaches the same 1.8 units ahead of the car's origin as Engine's ray, and nothing behind it.
+RaceSettings WithRayAboveOrigin(RaceSettings settings) {
+  settings.centreRayOrigin = {0.0f, 0.8f, 0.0f};
+  settings.centreHitBelow = 1.8f;
+  return settings;
+}
+
+RaceSettings SpecSettings() {
+  RaceSettings s = WithRayAboveOrigin(kEngineSettings);
+  s.className = "EngineSpec";
+  return s;
+}
+
+RaceSettings SpecialSettings() {
+  RaceSettings s = WithRayAboveOrigin(kEngineSettings);
+  s.className = "EngineSpecial";
+  s.LoopAvvio = 0.0f;
+  s.openingFrames = 5;
+  s.Qta = 6;
+  s.welcomeAfterSeconds = 2.1;
+  s.timePrefix = "TEMPO: ";
+  s.fixedCameraRoll = 26;
+  s.martiniLivery = false;
+  s.setupTable = &kEngineSpecialSetupTable;
+  return s;
+}
+
+RaceSettings CalibrazioneSettings() {
+  RaceSettings s = WithRayAboveOrigin(kEngineSettings);
+  s.className = "Calibrazione";
+  s.shortestLap = std::chrono::milliseconds(1000);
+  s.LoopAvvio = 0.0f;
+  s.noGroundCreep = 0.1f;
+  s.welcomeAfterSeconds = 2.1;
+  s.timePrefix = "TEMPO: ";
+  s.martiniLivery = false;
+  s.alwaysYellowBody = true;
+  return s;
+}
+
+}  // namespace
+
+const RaceSettings kEngineSpecSettings = SpecSettings();
+const SetupTable kEngineSpecialSetupTable = {kEngineSpecialLevels, kUnknownLevel};
+const RaceSettings kEngineSpecialSettings = SpecialSettings();
+const RaceSettings kCalibrazioneSettings = CalibrazioneSettings();
+
 PaintScheme PaintFor(int game, const RaceSettings& settings) {
+  if (settings.alwaysYellowBody) return PaintScheme::YellowBody;
   if (game == 0) return PaintScheme::Yellow;
   if (game > 8 && settings.martiniLivery) return PaintScheme::Martini;
   return PaintScheme::SceneMaterials;

@@ -34,7 +34,8 @@ struct SetupTable {
 };
 
 // Which livery the career stage asks for.
-enum class PaintScheme { Yellow, SceneMaterials, Martini };
+// YellowBody: body kit and body only, whatever the stage.
+enum class PaintScheme { Yellow, SceneMaterials, Martini, YellowBody };
 
 // The numbers, texts and tables that tell the race controllers apart. Each controller class holds
 // one constant instance; where controllers behave differently they compose the stages
@@ -48,6 +49,8 @@ struct RaceSettings {
   engine::Duration shortestLap;
   // Frames of the opening fly-in.
   float LoopAvvio;
+  // A controller without the fly-in forgets pedal touches for this many opening frames.
+  int openingFrames;
   // Without ground ahead the throttle pulls the speed up towards 22 at this rate.
   float noGroundCreep;
   // Length of the tilt history behind the camera roll (one entry fewer is averaged).
@@ -62,6 +65,8 @@ struct RaceSettings {
   int fixedCameraRoll;
   // Career stages above 8 get the special livery.
   bool martiniLivery;
+  // The demo car is always yellow in body and kit, whatever the career stage.
+  bool alwaysYellowBody;
   const SetupTable* setupTable;
 };
 
@@ -70,6 +75,15 @@ extern const SetupTable kEngineSetupTable;
 
 // The settings of the race controller `Engine`.
 extern const RaceSettings kEngineSettings;
+// `EngineSpec`: Engine with its centre ray starting above the car's origin and reaching as far.
+extern const RaceSettings kEngineSpecSettings;
+
+// The car setup table of `EngineSpecial`: a softer roll at level 0, and no row of its own for 5.
+extern const SetupTable kEngineSpecialSetupTable;
+// `EngineSpecial`: the offline controller of the hidden track.
+extern const RaceSettings kEngineSpecialSettings;
+// `Calibrazione`: the demo lap of the intro.
+extern const RaceSettings kCalibrazioneSettings;
 
 // Livery by career stage: yellow at 0, the special one above 8 when the controller has it.
 PaintScheme PaintFor(int game, const RaceSettings& settings);

@@ -161,6 +161,7 @@ struct Hud {
   engine::Widget* TotTimeTxt = nullptr;
   engine::Object* ImgWin = nullptr;
   engine::Object* ImgLose = nullptr;
+  engine::Object* ImgLogo = nullptr;  // the intro's logo, shown at the end of its lap
 };
 
 // The on-screen pedals: buttons, whether a pointer is on each, and their hint pictures.

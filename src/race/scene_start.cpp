@@ -161,6 +161,10 @@ void ApplyPaint(const CarSetup& setup, const CarParts& parts, RaceContext& conte
       Paint(context, "spoiler", parts.ColYellow, "ColYellow");
       Paint(context, "panda", parts.SkinYellow, "SkinYellow");
       break;
+    case PaintScheme::YellowBody:
+      Paint(context, "bodyKit", parts.ColYellow, "ColYellow");
+      Paint(context, "panda", parts.SkinYellow, "SkinYellow");
+      break;
     case PaintScheme::Martini:
       Paint(context, "bodyKit", parts.SkinMartBodyKit, "SkinMartBodyKit");
       Paint(context, "spoiler", parts.SkinMartSpoiler, "SkinMartSpoiler");
@@ -235,6 +239,18 @@ void CheckChaseCamera(RaceContext& context) {
   if (context.camera.GetCamera() == nullptr) {
     ReportBinding(context, context.camera.Name(), "has no camera (it is the chase camera)");
   }
+}
+
+void BuildCar(RaceState& state, RaceContext& context) {
+  ApplySetup(state.setup, state.parts, context);
+  ApplyPaint(state.setup, state.parts, context);
+  StartSounds(state.sounds, state.parts, context);
+  CheckChaseCamera(context);
+}
+
+void BindHud(RaceState& state, RaceContext& context) {
+  BindTimeLabels(state.hud, state.timing, context);
+  BindResultLabels(state.timing, state.hud, context);
 }
 
 void StartLapClock(LapTiming& timing, RaceContext& context) {

@@ -37,6 +37,10 @@ void BindSaveStatus(RaceOnline& online, RaceContext& context);
 void BindPedalPictures(Pedals& pedals, RaceContext& context);
 // The controller's own object is the chase camera: it needs a camera to draw from.
 void CheckChaseCamera(RaceContext& context);
+// Grouped as the controllers run them: the car set up, painted and sounding under its camera;
+// the time and result labels bound.
+void BuildCar(RaceState& state, RaceContext& context);
+void BindHud(RaceState& state, RaceContext& context);
 // Keeps the screen on and starts the lap clock, which runs through the opening fly-in.
 void StartLapClock(LapTiming& timing, RaceContext& context);
 

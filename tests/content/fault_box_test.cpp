@@ -45,9 +45,10 @@ TEST_P(FaultBoxes, DisqualifyACarDrivingTheWrongWayFromTheStart) {
 
 const WrongWay kWays[] = {{"reversing", false}, {"turnedRound", true}};
 
+// The tracks whose controller disqualifies at a fault box; "SpecialTrack"'s meets one as an
+// obstacle, so it has none.
 INSTANTIATE_TEST_SUITE_P(EveryRaceTrack, FaultBoxes,
-                         testing::Combine(testing::Values("Italy", "Spain", "France", "Finland",
-                                                          "SpecialTrack"),
+                         testing::Combine(testing::Values("Italy", "Spain", "France", "Finland"),
                                           testing::ValuesIn(kWays)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param)) + "_" +

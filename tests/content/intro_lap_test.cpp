@@ -1,8 +1,7 @@
 // The intro's track drives itself: a car of setup level 2 under full throttle, steered by the
 // guidance alone, crosses the finish line more than a second after it sets off and ends its lap
 // (the second crossing) well before 6.9 s, so the intro can route 2.1 s later inside its 9 s.
-// The intro's own controller comes with the intro scene; until then the race controller `Engine`
-// drives it, with no steering input, and its 100-frame fly-in is taken off the clock.
+// The intro's controller `Calibrazione` drives it from the first frame, with no input at all.
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -13,7 +12,6 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr int kFlyInFrames = 100;
 
 TEST(IntroLap, GuidanceAloneLapsInsideTheIntroTime) {
   contenttest::BootedTrack track("Intro", [](engine::PreferencesStore& prefs) {
@@ -24,18 +22,16 @@ TEST(IntroLap, GuidanceAloneLapsInsideTheIntroTime) {
   ASSERT_TRUE(track.Booted()) << track.Failure();
   engine::Object* car = track.Scene().Find("supercar");
   ASSERT_NE(car, nullptr);
-  engine::Input& input = track.GetPlatform().GetInput();
-  input.SetKey(engine::Key::Up, true);  // always under throttle; no steering at all
-
   // Finish crossings as the intro's forward ray meets them: from above the car's origin, a hit
   // closer than 1.8; a crossing counts once the lap clock has run more than a second.
   std::vector<double> crossings;
   double lastCrossing = 0.0;
   double furthestFromLine = 0.0;
-  for (int frame = 1; frame <= kFlyInFrames + 60 * 8 && crossings.size() < 2; ++frame) {
+  for (int frame = 1; frame <= 60 * 8 && crossings.size() < 2; ++frame) {
     track.GetPlatform().RunFrame(kDt);
-    if (frame <= kFlyInFrames) continue;
-    const double t = (frame - kFlyInFrames) * kDt;
+    // 2.1 s after the lap end the intro moves on.
+    if (track.GetPlatform().Failed() || track.Scene().Name() != "Intro") break;
+    const double t = frame * kDt;
     const auto hit = track.Scene().Physics().Raycast(car->TransformPoint({0, 0.8f, 0}),
                                                      car->TransformDirection({0, 0, 1}), 5.0f);
     if (hit && hit->distance < 1.8f && std::string_view(hit->Name()).starts_with("Traguardo") &&

@@ -152,7 +152,8 @@ TEST(CarWatch, SeesACarInAWall) {
   engine::Object* wall = track.Scene().Find("WallR000");
   ASSERT_NE(car, nullptr);
   ASSERT_NE(wall, nullptr);
-  const refdriver::ReferenceDriver notDriving(DriverStyle::Ideal(), 3, 1.0f / 60.0f);
+  const refdriver::ReferenceDriver notDriving(DriverStyle::Ideal(), trackbuild::SetupLevel(3),
+                                              1.0f / 60.0f);
   CarWatch watch;
   track.GetPlatform().RunFrame(1.0f / 60.0f);
   watch(track.GetPlatform(), notDriving);

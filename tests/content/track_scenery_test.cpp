@@ -53,8 +53,14 @@ TEST(TrackScenery, TheControllerClassComesFromTheDescription) {
   };
   json d = Rectangle();
   EXPECT_EQ(controllerOf(d), "Engine");
-  d["controller"] = "Calibrazione";
-  EXPECT_EQ(controllerOf(d), "Calibrazione");
+  d["controller"] = "EngineSpec";
+  EXPECT_EQ(controllerOf(d), "EngineSpec");
+  json demo = Rectangle();
+  demo["controller"] = "Calibrazione";
+  demo["demo"] = true;
+  demo["target"] = "supercar";
+  demo.erase("faultBoxes");
+  EXPECT_EQ(controllerOf(demo), "Calibrazione");
   d["controller"] = "../Engine";
   EXPECT_NE(BuildError(d).find("'controller'"), std::string::npos);
 }
@@ -63,6 +69,8 @@ TEST(TrackScenery, GroundOnlyOnItsStretchesAndDemoLapsWithoutFaultBoxes) {
   json d = Rectangle();
   d["ground"] = {{10, 40}};
   d["demo"] = true;
+  d["controller"] = "Calibrazione";
+  d["target"] = "supercar";
   d.erase("faultBoxes");
   const auto built = trackbuild::BuildTrack(d.dump(), "");
   int withGround = 0, without = 0;
@@ -75,7 +83,7 @@ TEST(TrackScenery, GroundOnlyOnItsStretchesAndDemoLapsWithoutFaultBoxes) {
     EXPECT_EQ(o.value("name", "").rfind("FaultBox", 0), std::string::npos) << o.value("name", "");
 
   d["faultBoxes"] = {12};
-  EXPECT_NE(BuildError(d).find("demo lap"), std::string::npos);
+  EXPECT_NE(BuildError(d).find("'faultBoxes'"), std::string::npos);
   d["ground"] = {{10}};
   d.erase("faultBoxes");
   EXPECT_NE(BuildError(d).find("'ground'"), std::string::npos);

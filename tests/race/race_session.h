@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,9 +70,11 @@ struct RaceSeed {
 
 class RaceSession {
  public:
+  // `contentDir`: a folder searched first, holding scenes the test wrote.
   explicit RaceSession(const RaceSeed& seed = {}, std::string input = "",
-                       std::string scene = "race_straight", float dt = 1.0f / 60.0f)
-      : session_(Options(std::move(scene), dt, std::move(input))) {
+                       std::string scene = "race_straight", float dt = 1.0f / 60.0f,
+                       std::filesystem::path contentDir = {})
+      : session_(Options(std::move(scene), dt, std::move(input), std::move(contentDir))) {
     engine::PreferencesStore& prefs = session_.Prefs();
     prefs.SetInt("Game", seed.game);
     prefs.SetInt("SetupLevel", seed.setupLevel);
@@ -89,10 +92,10 @@ class RaceSession {
   const std::string& SceneName() { return session_.CurrentScene().Name(); }
   engine::PreferencesStore& Prefs() { return session_.Prefs(); }
 
-  race::Engine& Controller() {
-    race::Engine* engine = session_.FindScript<race::Engine>("Camera");
-    EXPECT_NE(engine, nullptr);
-    return *engine;
+  race::RaceController& Controller() {
+    race::RaceController* controller = session_.FindScript<race::RaceController>("Camera");
+    EXPECT_NE(controller, nullptr);
+    return *controller;
   }
   const race::RaceState& State() { return Controller().State(); }
   engine::Object& Object(const std::string& name) {
@@ -133,12 +136,14 @@ class RaceSession {
   // A stage context on this session's platform and scene, for calling single stages.
   race::RaceContext Context() {
     return race::RaceContext{session_.GetPlatform(), Scene(), Controller(), Object("Camera"),
-                             race::kEngineSettings};
+                             Controller().Settings()};
   }
 
  private:
-  static testsupport::SessionOptions Options(std::string scene, float dt, std::string input) {
+  static testsupport::SessionOptions Options(std::string scene, float dt, std::string input,
+                                             std::filesystem::path contentDir) {
     testsupport::SessionOptions options;
+    if (!contentDir.empty()) options.frontContentDirs.push_back(std::move(contentDir));
     options.scene = std::move(scene);
     options.dt = dt;
     options.input = std::move(input);

@@ -39,8 +39,12 @@ HeadlessSession::HeadlessSession(SessionOptions options) : options_(std::move(op
   settings.serverUrl = options_.serverUrl.empty() ? "http://127.0.0.1:9/" : options_.serverUrl;
   settings.storeUrl = "https://store.invalid/tiltrace";
   settings.caFile = options_.caFile;
-  settings.contentDirs = {TILTRACE_FIXTURE_CONTENT_DIR, fs::path(TILTRACE_SOURCE_DIR) / "content",
-                          TILTRACE_GENERATED_CONTENT_DIR};
+  settings.contentDirs = options_.frontContentDirs;
+  for (const fs::path& dir :
+       {fs::path(TILTRACE_FIXTURE_CONTENT_DIR), fs::path(TILTRACE_SOURCE_DIR) / "content",
+        fs::path(TILTRACE_GENERATED_CONTENT_DIR)}) {
+    settings.contentDirs.push_back(dir);
+  }
 
   engine::ScriptRegistry registry;
   app::RegisterGameScripts(registry);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/platform.h"
 #include "engine/script.h"
@@ -28,6 +29,8 @@ struct SessionOptions {
   std::string serverUrl;            // score server base address; empty keeps the default
   std::filesystem::path caFile;     // certificates the score server is checked against
   std::filesystem::path prefsFile;  // empty: a fresh file in the session's temp folder
+  // Content folders searched before the others, for scenes a test writes itself.
+  std::vector<std::filesystem::path> frontContentDirs;
   // Extra script classes for fixture scenes (the game's own are always registered).
   void (*registerExtra)(engine::ScriptRegistry&) = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "engine/headless/headless_backend.h"
 #include "engine/settings.h"
 #include "engine/widget.h"
+#include "race/race_controller.h"
 
 namespace refdriver {
 
@@ -43,6 +44,17 @@ std::string LabelText(engine::Scene& scene, std::string_view name) {
   engine::Object* o = scene.Find(name);
   if (!o || !o->GetWidget()) return "";
   return o->GetWidget()->Text();
+}
+
+// The setup table of the scene's race controller: the car the driver must expect.
+const race::SetupTable& ControllerSetupTable(engine::Platform& platform) {
+  if (engine::Object* camera = platform.CurrentScene().FindIncludingHidden("Camera")) {
+    for (engine::Script* script : camera->Scripts()) {
+      if (auto* controller = dynamic_cast<race::RaceController*>(script))
+        return *controller->Settings().setupTable;
+    }
+  }
+  return race::kEngineSetupTable;
 }
 
 }  // namespace
@@ -91,7 +103,8 @@ RaceResult RunRace(const RaceSetup& setup, const DriverStyle& style, const Frame
   }
   out.booted = true;
   if (setup.startYawDegrees != 0.0f) car->Rotate({0, 1, 0}, setup.startYawDegrees);
-  ReferenceDriver driver(style, setup.setupLevel, setup.dt);
+  ReferenceDriver driver(
+      style, trackbuild::SetupLevel(setup.setupLevel, ControllerSetupTable(platform)), setup.dt);
   const double limit =
       setup.maxSeconds > 0 ? setup.maxSeconds : 10.0 + 240.0 * std::max(1, setup.laps);
   std::string lastLap = LabelText(platform.CurrentScene(), "TextLap");

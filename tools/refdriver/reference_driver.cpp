@@ -34,8 +34,8 @@ bool DriverStyle::FromName(const std::string& name, DriverStyle& style) {
   return true;
 }
 
-ReferenceDriver::ReferenceDriver(DriverStyle style, int setupLevel, float dt)
-    : style_(std::move(style)), car_(trackbuild::SetupLevel(setupLevel)), dt_(dt) {}
+ReferenceDriver::ReferenceDriver(DriverStyle style, trackbuild::CarSetup car, float dt)
+    : style_(std::move(style)), car_(car), dt_(dt) {}
 
 double ReferenceDriver::AllowedSpeed(const std::vector<GroundPoint>& line) const {
   // The bend at each traced point, from the heading change over three steps round it; braking

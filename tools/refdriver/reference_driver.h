@@ -26,7 +26,8 @@ struct DriverStyle {
 
 class ReferenceDriver {
  public:
-  ReferenceDriver(DriverStyle style, int setupLevel, float dt);
+  // `car`: the setup level's row of the scene controller's table.
+  ReferenceDriver(DriverStyle style, trackbuild::CarSetup car, float dt);
 
   // Looks at the car and the line, and sets this frame's keys and axis on `input`.
   void Drive(engine::PhysicsWorld& physics, const engine::Object& car, engine::Input& input);

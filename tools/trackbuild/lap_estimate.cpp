@@ -31,9 +31,13 @@ double StepSeconds(double v0, double v1) {
 }  // namespace
 
 CarSetup SetupLevel(int level) {
+  return SetupLevel(level, race::kEngineSetupTable);
+}
+
+CarSetup SetupLevel(int level, const race::SetupTable& table) {
   // The race's own table; the turning rate is the one a player who never moved the steering
   // sensitivity gets.
-  const race::SetupRow& row = race::kEngineSetupTable.Row(std::clamp(level, 0, 5));
+  const race::SetupRow& row = table.Row(std::clamp(level, 0, 5));
   return {row.cavalli, row.Grip, row.BrakePow, 85.0};
 }
 

@@ -3,6 +3,10 @@
 
 #include "centre_line.h"
 
+namespace race {
+struct SetupTable;
+}
+
 namespace trackbuild {
 
 // The numbers of one car setup level that decide lap times.
@@ -13,8 +17,10 @@ struct CarSetup {
   double turnRate = 85.0;  // degrees per second per unit of turn amount
 };
 
-// Rows of the car setup table used by the career on the tracks, by setup level (0..5).
+// Rows of the car setup table used by the career on the tracks, by setup level (0..5); the race
+// controller's own table when it has another.
 CarSetup SetupLevel(int level);
+CarSetup SetupLevel(int level, const race::SetupTable& table);
 
 // The highest speed a bend of `radius` allows: the car turns v / r radians a second and can
 // turn at most turnRate * min(1, grip / v) degrees a second.

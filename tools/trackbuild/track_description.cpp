@@ -138,20 +138,30 @@ TrackDescription ParseTrackDescription(const json& root, const std::string& expe
   t.check1 = root.at("checkpoints")[0].get<double>();
   t.check2 = root.at("checkpoints")[1].get<double>();
   t.demo = root.value("demo", false);
-  if (root.contains("controller")) {
-    const json& c = root.at("controller");
-    bool ok = c.is_string() && !c.get<std::string>().empty();
-    if (ok) {
-      for (char ch : c.get<std::string>()) ok = ok && std::isalnum(static_cast<unsigned char>(ch));
-    }
-    if (!ok) throw TrackError("'controller' names a script class: letters and digits");
-    t.controller = c.get<std::string>();
+  if (root.contains("controller") && !root.at("controller").is_string())
+    throw TrackError("'controller' names a race controller class");
+  if (root.contains("target") && !root.at("target").is_string())
+    throw TrackError("'target' names a scene object");
+  t.controller = root.value("controller", std::string("Engine"));
+  if (t.controller != "Engine" && t.controller != "EngineSpec" && t.controller != "EngineSpecial" &&
+      t.controller != "Calibrazione") {
+    throw TrackError("'controller' is one of Engine, EngineSpec, EngineSpecial, Calibrazione");
   }
-  if (t.demo) {
+  if ((t.controller == "Calibrazione") != t.demo) {
+    throw TrackError("a demo lap, and only a demo lap, is driven by the controller Calibrazione");
+  }
+  t.target = root.value("target", std::string());
+  if (t.demo && t.target.empty())
+    throw TrackError("a demo lap names the 'target' its camera watches");
+
+  // Only the player's controllers disqualify at a fault box; the others meet one as an obstacle
+  // on the road.
+  const bool disqualifies = t.controller == "Engine" || t.controller == "EngineSpec";
+  if (!disqualifies) {
     if (root.contains("faultBoxes") &&
         !(root.at("faultBoxes").is_array() && root.at("faultBoxes").empty()))
-      throw TrackError(
-          "a demo lap has no 'faultBoxes': the car driving it alone meets them as obstacles");
+      throw TrackError("a track driven by " + t.controller +
+                       " has no 'faultBoxes': its car meets them as obstacles");
   } else if (!root.contains("faultBoxes") || !root.at("faultBoxes").is_array() ||
              root.at("faultBoxes").empty()) {
     throw TrackError("'faultBoxes' must list at least one distance");

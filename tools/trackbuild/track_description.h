@@ -67,8 +67,9 @@ struct TrackDescription {
   // A lap driven by the car alone (the intro): it has no fault boxes, since such a car meets
   // them as obstacles.
   bool demo = false;
-  // The race controller class the scene's camera carries in place of the car parts' `Engine`.
+  // The race controller class on the scene's camera, and the object an intro's camera watches.
   std::string controller = "Engine";
+  std::string target;
 };
 
 // Reads and checks a description; throws TrackError naming the field at fault. `expectedScene`

@@ -166,6 +166,47 @@ void CollectMaterials(const json& objects, std::vector<std::pair<std::string, st
   }
 }
 
+// The car parts carry the player's controller "Engine"; a track may name another. Its controls
+// are bound to that class, and an intro's menu control skips the intro.
+void FitController(const TrackDescription& t, json& objects) {
+  const std::string engine = "Engine.";
+  for (json& o : objects) {
+    if (o.contains("scripts")) {
+      for (json& script : o.at("scripts")) {
+        if (script.value("class", std::string()) != "Engine") continue;
+        script["class"] = t.controller;
+        if (!t.target.empty()) script["params"]["target"] = t.target;
+      }
+    }
+    if (!o.contains("widget")) continue;
+    for (auto& [key, binding] : o.at("widget").items()) {
+      if (key.rfind("on", 0) != 0 || !binding.is_string()) continue;
+      const std::string text = binding.get<std::string>();
+      if (text.rfind(engine, 0) == 0) binding = t.controller + "." + text.substr(engine.size());
+    }
+    const std::string name = o.value("name", std::string());
+    if (t.demo && name == "ButtonMenu") {
+      o["widget"]["text"] = "SKIP";
+      o["widget"]["onClick"] = t.controller + ".Skip";
+    }
+    // Nobody drives the demo car: no pedal hints.
+    if (t.demo && (name == "ImgAcceleratore" || name == "ImgFreno")) o["shown"] = false;
+  }
+  if (!t.demo) return;
+  // The logo shown at the end of the demo lap.
+  objects.push_back({{"name", "ImageLogo"},
+                     {"widget",
+                      {{"type", "label"},
+                       {"text", "TILTRACE"},
+                       {"fontSize", 96},
+                       {"align", "center"},
+                       {"color", {1.0, 0.85, 0.1, 1.0}},
+                       {"anchor", {0.5, 0.5}},
+                       {"pivot", {0.5, 0.5}},
+                       {"offset", {0, 150}},
+                       {"size", {700, 120}}}}});
+}
+
 }  // namespace
 
 json BuildTrackObjects(const TrackDescription& t, const CentreLine& line) {
@@ -221,16 +262,9 @@ json AssembleScene(const TrackDescription& t, const json& trackObjects, const js
   }
   json objects = trackObjects;
   if (parts.contains("objects")) {
-    for (json o : parts.at("objects")) {
-      // The car parts carry the race controller `Engine`; a track may ask for another class.
-      if (o.contains("scripts") && o.at("scripts").is_array()) {
-        for (json& script : o.at("scripts")) {
-          if (script.value("class", std::string()) == "Engine") script["class"] = t.controller;
-        }
-      }
-      objects.push_back(std::move(o));
-    }
+    for (const json& o : parts.at("objects")) objects.push_back(o);
   }
+  FitController(t, objects);
   std::vector<std::pair<std::string, std::string>> used;
   CollectMaterials(objects, used);
   for (const auto& [object, material] : used) {

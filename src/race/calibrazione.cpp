@@ -1,0 +1,88 @@
+// Calibrazione: scene start and frame step of the intro.
+#include "race/calibrazione.h"
+
+#include "race/engine_race.h"
+#include "race/intro_drive.h"
+#include "race/labels.h"
+#include "race/lap_timing.h"
+#include "race/race_frame.h"
+#include "race/scene_start.h"
+
+namespace race {
+
+namespace {
+
+// From this long after the scene start the intro leaves for the main menu whatever happens.
+constexpr std::int64_t kIntroLimitMs = 9001;
+
+}  // namespace
+
+Calibrazione::Calibrazione(VersionRequest askVersion)
+    : RaceController(kCalibrazioneSettings), askVersion_(askVersion), IntroTime(IdleClock()) {
+  Publish("Skip", &Calibrazione::Skip);
+  Publish("GotoMenu", &Calibrazione::GotoMenu);
+}
+
+void Calibrazione::Start() {
+  PrepareRecords();
+  IntroTime = engine::Stopwatch(GetPlatform().GetClock());
+  RaceContext context = Context();
+  UseFixedSensitivity(state_.setup, Settings());
+  StartCheckpointClocks(state_.timing, state_.sounds);
+  if (askVersion_ != nullptr) {
+    StartRoutine(
+        askVersion_(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl, StrVersion));
+  }
+  BindCar(state_, context);
+  state_.hud.ImgLogo = BindObject(context, "ImageLogo");
+  if (state_.hud.ImgLogo != nullptr) state_.hud.ImgLogo->SetShown(false);
+  const std::string& targetName = Param("target");
+  target = targetName.empty() ? nullptr : BindObject(context, targetName);
+  UseIntroRace(state_);
+  BuildCar(state_, context);
+  // The pedal buttons are bound but nothing listens to them: the player cannot drive.
+  BindPedalButtons(state_.pedals, context);
+  BindHud(state_, context);
+  IntroTime.Start();
+  StartLapClock(state_.timing, context);
+}
+
+void Calibrazione::Update() {
+  CompareVersion();
+  if (IntroTime.ElapsedMilliseconds() >= kIntroLimitMs) GetPlatform().RequestSceneLoad("MainMenu");
+  RaceContext context = Context();
+  const bool blockedAhead =
+      ReactToTrack(AsDemoLap(SenseTrack(state_, context)), state_, context, CrossIntroFinish);
+  if (state_.timing.Fine && RouteAfterIntro(context)) return;
+  ShowRunningTimes(state_.timing, state_.hud, Settings());
+  RunDemoCar(state_, context, blockedAhead, target);
+}
+
+void Calibrazione::Skip() {
+  GetPlatform().RequestSceneLoad("MainMenu");
+}
+
+void Calibrazione::CompareVersion() {
+  // A failed request is left as it is and changes nothing.
+  if (StrVersion.empty() || StrVersion.starts_with("Error")) return;
+  if (AnnouncesNewerVersion(GetPlatform().GetDevice().VersionText(), StrVersion)) {
+    ShowText(state_.hud.TextResults, "New UPDATE available!");
+    state_.timing.SWfine.Start();
+    state_.timing.Fine = true;
+    Aggiorna = true;
+  }
+  StrVersion.clear();
+}
+
+bool Calibrazione::RouteAfterIntro(RaceContext& context) {
+  if (!(SecondsSinceEnd(state_.timing) > Settings().welcomeAfterSeconds)) return false;
+  if (Aggiorna) {
+    context.platform.RequestSceneLoad("Updates");
+    return true;
+  }
+  context.platform.RequestSceneLoad(context.platform.Prefs().GetInt("Game") < 1 ? "Welcome"
+                                                                                : "MainMenu");
+  return false;
+}
+
+}  // namespace race

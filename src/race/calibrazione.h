@@ -1,0 +1,47 @@
+// Calibrazione: the intro's script, a demo lap by the car alone and the version check.
+#pragma once
+
+#include <string>
+
+#include "engine/time.h"
+#include "race/race_controller.h"
+#include "race/version_check.h"
+
+namespace race {
+
+// The application's first scene. The car drives one lap by itself under the track guidance while
+// the camera watches `target`; meanwhile the score server is asked for the current version. 2.1 s
+// after the lap end or an update notice, whichever comes first, the scene goes on to "Updates"
+// (a newer version), "Welcome" (no career begun) or "MainMenu"; from 9001 ms it goes to
+// "MainMenu" in any case, and `Skip` goes there at once. The pedals do nothing here.
+class Calibrazione : public RaceController {
+ public:
+  // `askVersion` is the version query; null: the intro asks nothing.
+  explicit Calibrazione(VersionRequest askVersion = nullptr);
+
+  void Start() override;
+  void Update() override;
+
+  // Loads "MainMenu" at once.
+  void Skip();
+  // The menu control of a race scene does nothing in the intro.
+  void GotoMenu() {}
+
+  const std::string& StrVersionText() const { return StrVersion; }
+  bool UpdateAnnounced() const { return Aggiorna; }
+
+ private:
+  // Once a reply is in: a newer version shows the notice and starts the way out.
+  void CompareVersion();
+  // After the lap end or the notice, past the pause: true when it went to "Updates" and the
+  // frame ends here.
+  bool RouteAfterIntro(RaceContext& context);
+
+  VersionRequest askVersion_;
+  std::string StrVersion;
+  const engine::Object* target = nullptr;
+  bool Aggiorna = false;
+  engine::Stopwatch IntroTime;
+};
+
+}  // namespace race

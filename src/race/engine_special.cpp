@@ -1,0 +1,34 @@
+// EngineSpecial: scene start and frame step of the hidden track's controller.
+#include "race/engine_special.h"
+
+#include "race/scene_start.h"
+#include "race/special_race.h"
+
+namespace race {
+
+EngineSpecial::EngineSpecial() : RaceController(kEngineSpecialSettings) {
+  Publish("GotoMenu", &EngineSpecial::GotoMenu);
+}
+
+void EngineSpecial::Start() {
+  PrepareRecords();
+  RaceContext context = Context();
+  // No sensitivity settings and no online flag are read.
+  UseFixedSensitivity(state_.setup, Settings());
+  StartCheckpointClocks(state_.timing, state_.sounds);
+  BindCar(state_, context);
+  ReadRaceParameters(state_, context);
+  BuildCar(state_, context);
+  WirePedals(context);
+  BindHud(state_, context);
+  BindPedalPictures(state_.pedals, context);
+  StartLapClock(state_.timing, context);
+}
+
+void EngineSpecial::Update() {
+  CountOpeningFrames(state_.camera, state_.pedals, Settings());
+  RaceContext context = Context();
+  RunOfflineRaceStages(state_, context);
+}
+
+}  // namespace race

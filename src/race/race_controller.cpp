@@ -1,0 +1,57 @@
+// The common base of the race controllers: context, records and the pedal buttons.
+#include "race/race_controller.h"
+
+#include "race/scene_start.h"
+
+namespace race {
+
+RaceContext RaceController::Context(ScoreSubmission* submission) {
+  return RaceContext{GetPlatform(), CurrentScene(), *this, Self(), settings_, submission, this};
+}
+
+void RaceController::PrepareRecords() {
+  state_.UseClock(GetPlatform().GetClock());
+  state_.parts.ColYellow = MaterialParam("ColYellow");
+  state_.parts.SkinYellow = MaterialParam("SkinYellow");
+}
+
+void RaceController::WirePedals(RaceContext& context) {
+  BindPedalButtons(state_.pedals, context);
+  AddRightButtonEvents();
+  AddLeftButtonEvents();
+}
+
+void RaceController::GotoMenu() {
+  GetPlatform().RequestSceneLoad("MainMenu");
+}
+
+void RaceController::AddRightButtonEvents() {
+  if (state_.pedals.rightButton == nullptr) return;
+  state_.pedals.rightButton->AddPointerEnter(
+      [this](const engine::PointerEvent& e) { OnRightButtonEnter(e); });
+  state_.pedals.rightButton->AddPointerExit(
+      [this](const engine::PointerEvent& e) { OnRightButtonExit(e); });
+}
+
+void RaceController::AddLeftButtonEvents() {
+  if (state_.pedals.leftButton == nullptr) return;
+  state_.pedals.leftButton->AddPointerEnter(
+      [this](const engine::PointerEvent& e) { OnLeftButtonEnter(e); });
+  state_.pedals.leftButton->AddPointerExit(
+      [this](const engine::PointerEvent& e) { OnLeftButtonExit(e); });
+}
+
+void RaceController::OnRightButtonEnter(const engine::PointerEvent& /*data*/) {
+  state_.pedals.AccBtn = true;
+}
+void RaceController::OnRightButtonExit(const engine::PointerEvent& /*data*/) {
+  state_.pedals.AccBtn = false;
+}
+void RaceController::OnLeftButtonEnter(const engine::PointerEvent& /*data*/) {
+  state_.pedals.FreBtn = true;
+}
+void RaceController::OnLeftButtonExit(const engine::PointerEvent& /*data*/) {
+  state_.pedals.FreBtn = false;
+}
+
+}  // namespace race

@@ -1,0 +1,49 @@
+// The common base of the race controllers: the race's records, its settings, the pedal buttons.
+#pragma once
+
+#include "engine/script.h"
+#include "engine/widget.h"
+#include "race/binding_report.h"
+#include "race/race_context.h"
+#include "race/race_settings.h"
+#include "race/race_state.h"
+
+namespace race {
+
+// What every race controller of a track scene holds: the race's records, read by its stages, and
+// the settings that tell it apart. The pedal operations are the player's; a controller that
+// drives by itself never registers them.
+class RaceController : public engine::Script, public BindingReport {
+ public:
+  // The pedal buttons count as held from pointer enter to pointer exit.
+  void AddRightButtonEvents();
+  void AddLeftButtonEvents();
+  void OnRightButtonEnter(const engine::PointerEvent& data);
+  void OnRightButtonExit(const engine::PointerEvent& data);
+  void OnLeftButtonEnter(const engine::PointerEvent& data);
+  void OnLeftButtonExit(const engine::PointerEvent& data);
+
+  // Loads "MainMenu".
+  void GotoMenu();
+
+  const RaceState& State() const { return state_; }
+  const RaceSettings& Settings() const { return settings_; }
+
+ protected:
+  explicit RaceController(const RaceSettings& settings) : settings_(settings) {}
+
+  // A stage context on this controller's scene and camera; `submission` is the online score
+  // write of a controller that has one.
+  RaceContext Context(ScoreSubmission* submission = nullptr);
+  // The stopwatches on the scene's clock and the yellow paints the scene assigns.
+  void PrepareRecords();
+  // Binds the pedal buttons and registers their handlers.
+  void WirePedals(RaceContext& context);
+
+  RaceState state_;
+
+ private:
+  const RaceSettings& settings_;
+};
+
+}  // namespace race

@@ -1,0 +1,48 @@
+// EngineSpecial's race: the shared stages with its own finish line, fault boxes and way out.
+#include "race/special_race.h"
+
+#include "race/engine_race.h"
+#include "race/lap_timing.h"
+#include "race/pedals.h"
+#include "race/race_frame.h"
+
+namespace race {
+
+void CountOpeningFrames(ChaseCamera& camera, Pedals& pedals, const RaceSettings& settings) {
+  if (!(camera.PrimiUpdates < static_cast<float>(settings.openingFrames))) return;
+  ForgetPedalTouches(pedals);
+  camera.PrimiUpdates += 1.0f;
+}
+
+CentreHit FaultBoxesAsObstacles(CentreHit met) {
+  return met == CentreHit::FaultBox ? CentreHit::Obstacle : met;
+}
+
+void CrossFinishLineOffline(RaceState& state, RaceContext& context) {
+  TimeLap(state, context, CountLapThroughCheckpoints);
+  if (AllLapsDriven(state.timing)) EndOfflineRace(state, context);
+  RestartLapClock(state.timing);
+}
+
+void EndOfflineRace(RaceState& state, RaceContext& context) {
+  const bool won = JudgeRace(state.timing, state.hud);
+  // The stage read at the scene start: judged again, a win writes the same stage.
+  if (won) AdvanceCareer(state.setup, context.platform.Prefs());
+  ShowResult(state.timing, state.hud, won);
+}
+
+void LeaveForWelcome(RaceState& state, RaceContext& context) {
+  if (SecondsSinceEnd(state.timing) > context.settings.welcomeAfterSeconds) {
+    context.platform.RequestSceneLoad("Welcome");
+  }
+}
+
+void RunOfflineRaceStages(RaceState& state, RaceContext& context) {
+  const CentreHit met = FaultBoxesAsObstacles(SenseTrack(state, context));
+  const bool blockedAhead = ReactToTrack(met, state, context, CrossFinishLineOffline);
+  if (state.timing.Fine) LeaveForWelcome(state, context);
+  ShowRunningTimes(state.timing, state.hud, context.settings);
+  RunPlayersCar(state, context, blockedAhead);
+}
+
+}  // namespace race
