@@ -42,7 +42,7 @@ constexpr Statement kLockDevice = {"lock_device",
                                    "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))"};
 constexpr Statement kDeviceWrites = {
     "device_writes",
-    "SELECT track, (extract(epoch FROM clock_timestamp() - written_at) * 1000)::bigint, time "
+    "SELECT track, (extract(epoch FROM clock_timestamp() - written_at) * 1000000)::bigint, time "
     "FROM device_writes WHERE device = $1"};
 // A later record replaces the earlier one of the same name and device only when it is faster.
 constexpr Statement kRecord = {
@@ -145,7 +145,7 @@ class PostgresStore : public ScoreStore {
                       std::string& error) override {
     PGconn* connection = Acquire(error);
     if (!connection) return WriteOutcome::Failed;
-    const WriteOutcome outcome = RecordOn(connection, write, interval.count(), error);
+    const WriteOutcome outcome = RecordOn(connection, write, interval.count() * 1000, error);
     if (outcome != WriteOutcome::Stored) {
       std::string ignored;
       Exec(connection, "ROLLBACK", ignored);
@@ -180,7 +180,7 @@ class PostgresStore : public ScoreStore {
                           values.data(), nullptr, nullptr, 0);
   }
 
-  WriteOutcome RecordOn(PGconn* connection, const ScoreWrite& write, long long intervalMs,
+  WriteOutcome RecordOn(PGconn* connection, const ScoreWrite& write, long long intervalUs,
                         std::string& error) {
     const std::string time = std::to_string(write.time);
     const char* device = write.device.c_str();
@@ -196,7 +196,7 @@ class PostgresStore : public ScoreStore {
         return WriteOutcome::Failed;
       }
       for (int row = 0; row < earlier.Rows(); ++row) {
-        if (earlier.Integer(row, 1) < intervalMs) return WriteOutcome::TooSoon;
+        if (intervalUs > 0 && earlier.Integer(row, 1) < intervalUs) return WriteOutcome::TooSoon;
       }
       for (int row = 0; row < earlier.Rows(); ++row) {
         if (earlier.Text(row, 0) == write.track &&

@@ -9,7 +9,7 @@
 namespace scoreserver {
 
 namespace {
-constexpr std::int64_t kTicksPerMillisecond = 10'000;
+constexpr std::int64_t kTicksPerMicrosecond = 10;
 }  // namespace
 
 bool IsPostgresAddress(const std::string& address) {
@@ -22,10 +22,10 @@ std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& address, int conne
   return OpenSqliteStore(address, error);
 }
 
-bool CloserThanRace(std::int64_t sinceMs, std::int64_t previousTime, std::int64_t time) {
+bool CloserThanRace(std::int64_t sinceUs, std::int64_t previousTime, std::int64_t time) {
   // A clock that went back counts as no time at all; a year is far longer than any race.
-  const std::int64_t since = std::clamp<std::int64_t>(sinceMs, 0, 365LL * 24 * 3600 * 1000);
-  return since * kTicksPerMillisecond < std::min(previousTime, time);
+  const std::int64_t since = std::clamp<std::int64_t>(sinceUs, 0, 365LL * 24 * 3600 * 1'000'000);
+  return since * kTicksPerMicrosecond < std::min(previousTime, time);
 }
 
 }  // namespace scoreserver

@@ -62,8 +62,8 @@ bool IsPostgresAddress(const std::string& address);
 std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& address, int connections,
                                            std::string& error);
 
-// Whether a write `sinceMs` milliseconds after the device's previous one on the same track, which
-// was `previousTime` long, is shorter than one of the two races.
-bool CloserThanRace(std::int64_t sinceMs, std::int64_t previousTime, std::int64_t time);
+// Whether a write `sinceUs` microseconds after the device's previous one on the same track, which
+// was `previousTime` long, came sooner than the faster of the two races could have been driven.
+bool CloserThanRace(std::int64_t sinceUs, std::int64_t previousTime, std::int64_t time);
 
 }  // namespace scoreserver

@@ -22,7 +22,7 @@ constexpr SchemaStep kSteps[] = {
     {2,
      "CREATE INDEX IF NOT EXISTS best_times_by_track_time ON best_times (track, time, user);"
      "CREATE TABLE IF NOT EXISTS device_writes ("
-     "  device TEXT NOT NULL, track TEXT NOT NULL, written_ms INTEGER NOT NULL,"
+     "  device TEXT NOT NULL, track TEXT NOT NULL, written_us INTEGER NOT NULL,"
      "  time INTEGER NOT NULL, PRIMARY KEY (device, track))"},
 };
 
@@ -32,16 +32,16 @@ constexpr const char* kRecord =
     "ON CONFLICT (track, user, device) DO UPDATE SET time = excluded.time "
     "WHERE excluded.time < best_times.time";
 constexpr const char* kNoteWrite =
-    "INSERT INTO device_writes (device, track, written_ms, time) VALUES (?1, ?2, ?3, ?4) "
-    "ON CONFLICT (device, track) DO UPDATE SET written_ms = excluded.written_ms, "
+    "INSERT INTO device_writes (device, track, written_us, time) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT (device, track) DO UPDATE SET written_us = excluded.written_us, "
     "time = excluded.time";
 constexpr const char* kDeviceWrites =
-    "SELECT track, written_ms, time FROM device_writes WHERE device = ?1";
+    "SELECT track, written_us, time FROM device_writes WHERE device = ?1";
 constexpr const char* kBest =
     "SELECT time, user FROM best_times WHERE track = ?1 ORDER BY time ASC, user ASC LIMIT ?2";
 
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
+std::int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
@@ -81,8 +81,8 @@ class SqliteStore : public ScoreStore {
     // IMMEDIATE takes the write lock first, so another process on the same file cannot slip a
     // write of the same device in between the check and the record.
     if (!Exec("BEGIN IMMEDIATE", error)) return WriteOutcome::Failed;
-    const std::int64_t now = NowMs();
-    WriteOutcome outcome = Check(write, interval.count(), now, error);
+    const std::int64_t now = NowUs();
+    WriteOutcome outcome = Check(write, interval.count() * 1000, now, error);
     if (outcome == WriteOutcome::Stored && !Store(write, now, error)) {
       outcome = WriteOutcome::Failed;
     }
@@ -155,7 +155,7 @@ class SqliteStore : public ScoreStore {
     return Exec(setVersion.c_str(), error) && Exec("COMMIT", error);
   }
 
-  WriteOutcome Check(const ScoreWrite& write, std::int64_t intervalMs, std::int64_t now,
+  WriteOutcome Check(const ScoreWrite& write, std::int64_t intervalUs, std::int64_t now,
                      std::string& error) {
     sqlite3_reset(deviceWrites_);
     BindText(deviceWrites_, 1, write.device);
@@ -164,7 +164,7 @@ class SqliteStore : public ScoreStore {
     while ((step = sqlite3_step(deviceWrites_)) == SQLITE_ROW) {
       const auto* track = reinterpret_cast<const char*>(sqlite3_column_text(deviceWrites_, 0));
       const std::int64_t since = now - sqlite3_column_int64(deviceWrites_, 1);
-      if (since < intervalMs) outcome = WriteOutcome::TooSoon;
+      if (intervalUs > 0 && since < intervalUs) outcome = WriteOutcome::TooSoon;
       if (outcome == WriteOutcome::Stored && track && write.track == track &&
           CloserThanRace(since, sqlite3_column_int64(deviceWrites_, 2), write.time)) {
         outcome = WriteOutcome::FasterThanRace;
