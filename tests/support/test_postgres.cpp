@@ -113,12 +113,12 @@ TestPostgres::TestPostgres() {
   close(ends[0]);
   watchdog_ = ends[1];
 
-  // No fsync: the tests kill server processes, never the database, so durability on power loss
-  // is not what they check.
+  // The data folder is made without syncing (a lost temp folder is just remade), but the server
+  // runs with fsync, as a deployed one does, so commit times are real ones.
   if (!Run(asUser_ + bin_ + "/initdb -D " + data + " -A trust -U " + kUser +
            " -E UTF8 --no-sync") ||
       !Run(asUser_ + bin_ + "/pg_ctl -D " + data + " -l " + folder_ + "/server.log -w -o " +
-           ShellQuoted("-k " + folder_ + " -c listen_addresses= -F") + " start")) {
+           ShellQuoted("-k " + folder_ + " -c listen_addresses=") + " start")) {
     return;
   }
 }
