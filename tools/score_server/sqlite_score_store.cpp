@@ -56,6 +56,7 @@ class SqliteStore : public ScoreStore {
     for (sqlite3_stmt* statement : {record_, noteWrite_, deviceWrites_, best_}) {
       sqlite3_finalize(statement);
     }
+    sqlite3_close(reader_);
     sqlite3_close(db_);
   }
 
@@ -65,11 +66,20 @@ class SqliteStore : public ScoreStore {
       return Fail("cannot open " + path, error);
     }
     sqlite3_busy_timeout(db_, 5000);
-    if (!Migrate(error)) return false;
+    // Write-ahead logging lets the reading connection read while a write commits; a commit is
+    // still synced to disk before it returns.
+    if (!Exec("PRAGMA journal_mode = WAL", error) || !Exec("PRAGMA synchronous = FULL", error) ||
+        !Migrate(error)) {
+      return false;
+    }
+    if (sqlite3_open_v2(path.c_str(), &reader_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      return Fail("cannot open " + path + " for reading", error);
+    }
+    sqlite3_busy_timeout(reader_, 5000);
     if (sqlite3_prepare_v2(db_, kRecord, -1, &record_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, kNoteWrite, -1, &noteWrite_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, kDeviceWrites, -1, &deviceWrites_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, kBest, -1, &best_, nullptr) != SQLITE_OK) {
+        sqlite3_prepare_v2(reader_, kBest, -1, &best_, nullptr) != SQLITE_OK) {
       return Fail("cannot prepare the statements", error);
     }
     return true;
@@ -96,7 +106,7 @@ class SqliteStore : public ScoreStore {
 
   bool Best(const std::string& track, int limit, std::vector<ScoreRecord>& out,
             std::string& error) override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(readMutex_);
     out.clear();
     sqlite3_reset(best_);
     BindText(best_, 1, track);
@@ -107,7 +117,9 @@ class SqliteStore : public ScoreStore {
       out.push_back({sqlite3_column_int64(best_, 0), user ? user : ""});
     }
     sqlite3_reset(best_);
-    return step == SQLITE_DONE || Fail("cannot read the records", error);
+    if (step == SQLITE_DONE) return true;
+    error = std::string("cannot read the records: ") + sqlite3_errmsg(reader_);
+    return false;
   }
 
  private:
@@ -197,8 +209,10 @@ class SqliteStore : public ScoreStore {
     return noted || Fail("cannot note the write", error);
   }
 
-  std::mutex mutex_;
+  std::mutex mutex_;  // the writing connection and its statements
   sqlite3* db_ = nullptr;
+  std::mutex readMutex_;  // the reading connection and its statement
+  sqlite3* reader_ = nullptr;
   sqlite3_stmt* record_ = nullptr;
   sqlite3_stmt* noteWrite_ = nullptr;
   sqlite3_stmt* deviceWrites_ = nullptr;
