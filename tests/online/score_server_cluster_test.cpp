@@ -1,10 +1,11 @@
 // Several score server processes on one PostgreSQL database: shared boards, one write interval
-// for all of them, and no acknowledged write lost when a process is killed.
+// for all of them, and no acknowledged write lost when a process is killed or stopped.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -115,7 +116,19 @@ TEST_F(ScoreServerClusterTest, SameDeviceWritingThroughBothAtOnceIsStoredOnce) {
   EXPECT_EQ(acknowledged, 1);
 }
 
-TEST_F(ScoreServerClusterTest, KillingAProcessMidBurstLosesNoAcknowledgedWrite) {
+// How a process ends in the middle of a burst of writes.
+struct Ending {
+  const char* name;
+  bool kill;  // SIGKILL at once; else SIGTERM, answered by an orderly stop
+};
+void PrintTo(const Ending& ending, std::ostream* out) {
+  *out << ending.name;
+}
+
+class ScoreServerEndingTest : public ScoreServerClusterTest,
+                              public testing::WithParamInterface<Ending> {};
+
+TEST_P(ScoreServerEndingTest, AProcessEndingMidBurstLosesNoAcknowledgedWrite) {
   std::mutex mutex;
   std::set<std::string> acknowledged;
   std::atomic<bool> stop{false};
@@ -128,6 +141,8 @@ TEST_F(ScoreServerClusterTest, KillingAProcessMidBurstLosesNoAcknowledgedWrite) 
         const auto reply = Get(client, first_->BaseUrl() + WriteQuery(std::to_string(100000000 + i),
                                                                       "Burst%20Driver", device));
         if (!reply) break;  // the process is gone
+        // A reply is whole or not there: an orderly stop answers what it is serving in full.
+        EXPECT_NE(reply->find("</html>"), std::string::npos) << *reply;
         if (reply->find("-Scrittura sul file terminata-") != std::string::npos) {
           std::lock_guard lock(mutex);
           acknowledged.insert(device);
@@ -142,7 +157,11 @@ TEST_F(ScoreServerClusterTest, KillingAProcessMidBurstLosesNoAcknowledgedWrite) 
     }
     std::this_thread::sleep_for(5ms);
   }
-  first_->Kill();
+  if (GetParam().kill) {
+    first_->Kill();
+  } else {
+    EXPECT_EQ(first_->Stop(), 0);
+  }
   stop = true;
   for (std::thread& writer : writers) writer.join();
   ASSERT_GE(acknowledged.size(), 60u);
@@ -159,5 +178,11 @@ TEST_F(ScoreServerClusterTest, KillingAProcessMidBurstLosesNoAcknowledgedWrite) 
   first_.emplace(database_, SharedRules());
   EXPECT_TRUE(first_->Started()) << first_->Failure();
 }
+
+const Ending kEndings[] = {{"Killed", true}, {"Terminated", false}};
+INSTANTIATE_TEST_SUITE_P(Endings, ScoreServerEndingTest, testing::ValuesIn(kEndings),
+                         [](const testing::TestParamInfo<Ending>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -65,7 +65,8 @@ void PrintUsage(std::FILE* to) {
       "  --help                shows this text\n"
       "\n"
       "Logs one line per request to standard error (method, target, status, milliseconds).\n"
-      "SIGTERM or SIGINT stops it: requests in flight are answered, then the store is closed.\n",
+      "SIGTERM or SIGINT stops it: the requests being served are answered in full (connections\n"
+      "not yet read are closed unanswered), then the store is closed.\n",
       TILTRACE_TRACK_DESCRIPTIONS);
 }
 
