@@ -12,10 +12,6 @@ namespace scoreserver {
 namespace {
 
 // Schema steps by the version they lead to; the same tables and index as the SQLite store.
-struct SchemaStep {
-  int version;
-  const char* sql;
-};
 constexpr SchemaStep kSteps[] = {
     {1,
      "CREATE TABLE best_times ("

@@ -53,6 +53,12 @@ class ScoreStore {
 // is refused.
 inline constexpr int kSchemaVersion = 2;
 
+// One step of a store's schema: the SQL that takes it from the version before to `version`.
+struct SchemaStep {
+  int version;
+  const char* sql;
+};
+
 // Whether the address names a PostgreSQL database ("postgresql://..." or "postgres://...");
 // anything else is the path of an SQLite file.
 bool IsPostgresAddress(const std::string& address);

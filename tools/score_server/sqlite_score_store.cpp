@@ -10,10 +10,6 @@ namespace {
 
 // Schema steps by the version they lead to. Version 1 is the scores table alone, as the first
 // servers made it (with no version written: user_version 0 and the table present read as 1).
-struct SchemaStep {
-  int version;
-  const char* sql;
-};
 constexpr SchemaStep kSteps[] = {
     {1,
      "CREATE TABLE IF NOT EXISTS best_times ("
