@@ -1,12 +1,14 @@
-// Load run of the reference score server on 127.0.0.1: 16 clients share 20 000 leaderboard reads
-// and 2 000 score writes (one request at a time each, a new connection per request as the server
-// closes every one), over HTTP and over HTTPS. Reports requests per second and the p50 and p99
-// latency of a request. Run: ./build/release/bench/score_server_load_bench
+// Load run of the reference score server on 127.0.0.1: 64 clients share 100 000 leaderboard reads
+// and 10 000 score writes (one request at a time each, a new connection per request as the server
+// closes every one), against SQLite with one server process and PostgreSQL (the tests' own
+// cluster, with fsync) with one and with four processes, the clients spread over them. Reports
+// requests per second and the p50 and p99 latency of a request.
+// Run: ./build/release/bench/score_server_load_bench
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -15,13 +17,15 @@
 #include "engine/http.h"
 #include "support/headless_session.h"
 #include "support/test_http_server.h"
+#include "support/test_postgres.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kClients = 16;
-constexpr int kReads = 20000;
-constexpr int kWrites = 2000;
+constexpr int kClients = 64;
+constexpr int kReads = 100000;
+constexpr int kWrites = 10000;
+static_assert(kReads == 10 * kWrites, "every eleventh request is a write");
 const char* kTracks[] = {"TrackITA", "TrackSPA", "TrackFRA", "TrackFIN"};
 
 struct ClientRun {
@@ -29,19 +33,18 @@ struct ClientRun {
   int failures = 0;
 };
 
-// One client: its share of reads with a write after every tenth, each waited for before the next.
-void RunClient(int client, const std::string& base, const std::string& caFile, ClientRun& out) {
-  engine::HttpClient http(engine::HttpOptions{.caFile = caFile});
-  const int reads = kReads / kClients;
-  const int writes = kWrites / kClients;
-  for (int i = 0; i < reads + writes; ++i) {
-    const bool write = i % (reads / writes + 1) == reads / writes;
-    const std::string track = kTracks[i % 4];
+// One client: requests client, client + kClients, client + 2 kClients ... of the run, where every
+// eleventh request is a write; each is waited for before the next. Every write comes from a
+// device of its own, so the write interval refuses none.
+void RunClient(int client, const std::string& base, ClientRun& out) {
+  engine::HttpClient http;
+  for (int request = client; request < kReads + kWrites; request += kClients) {
+    const bool write = request % 11 == 10;
+    const std::string track = kTracks[request % 4];
     const std::string url = write ? base + "?Stato=Scrivi&OnTrack=" + track +
-                                        "&Time=" + std::to_string(200000000 + client * 100000 + i) +
+                                        "&Time=" + std::to_string(400000000 + request) +
                                         "&User=Bench%20Driver%20" + std::to_string(client) +
-                                        "&DeviceId=bench-" + std::to_string(client) + "-" +
-                                        std::to_string(i)
+                                        "&DeviceId=bench-" + std::to_string(request)
                                   : base + "?Stato=Leggi&Track=" + track;
     std::optional<engine::HttpResult> result;
     const auto start = Clock::now();
@@ -54,25 +57,29 @@ void RunClient(int client, const std::string& base, const std::string& caFile, C
   }
 }
 
+// state.range(0): 0 SQLite, 1 PostgreSQL; state.range(1): server processes.
 void BM_ScoreServerLoad(benchmark::State& state) {
-  const bool https = state.range(0) != 0;
+  const bool postgres = state.range(0) != 0;
+  const int processes = static_cast<int>(state.range(1));
   testsupport::TempDir temp;
-  std::optional<testsupport::TestCertificates> certificates;
-  if (https) {
-    certificates = testsupport::MakeTestCertificates(temp.Path());
-    if (!certificates->Ok()) {
-      state.SkipWithError(certificates->failure.c_str());
+  std::string database = (temp.Path() / "scores.sqlite").string();
+  if (postgres) {
+    testsupport::TestPostgres& cluster = testsupport::TestPostgres::Shared();
+    if (!cluster.Ok()) {
+      state.SkipWithError(cluster.Failure().c_str());
+      return;
+    }
+    database = cluster.NewDatabase();
+  }
+  const testsupport::ScoreServerSetup setup{"1.0", nullptr, {}};
+  std::vector<std::unique_ptr<testsupport::ScoreServerProcess>> servers;
+  for (int p = 0; p < processes; ++p) {
+    servers.push_back(std::make_unique<testsupport::ScoreServerProcess>(database, setup));
+    if (!servers.back()->Started()) {
+      state.SkipWithError(servers.back()->Failure().c_str());
       return;
     }
   }
-  testsupport::ScoreServerProcess server(
-      temp.Path() / "scores.sqlite",
-      testsupport::ScoreServerSetup{"1.0", certificates ? &*certificates : nullptr, {}});
-  if (!server.Started()) {
-    state.SkipWithError(server.Failure().c_str());
-    return;
-  }
-  const std::string caFile = certificates ? certificates->caFile.string() : "";
   std::vector<double> all;
   int failures = 0;
   double seconds = 0.0;
@@ -81,7 +88,7 @@ void BM_ScoreServerLoad(benchmark::State& state) {
     std::vector<std::thread> clients;
     const auto start = Clock::now();
     for (int c = 0; c < kClients; ++c) {
-      clients.emplace_back(RunClient, c, server.BaseUrl(), caFile, std::ref(runs[c]));
+      clients.emplace_back(RunClient, c, servers[c % processes]->BaseUrl(), std::ref(runs[c]));
     }
     for (std::thread& t : clients) t.join();
     seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -102,9 +109,10 @@ void BM_ScoreServerLoad(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ScoreServerLoad)
-    ->ArgName("https")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"postgres", "processes"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 4})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libglm-dev libbullet-dev libopenal-dev libcurl4-openssl-dev ca-certificates
-  libsqlite3-dev sqlite3 libstb-dev fonts-dejavu-core nlohmann-json3-dev libcpp-httplib-dev
+  libsqlite3-dev sqlite3 postgresql libpq-dev libstb-dev fonts-dejavu-core nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   libssl-dev openssl clang libclang-rt-dev

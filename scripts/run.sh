@@ -23,7 +23,7 @@ cmake --build --preset release --target tiltrace tiltrace_content tiltrace_score
 
 # The local reference score server, so the online mode works on a first run with no set-up: its
 # scores live in the game's data folder, and it stops when the game ends. One already listening
-# on the port (another run's) is used as it is.
+# on the port (another run's) is used as it is. Its request log goes to score-server.log there.
 case "${XDG_DATA_HOME:-}" in
   /*) data_dir="$XDG_DATA_HOME/tiltrace" ;;
   *) data_dir="$HOME/.local/share/tiltrace" ;;
@@ -31,7 +31,7 @@ esac
 mkdir -p "$data_dir"
 if ! (exec 3<>/dev/tcp/127.0.0.1/8765) 2>/dev/null; then
   ./build/release/tools/score_server/tiltrace_score_server --port 8765 \
-    --db "$data_dir/scores.sqlite" >/dev/null &
+    --db "$data_dir/scores.sqlite" >/dev/null 2>>"$data_dir/score-server.log" &
   server_pid=$!
   trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
 fi

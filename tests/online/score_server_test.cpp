@@ -1,17 +1,21 @@
-// The reference score server as the online mode's peer: boards, validation, floors, the write
-// interval, HTTPS, and what it records of the requests it received.
+// The reference score server as the online mode's peer, on each of its stores (SQLite, and the
+// tests' own PostgreSQL): boards, validation, floors, the write interval, the race-length check,
+// schema migration; and, store aside, HTTPS, the request record, the log and the flags.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/http.h"
 #include "support/headless_session.h"
 #include "support/test_http_server.h"
+#include "support/test_postgres.h"
 
 namespace {
 
@@ -20,6 +24,7 @@ using engine::HttpResult;
 using Outcome = HttpResult::Outcome;
 using testsupport::ScoreServerProcess;
 using testsupport::ScoreServerSetup;
+using testsupport::TestPostgres;
 using namespace std::chrono_literals;
 
 constexpr auto kWait = 20s;
@@ -32,14 +37,63 @@ ScoreServerSetup PlainRules() {
            "TrackFRA=1", "--floor", "TrackFIN=1"}};
 }
 
-class ScoreServerTest : public testing::Test {
+enum class Store { Sqlite, Postgres };
+struct StoreCase {
+  const char* name;
+  Store store;
+};
+const StoreCase kStores[] = {{"SQLite", Store::Sqlite}, {"PostgreSQL", Store::Postgres}};
+void PrintTo(const StoreCase& store, std::ostream* out) {
+  *out << store.name;
+}
+std::string StoreName(const testing::TestParamInfo<StoreCase>& info) {
+  return info.param.name;
+}
+
+class ScoreServerTest : public testing::TestWithParam<StoreCase> {
  protected:
-  void Start(const ScoreServerSetup& setup = PlainRules()) {
-    database_ = temp_.Path() / "scores.sqlite";
-    server_.emplace(database_, setup);
+  // The rules the server of a test runs with.
+  virtual ScoreServerSetup Rules() { return PlainRules(); }
+
+  void SetUp() override {
+    if (GetParam().store == Store::Postgres) {
+      TestPostgres& postgres = TestPostgres::Shared();
+      if (postgres.Missing()) GTEST_SKIP() << postgres.Failure();
+      ASSERT_TRUE(postgres.Ok()) << postgres.Failure();
+      database_ = postgres.NewDatabase();
+      ASSERT_FALSE(database_.empty()) << postgres.Failure();
+    } else {
+      database_ = (temp_.Path() / "scores.sqlite").string();
+    }
+    Start();
+  }
+
+  void Start() {
+    server_.emplace(database_, Rules());
     ASSERT_TRUE(server_->Started()) << server_->Failure();
   }
-  void SetUp() override { Start(); }
+
+  // The rows a query answers, one a line with "|" between columns (as psql -A -t prints them).
+  std::string Sql(const std::string& sql) {
+    if (GetParam().store == Store::Postgres) return TestPostgres::Shared().Query(database_, sql);
+    sqlite3* db = nullptr;
+    std::string rows;
+    if (sqlite3_open(database_.c_str(), &db) != SQLITE_OK) return "ERROR: cannot open";
+    char* message = nullptr;
+    const auto addRow = [](void* out, int columns, char** values, char**) {
+      auto& text = *static_cast<std::string*>(out);
+      if (!text.empty()) text += "\n";
+      for (int c = 0; c < columns; ++c)
+        text += (c ? "|" : "") + std::string(values[c] ? values[c] : "");
+      return 0;
+    };
+    if (sqlite3_exec(db, sql.c_str(), addRow, &rows, &message) != SQLITE_OK) {
+      rows = std::string("ERROR: ") + (message ? message : "");
+      sqlite3_free(message);
+    }
+    sqlite3_close(db);
+    return rows;
+  }
 
   // The reply body of one GET; a transport failure or error status fails the test.
   std::string Get(const std::string& query) {
@@ -86,33 +140,19 @@ class ScoreServerTest : public testing::Test {
     return records;
   }
 
-  long long RowsInDatabase() {
-    sqlite3* db = nullptr;
-    long long rows = -1;
-    if (sqlite3_open_v2(database_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_stmt* count = nullptr;
-      if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM best_times", -1, &count, nullptr) ==
-              SQLITE_OK &&
-          sqlite3_step(count) == SQLITE_ROW) {
-        rows = sqlite3_column_int64(count, 0);
-      }
-      sqlite3_finalize(count);
-    }
-    sqlite3_close(db);
-    return rows;
-  }
+  std::string RowsInDatabase() { return Sql("SELECT COUNT(*) FROM best_times"); }
 
   testsupport::TempDir temp_;
-  std::filesystem::path database_;
+  std::string database_;
   std::optional<ScoreServerProcess> server_;
   std::optional<HttpClient> client_{std::in_place};
 };
 
-TEST_F(ScoreServerTest, AnswersTheVersionItWasGiven) {
+TEST_P(ScoreServerTest, AnswersTheVersionItWasGiven) {
   EXPECT_NE(Get("Stato=Versione").find("VersioneAttuale=1.4"), std::string::npos);
 }
 
-TEST_F(ScoreServerTest, WrittenRecordIsListedAndTheBoardIsBestFirst) {
+TEST_P(ScoreServerTest, WrittenRecordIsListedAndTheBoardIsBestFirst) {
   EXPECT_NE(Write("TrackITA", "250000000", "Player One", "device-1")
                 .find("-Scrittura sul file terminata-"),
             std::string::npos);
@@ -127,7 +167,7 @@ TEST_F(ScoreServerTest, WrittenRecordIsListedAndTheBoardIsBestFirst) {
   EXPECT_EQ(Board("TrackFIN"), std::vector<std::string>{});
 }
 
-TEST_F(ScoreServerTest, EachNameAndDeviceKeepsOnlyItsBestTimePerTrack) {
+TEST_P(ScoreServerTest, EachNameAndDeviceKeepsOnlyItsBestTimePerTrack) {
   Write("TrackFRA", "500", "Racer Six", "phone");
   Write("TrackFRA", "300", "Racer Six", "phone");
   Write("TrackFRA", "400", "Racer Six", "phone");    // slower: ignored
@@ -139,7 +179,7 @@ TEST_F(ScoreServerTest, EachNameAndDeviceKeepsOnlyItsBestTimePerTrack) {
   EXPECT_EQ(Board("TrackSPA"), std::vector<std::string>{"700|Racer Six"});
 }
 
-TEST_F(ScoreServerTest, BoardListsTheFiftyBest) {
+TEST_P(ScoreServerTest, BoardListsTheFiftyBest) {
   for (int device = 51; device >= 1; --device) {
     Write("TrackFIN", std::to_string(1000 + device), "Driver " + std::to_string(device),
           "d" + std::to_string(device));
@@ -150,7 +190,7 @@ TEST_F(ScoreServerTest, BoardListsTheFiftyBest) {
   EXPECT_EQ(board.back(), "1050|Driver 50");
 }
 
-TEST_F(ScoreServerTest, BadRequestsAnswerAnErrorCodeAndStoreNothing) {
+TEST_P(ScoreServerTest, BadRequestsAnswerAnErrorCodeAndStoreNothing) {
   const std::string ok = "&User=Player%20One&DeviceId=d";
   struct Case {
     const char* what;
@@ -188,26 +228,68 @@ TEST_F(ScoreServerTest, BadRequestsAnswerAnErrorCodeAndStoreNothing) {
   for (const Case& c : cases) {
     EXPECT_NE(Get(c.query).find(c.code), std::string::npos) << c.what;
   }
-  EXPECT_EQ(RowsInDatabase(), 0);
+  EXPECT_EQ(RowsInDatabase(), "0");
 }
 
-TEST_F(ScoreServerTest, SqlInAUserNameIsRejectedOrStoredAsPlainText) {
+TEST_P(ScoreServerTest, SqlInAUserNameIsRejectedOrStoredAsPlainText) {
   Write("TrackITA", "100", "Honest Player", "dev-a");
   // Quotes and semicolons are outside the allowed characters.
   EXPECT_NE(Write("TrackITA", "50", "x') ; DROP TABLE best_times;--", "dev-b").find("Error9996"),
             std::string::npos);
   EXPECT_NE(Write("TrackITA", "50", "a' OR '1'='1", "dev-c").find("Error9996"), std::string::npos);
-  EXPECT_EQ(RowsInDatabase(), 1);
+  EXPECT_EQ(RowsInDatabase(), "1");
   // Within the allowed characters SQL is just a name.
   Write("TrackITA", "60", "DROP TABLE besttimes --", "dev-d");
   EXPECT_EQ(Board("TrackITA"),
             (std::vector<std::string>{"60|DROP TABLE besttimes --", "100|Honest Player"}));
 }
 
-TEST(ScoreServerStartTest, ADatabaseThatCannotBeOpenedKeepsTheServerDown) {
-  ScoreServerProcess server("/nonexistent-folder/scores.sqlite");
-  EXPECT_FALSE(server.Started());
-  EXPECT_EQ(server.Stop(), 1);
+TEST(ScoreServerStartTest, AStoreThatCannotBeOpenedKeepsTheServerDown) {
+  struct Case {
+    const char* what;
+    std::string address;
+  };
+  const Case cases[] = {
+      {"file in a missing folder", "/nonexistent-folder/scores.sqlite"},
+      {"PostgreSQL where none listens", "postgresql:///scores?host=/nonexistent-folder"},
+  };
+  for (const Case& c : cases) {
+    ScoreServerProcess server(c.address);
+    EXPECT_FALSE(server.Started()) << c.what;
+    EXPECT_EQ(server.Stop(), 1) << c.what;
+    const auto check = testsupport::RunScoreServer({"--check", "--db", c.address});
+    EXPECT_EQ(check.exitStatus, 1) << c.what << ": " << check.output;
+  }
+}
+
+TEST(ScoreServerStartTest, HelpNamesEveryFlag) {
+  const auto help = testsupport::RunScoreServer({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  for (const char* flag :
+       {"--db", "--host", "--port", "--cert", "--key", "--version", "--tracks", "--floor",
+        "--write-interval", "--threads", "--record", "--check", "--help"}) {
+    EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
+  }
+  const auto unknown = testsupport::RunScoreServer({"--frobnicate", "1"});
+  EXPECT_EQ(unknown.exitStatus, 2);
+  EXPECT_NE(unknown.output.find("unknown flag: --frobnicate"), std::string::npos);
+}
+
+TEST(ScoreServerLogTest, LogsOneLinePerRequestWithItsStatusAndDuration) {
+  testsupport::TempDir temp;
+  ScoreServerProcess server(temp.Path() / "scores.sqlite");
+  ASSERT_TRUE(server.Started()) << server.Failure();
+  HttpClient client;
+  for (const char* target : {"?Stato=Versione", "elsewhere"}) {
+    client.Start(server.BaseUrl() + target, [](HttpResult) {});
+    client.Poll(kWait);
+  }
+  EXPECT_EQ(server.Stop(), 0);  // the log is complete once the server has stopped
+  const std::string log = server.Log();
+  EXPECT_NE(log.find("GET /?Stato=Versione 200 "), std::string::npos) << log;
+  EXPECT_NE(log.find("GET /elsewhere 404 "), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << "two requests and the stop: " << log;
+  EXPECT_NE(log.find(" ms\n"), std::string::npos) << log;
 }
 
 TEST(ScoreServerStartTest, ACertificateWithoutItsKeyOrUnreadableKeepsTheServerDown) {
@@ -222,20 +304,78 @@ TEST(ScoreServerStartTest, ACertificateWithoutItsKeyOrUnreadableKeepsTheServerDo
   EXPECT_FALSE(unreadable.Started());
 }
 
-TEST_F(ScoreServerTest, RecordsSurviveARestartAndTheServerStopsCleanly) {
+TEST_P(ScoreServerTest, RecordsSurviveARestartAndTheServerStopsCleanly) {
   Write("TrackSPA", "4242", "Keeps Going", "dev");
   EXPECT_EQ(server_->Stop(), 0);
   Start();
   EXPECT_EQ(Board("TrackSPA"), std::vector<std::string>{"4242|Keeps Going"});
 }
 
+TEST_P(ScoreServerTest, ARaceCannotEndSoonerAfterTheDevicesLastOneThanItLasted) {
+  // 0.8 s and then 20 s at once on one track: the faster of the two, 0.8 s, has not passed.
+  EXPECT_NE(Write("TrackITA", "8000000", "Quick Racer", "phone").find("terminata"),
+            std::string::npos);
+  const std::string tooSoon = Write("TrackITA", "200000000", "Quick Racer", "phone");
+  EXPECT_NE(tooSoon.find("Error9999"), std::string::npos) << tooSoon;
+  // Another track, or another device, is another race.
+  EXPECT_NE(Write("TrackSPA", "8000000", "Quick Racer", "phone").find("terminata"),
+            std::string::npos);
+  EXPECT_NE(Write("TrackITA", "7000000", "Quick Racer", "tablet").find("terminata"),
+            std::string::npos);
+  std::this_thread::sleep_for(900ms);
+  EXPECT_NE(Write("TrackITA", "200000000", "Quick Racer", "phone").find("terminata"),
+            std::string::npos);
+  EXPECT_EQ(Board("TrackITA"),
+            (std::vector<std::string>{"7000000|Quick Racer", "8000000|Quick Racer"}));
+}
+
+// Sets the store's schema version as the server keeps it.
+std::string SetVersionSql(Store store, int version) {
+  const std::string text = std::to_string(version);
+  return store == Store::Sqlite
+             ? "PRAGMA user_version = " + text
+             : "DELETE FROM schema_version; INSERT INTO schema_version VALUES (" + text + ")";
+}
+std::string VersionSql(Store store) {
+  return store == Store::Sqlite ? "PRAGMA user_version" : "SELECT version FROM schema_version";
+}
+
+TEST_P(ScoreServerTest, AnOlderStoreIsMigratedWithItsRecordsAndANewerOneIsRefused) {
+  const Store store = GetParam().store;
+  EXPECT_EQ(server_->Stop(), 0);
+  // The first servers' store: the scores table alone (an SQLite file of theirs wrote no version).
+  ASSERT_EQ(Sql("DROP TABLE device_writes; DROP TABLE best_times;"
+                "CREATE TABLE best_times (track TEXT NOT NULL, \"user\" TEXT NOT NULL,"
+                " device TEXT NOT NULL, time BIGINT NOT NULL,"
+                " PRIMARY KEY (track, \"user\", device));"
+                "INSERT INTO best_times VALUES ('TrackFIN', 'Old Timer', 'dev', 123456);" +
+                (store == Store::Sqlite ? SetVersionSql(store, 0) : SetVersionSql(store, 1))),
+            "");
+  Start();
+  EXPECT_EQ(Sql(VersionSql(store)), "2");
+  EXPECT_NE(Write("TrackFIN", "120000", "New Timer", "dev2").find("terminata"), std::string::npos);
+  EXPECT_EQ(Board("TrackFIN"), (std::vector<std::string>{"120000|New Timer", "123456|Old Timer"}));
+
+  const auto ready = testsupport::RunScoreServer({"--check", "--db", database_});
+  EXPECT_EQ(ready.exitStatus, 0) << ready.output;
+  EXPECT_NE(ready.output.find("schema version 2"), std::string::npos) << ready.output;
+  EXPECT_EQ(ready.output.find("postgresql://"), std::string::npos) << "the address is not shown";
+
+  EXPECT_EQ(server_->Stop(), 0);
+  ASSERT_EQ(Sql(SetVersionSql(store, 99)), "");
+  const auto refused = testsupport::RunScoreServer({"--check", "--db", database_});
+  EXPECT_EQ(refused.exitStatus, 1) << refused.output;
+  EXPECT_NE(refused.output.find("newer"), std::string::npos) << refused.output;
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM best_times"), "2") << "a refused store is left as it was";
+}
+
 // With its own rules: floors from the track descriptions and one write per device in 10 s.
 class ScoreServerRulesTest : public ScoreServerTest {
  protected:
-  void SetUp() override { Start(ScoreServerSetup{"1.0", nullptr, {}}); }
+  ScoreServerSetup Rules() override { return ScoreServerSetup{"1.0", nullptr, {}}; }
 };
 
-TEST_F(ScoreServerRulesTest, TimesBelowTheTracksFloorAreRefused) {
+TEST_P(ScoreServerRulesTest, TimesBelowTheTracksFloorAreRefused) {
   // Italy's estimate gives the best car a 12.1 s lap: its floor is 60 % of that, 7.3 s. Spain
   // has no description yet and takes the lowest floor known.
   struct Case {
@@ -260,10 +400,10 @@ TEST_F(ScoreServerRulesTest, TimesBelowTheTracksFloorAreRefused) {
       EXPECT_NE(reply.find("Error9995"), std::string::npos) << c.what;
     }
   }
-  EXPECT_EQ(RowsInDatabase(), 2);
+  EXPECT_EQ(RowsInDatabase(), "2");
 }
 
-TEST_F(ScoreServerRulesTest, ADeviceWritesOnceInTenSeconds) {
+TEST_P(ScoreServerRulesTest, ADeviceWritesOnceInTenSeconds) {
   EXPECT_NE(Write("TrackITA", "200000000", "First Write", "phone").find("terminata"),
             std::string::npos);
   const std::string again = Write("TrackITA", "190000000", "First Write", "phone");
@@ -275,6 +415,9 @@ TEST_F(ScoreServerRulesTest, ADeviceWritesOnceInTenSeconds) {
   EXPECT_EQ(Board("TrackITA"),
             (std::vector<std::string>{"200000000|First Write", "210000000|Other Phone"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, ScoreServerTest, testing::ValuesIn(kStores), StoreName);
+INSTANTIATE_TEST_SUITE_P(Stores, ScoreServerRulesTest, testing::ValuesIn(kStores), StoreName);
 
 TEST(ScoreServerHttpsTest, ServesHttpsAndIsTrustedOnlyThroughItsAuthority) {
   testsupport::TempDir temp;

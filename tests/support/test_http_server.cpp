@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -233,14 +235,24 @@ ScoreServerProcess::ScoreServerProcess(const std::filesystem::path& database,
     failure_ = "no pipe";
     return;
   }
+  char logName[] = "/tmp/tiltrace-score-log-XXXXXX";
+  const int log = mkstemp(logName);
+  if (log < 0) {
+    failure_ = "no temp file for the server's log";
+    return;
+  }
+  logFile_ = logName;
   pid_ = fork();
   if (pid_ == 0) {
     dup2(pipeFds[1], STDOUT_FILENO);
+    dup2(log, STDERR_FILENO);
     close(pipeFds[0]);
     close(pipeFds[1]);
+    close(log);
     execv(argv[0], argv.data());
     _exit(127);
   }
+  close(log);
   close(pipeFds[1]);
   output_ = pipeFds[0];
   if (pid_ < 0) {
@@ -262,13 +274,14 @@ ScoreServerProcess::ScoreServerProcess(const std::filesystem::path& database,
   const auto at = line.find(marker);
   if (at != std::string::npos) port_ = std::atoi(line.c_str() + at + marker.size());
   if (port_ <= 0) {
-    failure_ = "score server did not come up; it printed: " + line;
     Stop();
+    failure_ = "score server did not come up; it printed: " + line + Log();
   }
 }
 
 ScoreServerProcess::~ScoreServerProcess() {
   Stop();
+  if (!logFile_.empty()) std::remove(logFile_.c_str());
 }
 
 std::string ScoreServerProcess::BaseUrl() const {
@@ -287,6 +300,53 @@ int ScoreServerProcess::Stop() {
     output_ = -1;
   }
   return exitStatus_;
+}
+
+void ScoreServerProcess::Kill() {
+  if (pid_ > 0) kill(pid_, SIGKILL);
+  Stop();
+}
+
+std::string ScoreServerProcess::Log() const {
+  std::ifstream in(logFile_);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ScoreServerRun RunScoreServer(const std::vector<std::string>& args) {
+  ScoreServerRun run;
+  const std::filesystem::path program = ScoreServerProcess::Program();
+  if (program.empty()) {
+    run.output = "tiltrace_score_server not found";
+    return run;
+  }
+  std::vector<std::string> all = {program.string()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return run;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    dup2(pipeFds[1], STDERR_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  char chunk[4096];
+  ssize_t got = 0;
+  while ((got = read(pipeFds[0], chunk, sizeof(chunk))) > 0) {
+    run.output.append(chunk, static_cast<size_t>(got));
+  }
+  close(pipeFds[0]);
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    run.exitStatus = WEXITSTATUS(status);
+  }
+  return run;
 }
 
 std::filesystem::path ScoreServerProcess::Program() {

@@ -117,8 +117,10 @@ struct ScoreServerSetup {
 };
 
 // The reference score server (tools/score_server) run as a child process on a free port with its
-// own database file; killed and reaped on destruction. Started() is false (and Failure() says
-// why) when the program could not be found or did not come up.
+// own store (a database file, or a postgresql:// address); stopped and reaped on destruction. Its
+// standard error (the request log) goes to a temp file that Log() reads. Started() is false (and
+// Failure() says why, with what it logged) when the program could not be found or did not come
+// up.
 class ScoreServerProcess {
  public:
   explicit ScoreServerProcess(const std::filesystem::path& database,
@@ -135,6 +137,10 @@ class ScoreServerProcess {
   // Asks the server to stop (SIGTERM) and reaps it: its exit status, or -1 when it did not exit
   // normally or was never started. Idempotent.
   int Stop();
+  // Kills the server at once (SIGKILL), as a crash or a pulled plug would, and reaps it.
+  void Kill();
+  // Everything the server wrote to its standard error so far.
+  std::string Log() const;
 
   // Where the program is: $TILTRACE_SCORE_SERVER, else tools/score_server/ of the build folder
   // that holds this test executable. Empty when not found.
@@ -147,6 +153,15 @@ class ScoreServerProcess {
   int exitStatus_ = -1;
   std::string failure_;
   std::string scheme_ = "http";
+  std::string logFile_;
 };
+
+// One run of the score server program to its end with `args` (such as {"--check", "--db", ...}):
+// its exit status (-1 when it did not exit normally) and its standard output and error together.
+struct ScoreServerRun {
+  int exitStatus = -1;
+  std::string output;
+};
+ScoreServerRun RunScoreServer(const std::vector<std::string>& args);
 
 }  // namespace testsupport

@@ -1,5 +1,5 @@
 // tiltrace_score_server: serves the version query, leaderboards and score writes over HTTP or
-// HTTPS.
+// HTTPS, its scores kept in SQLite or PostgreSQL.
 #include <httplib.h>
 #include <signal.h>
 
@@ -17,14 +17,13 @@
 #include "score_requests.h"
 #include "score_store.h"
 #include "track_floors.h"
-#include "write_limit.h"
 
 namespace {
 
 struct Options {
   std::string host = "127.0.0.1";
   int port = 8080;
-  std::string database = "scores.sqlite";
+  std::string database = "scores.sqlite";  // a file path, or a postgresql:// address
   std::string version = "1.0";
   std::string certificate;  // with `key`: HTTPS
   std::string key;
@@ -32,21 +31,43 @@ struct Options {
   std::vector<std::pair<std::string, std::int64_t>> floors;  // --floor TRACK=TICKS
   long writeIntervalSeconds = 10;
   std::string record;  // every request target is appended here, one a line
+  int threads = 16;    // requests served at once, and the most database connections kept
+  bool check = false;  // open the store (creating or migrating it) and exit
 };
 
 void PrintUsage(std::FILE* to) {
-  std::fprintf(to,
-               "usage: tiltrace_score_server [--port N] [--db PATH] [--version TEXT] "
-               "[--host ADDRESS]\n"
-               "         [--cert PEM --key PEM] [--tracks DIR] [--floor TRACK=TICKS]...\n"
-               "         [--write-interval SECONDS] [--record FILE]\n"
-               "  --port 0 picks a free port; the chosen port is printed as "
-               "\"listening on PORT\"\n"
-               "  --cert and --key serve HTTPS; --floor overrides the floor computed from "
-               "--tracks\n"
-               "  (60 %% of the best car's estimated lap); --write-interval 0 lifts the limit "
-               "of one\n"
-               "  write per device\n");
+  std::fprintf(
+      to,
+      "usage: tiltrace_score_server [FLAG VALUE]... [--check]\n"
+      "Serves the game's version query, leaderboard reads and score writes.\n"
+      "\n"
+      "  --db ADDRESS          the score store: the path of an SQLite file (created when\n"
+      "                        missing), or a PostgreSQL address "
+      "postgresql://[USER@]HOST[:PORT]/DB\n"
+      "                        (passwords belong in ~/.pgpass or PGPASSFILE, not here);\n"
+      "                        default scores.sqlite. Its schema is created or migrated at start\n"
+      "  --host ADDRESS        the address to listen on; default 127.0.0.1\n"
+      "  --port N              the port to listen on, 0 picks a free one; default 8080. The\n"
+      "                        chosen port is printed as \"listening on PORT\"\n"
+      "  --cert PEM --key PEM  serve HTTPS with this certificate (chain) and its private key\n"
+      "  --version TEXT        the game version announced to the version query; default 1.0\n"
+      "  --tracks DIR          the track descriptions whose lap estimates give each track's\n"
+      "                        floor (60 %% of the best car's estimated lap); default\n"
+      "                        %s\n"
+      "  --floor TRACK=TICKS   overrides one track's floor (100 ns units); may repeat\n"
+      "  --write-interval S    one write per device in S seconds, across every process on the\n"
+      "                        same database; 0 lifts it; default 10\n"
+      "  --threads N           requests served at once (and the most database connections\n"
+      "                        kept); default 16\n"
+      "  --record FILE         appends every request target to FILE, one a line\n"
+      "  --check               opens the store (creating or migrating its schema) and exits:\n"
+      "                        0 when it is usable, 1 when not\n"
+      "  --help                shows this text\n"
+      "\n"
+      "Logs one line per request to standard error (method, target, status, milliseconds).\n"
+      "SIGTERM or SIGINT stops it: the requests being served are answered in full (connections\n"
+      "not yet read are closed unanswered), then the store is closed.\n",
+      TILTRACE_TRACK_DESCRIPTIONS);
 }
 
 bool ParsePort(const std::string& text, int& port) {
@@ -82,6 +103,10 @@ bool ParseFloor(const std::string& text, Options& options) {
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
+    if (flag == "--check") {
+      options.check = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "missing value after %s\n", flag.c_str());
       return false;
@@ -118,6 +143,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         return false;
       }
       options.writeIntervalSeconds = static_cast<long>(seconds);
+    } else if (flag == "--threads") {
+      long long threads = 0;
+      if (!ParseCount(value, 256, threads) || threads < 1) {
+        std::fprintf(stderr, "--threads takes 1 to 256: %s\n", value.c_str());
+        return false;
+      }
+      options.threads = static_cast<int>(threads);
     } else {
       std::fprintf(stderr, "unknown flag: %s\n", flag.c_str());
       return false;
@@ -169,6 +201,20 @@ class RequestRecord {
   std::ofstream out_;
 };
 
+// One line per request on standard error: method, target, status, duration, and why the store
+// failed when it did. Each line is written with one call, so lines of parallel requests do not mix.
+void LogRequest(const httplib::Request& request, const httplib::Response& response,
+                std::chrono::steady_clock::time_point started, const std::string& storeError) {
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  std::fprintf(stderr, "%s %s %d %.2f ms%s%s\n", request.method.c_str(), request.target.c_str(),
+               response.status, ms, storeError.empty() ? "" : " store: ", storeError.c_str());
+}
+
+// When the request this thread serves arrived, and what its store access reported.
+thread_local std::chrono::steady_clock::time_point requestStarted;
+thread_local std::string requestStoreError;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,10 +227,19 @@ int main(int argc, char** argv) {
     PrintUsage(stderr);
     return 2;
   }
-  scoreserver::ScoreStore store;
-  if (!store.Open(options.database)) {
-    std::fprintf(stderr, "score server: %s\n", store.Error().c_str());
+  std::string storeError;
+  const std::unique_ptr<scoreserver::ScoreStore> store =
+      scoreserver::OpenScoreStore(options.database, options.threads, storeError);
+  if (!store) {
+    std::fprintf(stderr, "score server: %s\n", storeError.c_str());
     return 1;
+  }
+  if (options.check) {
+    // The address may carry a password, so it is not repeated here.
+    std::printf("score store ready (%s, schema version %d)\n",
+                scoreserver::IsPostgresAddress(options.database) ? "PostgreSQL" : "SQLite",
+                scoreserver::kSchemaVersion);
+    return 0;
   }
 
   // SIGINT and SIGTERM are taken by the main thread with sigwait, so every server thread
@@ -195,9 +250,8 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  scoreserver::WriteLimit limit(std::chrono::seconds(options.writeIntervalSeconds));
-  scoreserver::ServerRules rules{options.version, Floors(options),
-                                 options.writeIntervalSeconds > 0 ? &limit : nullptr};
+  const scoreserver::ServerRules rules{options.version, Floors(options),
+                                       std::chrono::seconds(options.writeIntervalSeconds)};
   RequestRecord record(options.record);
   if (record.Failed()) {
     std::fprintf(stderr, "score server: cannot write %s\n", options.record.c_str());
@@ -210,13 +264,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   httplib::Server& server = *made;
+  const int threads = options.threads;
+  server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   // The game sends one short request at a time; closing each connection after its answer also
   // lets the server stop at once instead of waiting out idle kept-alive connections.
   server.set_keep_alive_max_count(1);
+  server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    requestStarted = std::chrono::steady_clock::now();
+    requestStoreError.clear();
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+    LogRequest(request, response, requestStarted, requestStoreError);
+  });
   server.Get("/", [&](const httplib::Request& request, httplib::Response& response) {
     record.Add(request.target);
-    response.set_content(scoreserver::Answer(request.params, store, rules),
-                         "text/html; charset=utf-8");
+    scoreserver::Answered answered = scoreserver::Answer(request.params, *store, rules);
+    requestStoreError = std::move(answered.storeError);
+    response.set_content(answered.body, "text/html; charset=utf-8");
   });
 
   const int port = options.port == 0
@@ -241,7 +306,10 @@ int main(int argc, char** argv) {
   while (!server.is_running() && !servingEnded) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  // Stops accepting; the server threads answer the requests they hold before `serving` ends.
+  // The store is closed after that, when `store` goes out of scope.
   server.stop();
   serving.join();
+  std::fprintf(stderr, "score server: stopped\n");
   return 0;
 }

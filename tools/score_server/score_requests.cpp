@@ -55,11 +55,13 @@ std::string Page(const std::string& content) {
   return "<html><body>\n" + content + "\n</body></html>\n";
 }
 
-std::string Leaderboard(const QueryParams& params, ScoreStore& store) {
+std::string Leaderboard(const QueryParams& params, ScoreStore& store, std::string& storeError) {
   const std::string* track = Param(params, "Track");
   if (!KnownTrack(track)) return Page("Error9994: unknown track");
   std::vector<ScoreRecord> records;
-  if (!store.Best(*track, kLeaderboardSize, records)) return Page("Error9998: database failure");
+  if (!store.Best(*track, kLeaderboardSize, records, storeError)) {
+    return Page("Error9998: database failure");
+  }
   // Records follow each other with nothing between them: the game splits the block at "</p>".
   std::string block = "<p>InizioDatiTracciato</p>";
   for (const auto& record : records) {
@@ -69,7 +71,8 @@ std::string Leaderboard(const QueryParams& params, ScoreStore& store) {
   return Page(block);
 }
 
-std::string Write(const QueryParams& params, ScoreStore& store, const ServerRules& rules) {
+std::string Write(const QueryParams& params, ScoreStore& store, const ServerRules& rules,
+                  std::string& storeError) {
   const std::string* track = Param(params, "OnTrack");
   if (!KnownTrack(track)) return Page("Error9994: unknown track");
   const auto time = PositiveDecimal(Param(params, "Time"));
@@ -79,21 +82,35 @@ std::string Write(const QueryParams& params, ScoreStore& store, const ServerRule
   if (!PlainName(user, 6, 30)) return Page("Error9996: bad user name");
   const std::string* device = Param(params, "DeviceId");
   if (!PlainName(device, 1, 128)) return Page("Error9997: bad device identifier");
-  if (rules.limit != nullptr && !rules.limit->Allow(*device)) {
-    return Page("Error9999: one write per device at a time, try again later");
+  switch (store.Record({*track, *time, *user, *device}, rules.writeInterval, storeError)) {
+    case WriteOutcome::Stored:
+      // Sent only now: the store has committed the record.
+      return Page("-Scrittura sul file terminata-");
+    case WriteOutcome::TooSoon:
+      return Page("Error9999: one write per device at a time, try again later");
+    case WriteOutcome::FasterThanRace:
+      return Page("Error9999: this race ended sooner after the last one than it lasted");
+    case WriteOutcome::Failed:
+      break;
   }
-  if (!store.Record(*track, *time, *user, *device)) return Page("Error9998: database failure");
-  return Page("-Scrittura sul file terminata-");
+  return Page("Error9998: database failure");
 }
 
 }  // namespace
 
-std::string Answer(const QueryParams& params, ScoreStore& store, const ServerRules& rules) {
+Answered Answer(const QueryParams& params, ScoreStore& store, const ServerRules& rules) {
   const std::string* operation = Param(params, "Stato");
-  if (operation && *operation == "Versione") return Page("VersioneAttuale=" + rules.version);
-  if (operation && *operation == "Leggi") return Leaderboard(params, store);
-  if (operation && *operation == "Scrivi") return Write(params, store, rules);
-  return Page("Error9990: bad request");
+  Answered answered;
+  if (operation && *operation == "Versione") {
+    answered.body = Page("VersioneAttuale=" + rules.version);
+  } else if (operation && *operation == "Leggi") {
+    answered.body = Leaderboard(params, store, answered.storeError);
+  } else if (operation && *operation == "Scrivi") {
+    answered.body = Write(params, store, rules, answered.storeError);
+  } else {
+    answered.body = Page("Error9990: bad request");
+  }
+  return answered;
 }
 
 }  // namespace scoreserver

@@ -1,13 +1,11 @@
-// The score database: the best time of each player name and device per track, in one SQLite file.
+// The score database behind the server: one interface, kept in SQLite or PostgreSQL.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace scoreserver {
 
@@ -16,33 +14,62 @@ struct ScoreRecord {
   std::string user;
 };
 
-// Every statement is prepared once with bound parameters; request text never becomes SQL.
-// Safe to use from several server threads at once (one lock around the connection).
+// One validated score write.
+struct ScoreWrite {
+  std::string track;
+  std::int64_t time = 0;  // race time in 100-nanosecond units
+  std::string user;
+  std::string device;
+};
+
+enum class WriteOutcome {
+  Stored,          // committed: the time is the name and device's best on the track, or was not
+                   // better than the best already kept
+  TooSoon,         // the device wrote within the write interval
+  FasterThanRace,  // the device's previous write on the track is closer than the faster of the
+                   // two times: no race is shorter than its own time
+  Failed,          // the database failed; nothing was kept
+};
+
+// Both stores keep the same rules: one row per track, player name and device holding its best
+// time, lowered by one upsert; the last write of each device per track, so the write interval and
+// the race-length check hold across every server process that shares the database. Every
+// statement binds its values; request text never becomes SQL. Safe to use from several server
+// threads at once.
 class ScoreStore {
  public:
-  ScoreStore() = default;
-  ~ScoreStore();
-  ScoreStore(const ScoreStore&) = delete;
-  ScoreStore& operator=(const ScoreStore&) = delete;
+  virtual ~ScoreStore() = default;
 
-  // Opens (creating if needed) the database file; false with Error() on failure.
-  bool Open(const std::string& path);
-  const std::string& Error() const { return error_; }
-
-  // Keeps the record when it is the name and device's first on the track or beats their best.
-  bool Record(const std::string& track, std::int64_t time, const std::string& user,
-              const std::string& device);
+  // Checks the device's earlier writes and keeps the record, all in one transaction that is
+  // committed before this returns Stored. `interval` 0 lifts the write interval.
+  virtual WriteOutcome Record(const ScoreWrite& write, std::chrono::milliseconds interval,
+                              std::string& error) = 0;
   // The track's best records, lowest time first (ties by user name), at most `limit`.
-  bool Best(const std::string& track, int limit, std::vector<ScoreRecord>& out);
-
- private:
-  bool Fail(const char* what);
-
-  std::mutex mutex_;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* record_ = nullptr;
-  sqlite3_stmt* best_ = nullptr;
-  std::string error_;
+  virtual bool Best(const std::string& track, int limit, std::vector<ScoreRecord>& out,
+                    std::string& error) = 0;
 };
+
+// The schema version this server writes; an older database is migrated at start-up, a newer one
+// is refused.
+inline constexpr int kSchemaVersion = 2;
+
+// One step of a store's schema: the SQL that takes it from the version before to `version`.
+struct SchemaStep {
+  int version;
+  const char* sql;
+};
+
+// Whether the address names a PostgreSQL database ("postgresql://..." or "postgres://...");
+// anything else is the path of an SQLite file.
+bool IsPostgresAddress(const std::string& address);
+
+// Opens the store the address names, creating or migrating its schema. Null with `error` set on
+// failure. `connections` bounds the connections a PostgreSQL store keeps open.
+std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& address, int connections,
+                                           std::string& error);
+
+// Whether a write `sinceUs` microseconds after the device's previous one on the same track, which
+// was `previousTime` long, came sooner than the faster of the two races could have been driven.
+bool CloserThanRace(std::int64_t sinceUs, std::int64_t previousTime, std::int64_t time);
 
 }  // namespace scoreserver

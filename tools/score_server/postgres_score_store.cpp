@@ -1,0 +1,289 @@
+// The score store on PostgreSQL through libpq, with statements prepared on every connection.
+#include "postgres_score_store.h"
+
+#include <libpq-fe.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace scoreserver {
+namespace {
+
+// Schema steps by the version they lead to; the same tables and index as the SQLite store.
+constexpr SchemaStep kSteps[] = {
+    {1,
+     "CREATE TABLE best_times ("
+     "  track TEXT NOT NULL, \"user\" TEXT NOT NULL, device TEXT NOT NULL, time BIGINT NOT NULL,"
+     "  PRIMARY KEY (track, \"user\", device))"},
+    {2,
+     "CREATE INDEX best_times_by_track_time ON best_times (track, time, \"user\");"
+     "CREATE TABLE device_writes ("
+     "  device TEXT NOT NULL, track TEXT NOT NULL, written_at TIMESTAMPTZ NOT NULL,"
+     "  time BIGINT NOT NULL, PRIMARY KEY (device, track))"},
+};
+
+// Any fixed number serves as the key of the lock that lets one process at a time migrate.
+constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7007001)";
+
+struct Statement {
+  const char* name;
+  const char* sql;
+};
+// Writes of one device are serialised by a lock on its name, so two processes cannot both pass
+// the checks for the same device. Times since a write come from the database's clock, which
+// every process shares.
+constexpr Statement kLockDevice = {"lock_device",
+                                   "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))"};
+constexpr Statement kDeviceWrites = {
+    "device_writes",
+    "SELECT track, (extract(epoch FROM clock_timestamp() - written_at) * 1000000)::bigint, time "
+    "FROM device_writes WHERE device = $1"};
+// A later record replaces the earlier one of the same name and device only when it is faster.
+constexpr Statement kRecord = {
+    "record",
+    "INSERT INTO best_times (track, \"user\", device, time) VALUES ($1, $2, $3, $4) "
+    "ON CONFLICT (track, \"user\", device) DO UPDATE SET time = excluded.time "
+    "WHERE excluded.time < best_times.time"};
+constexpr Statement kNoteWrite = {
+    "note_write",
+    "INSERT INTO device_writes (device, track, written_at, time) "
+    "VALUES ($1, $2, clock_timestamp(), $3) "
+    "ON CONFLICT (device, track) DO UPDATE SET written_at = excluded.written_at, "
+    "time = excluded.time"};
+constexpr Statement kBest = {"best",
+                             "SELECT time, \"user\" FROM best_times WHERE track = $1 "
+                             "ORDER BY time ASC, \"user\" ASC LIMIT $2"};
+constexpr Statement kStatements[] = {kLockDevice, kDeviceWrites, kRecord, kNoteWrite, kBest};
+
+// One result, cleared when it goes out of scope.
+class Result {
+ public:
+  explicit Result(PGresult* result) : result_(result) {}
+  ~Result() { PQclear(result_); }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  bool Ok() const {
+    const ExecStatusType status = PQresultStatus(result_);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+  }
+  int Rows() const { return PQntuples(result_); }
+  std::string Text(int row, int column) const { return PQgetvalue(result_, row, column); }
+  long long Integer(int row, int column) const {
+    return std::strtoll(PQgetvalue(result_, row, column), nullptr, 10);
+  }
+
+ private:
+  PGresult* result_;
+};
+
+std::string ConnectionError(PGconn* connection, const std::string& what) {
+  std::string message = PQerrorMessage(connection);
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  return what + ": " + message;
+}
+
+bool Exec(PGconn* connection, const char* sql, std::string& error) {
+  Result result(PQexec(connection, sql));
+  if (result.Ok()) return true;
+  error = ConnectionError(connection, std::string("failed: ") + sql);
+  return false;
+}
+
+bool Migrate(PGconn* connection, std::string& error) {
+  if (!Exec(connection, "BEGIN", error) || !Exec(connection, kMigrationLock, error) ||
+      !Exec(connection, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)",
+            error)) {
+    return false;
+  }
+  int version = 0;
+  {
+    Result current(PQexec(connection, "SELECT max(version) FROM schema_version"));
+    if (!current.Ok()) {
+      error = ConnectionError(connection, "cannot read the schema version");
+      return false;
+    }
+    version = static_cast<int>(current.Integer(0, 0));  // NULL (no row yet) reads as 0
+  }
+  if (version > kSchemaVersion) {
+    error = "the database has schema version " + std::to_string(version) +
+            ", newer than this server's " + std::to_string(kSchemaVersion);
+    return false;
+  }
+  for (const SchemaStep& step : kSteps) {
+    if (step.version > version && !Exec(connection, step.sql, error)) return false;
+  }
+  const std::string setVersion = "DELETE FROM schema_version; INSERT INTO schema_version VALUES (" +
+                                 std::to_string(kSchemaVersion) + ")";
+  return Exec(connection, setVersion.c_str(), error) && Exec(connection, "COMMIT", error);
+}
+
+class PostgresStore : public ScoreStore {
+ public:
+  PostgresStore(std::string address, int connections)
+      : address_(std::move(address)), maxConnections_(connections < 1 ? 1 : connections) {}
+
+  ~PostgresStore() override {
+    for (PGconn* connection : idle_) PQfinish(connection);
+  }
+
+  bool Open(std::string& error) {
+    open_ = 1;
+    PGconn* connection = Connect(error);
+    if (!connection) return false;
+    const bool migrated = Migrate(connection, error) && Prepare(connection, error);
+    Release(connection, migrated);
+    return migrated;
+  }
+
+  WriteOutcome Record(const ScoreWrite& write, std::chrono::milliseconds interval,
+                      std::string& error) override {
+    PGconn* connection = Acquire(error);
+    if (!connection) return WriteOutcome::Failed;
+    const WriteOutcome outcome = RecordOn(connection, write, interval.count() * 1000, error);
+    if (outcome != WriteOutcome::Stored) {
+      std::string ignored;
+      Exec(connection, "ROLLBACK", ignored);
+    }
+    Release(connection, PQstatus(connection) == CONNECTION_OK);
+    return outcome;
+  }
+
+  bool Best(const std::string& track, int limit, std::vector<ScoreRecord>& out,
+            std::string& error) override {
+    out.clear();
+    PGconn* connection = Acquire(error);
+    if (!connection) return false;
+    const std::string limitText = std::to_string(limit);
+    bool read = false;
+    {
+      Result result(Run(connection, kBest, {track.c_str(), limitText.c_str()}));
+      read = result.Ok();
+      for (int row = 0; read && row < result.Rows(); ++row) {
+        out.push_back({result.Integer(row, 0), result.Text(row, 1)});
+      }
+    }
+    if (!read) error = ConnectionError(connection, "cannot read the records");
+    Release(connection, PQstatus(connection) == CONNECTION_OK);
+    return read;
+  }
+
+ private:
+  static PGresult* Run(PGconn* connection, const Statement& statement,
+                       std::vector<const char*> values) {
+    return PQexecPrepared(connection, statement.name, static_cast<int>(values.size()),
+                          values.data(), nullptr, nullptr, 0);
+  }
+
+  WriteOutcome RecordOn(PGconn* connection, const ScoreWrite& write, long long intervalUs,
+                        std::string& error) {
+    const std::string time = std::to_string(write.time);
+    const char* device = write.device.c_str();
+    if (!Exec(connection, "BEGIN", error)) return WriteOutcome::Failed;
+    if (!Result(Run(connection, kLockDevice, {device})).Ok()) {
+      error = ConnectionError(connection, "cannot lock the device");
+      return WriteOutcome::Failed;
+    }
+    {
+      Result earlier(Run(connection, kDeviceWrites, {device}));
+      if (!earlier.Ok()) {
+        error = ConnectionError(connection, "cannot read the device's writes");
+        return WriteOutcome::Failed;
+      }
+      for (int row = 0; row < earlier.Rows(); ++row) {
+        if (intervalUs > 0 && earlier.Integer(row, 1) < intervalUs) return WriteOutcome::TooSoon;
+      }
+      for (int row = 0; row < earlier.Rows(); ++row) {
+        if (earlier.Text(row, 0) == write.track &&
+            CloserThanRace(earlier.Integer(row, 1), earlier.Integer(row, 2), write.time)) {
+          return WriteOutcome::FasterThanRace;
+        }
+      }
+    }
+    if (!Result(Run(connection, kRecord,
+                    {write.track.c_str(), write.user.c_str(), device, time.c_str()}))
+             .Ok() ||
+        !Result(Run(connection, kNoteWrite, {device, write.track.c_str(), time.c_str()})).Ok()) {
+      error = ConnectionError(connection, "cannot store the record");
+      return WriteOutcome::Failed;
+    }
+    // COMMIT returns once the database has made the transaction durable.
+    return Exec(connection, "COMMIT", error) ? WriteOutcome::Stored : WriteOutcome::Failed;
+  }
+
+  PGconn* Connect(std::string& error) {
+    PGconn* connection = PQconnectdb(address_.c_str());
+    if (PQstatus(connection) != CONNECTION_OK) {
+      error = ConnectionError(connection, "cannot connect to the database");
+      PQfinish(connection);
+      return nullptr;
+    }
+    return connection;
+  }
+
+  static bool Prepare(PGconn* connection, std::string& error) {
+    for (const Statement& statement : kStatements) {
+      Result prepared(PQprepare(connection, statement.name, statement.sql, 0, nullptr));
+      if (!prepared.Ok()) {
+        error = ConnectionError(connection, std::string("cannot prepare ") + statement.name);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // An idle connection, or a new one while fewer than the bound are open, else waits for one.
+  PGconn* Acquire(std::string& error) {
+    {
+      std::unique_lock lock(mutex_);
+      released_.wait(lock, [&] { return !idle_.empty() || open_ < maxConnections_; });
+      if (!idle_.empty()) {
+        PGconn* connection = idle_.back();
+        idle_.pop_back();
+        return connection;
+      }
+      ++open_;
+    }
+    PGconn* connection = Connect(error);
+    if (connection && !Prepare(connection, error)) {
+      PQfinish(connection);
+      connection = nullptr;
+    }
+    if (!connection) Release(nullptr, false);
+    return connection;
+  }
+
+  // Returns a healthy connection to the idle ones; a broken one is closed, and the next request
+  // opens a fresh one (after a database restart, for instance).
+  void Release(PGconn* connection, bool healthy) {
+    {
+      std::lock_guard lock(mutex_);
+      if (healthy) {
+        idle_.push_back(connection);
+      } else {
+        --open_;
+      }
+    }
+    if (!healthy && connection) PQfinish(connection);
+    released_.notify_one();
+  }
+
+  std::string address_;
+  int maxConnections_;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::vector<PGconn*> idle_;
+  int open_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ScoreStore> OpenPostgresStore(const std::string& address, int connections,
+                                              std::string& error) {
+  auto store = std::make_unique<PostgresStore>(address, connections);
+  if (!store->Open(error)) return nullptr;
+  return store;
+}
+
+}  // namespace scoreserver

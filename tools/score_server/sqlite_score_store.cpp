@@ -1,0 +1,226 @@
+// The score store on SQLite, through prepared statements only.
+#include "sqlite_score_store.h"
+
+#include <sqlite3.h>
+
+#include <mutex>
+
+namespace scoreserver {
+namespace {
+
+// Schema steps by the version they lead to. Version 1 is the scores table alone, as the first
+// servers made it (with no version written: user_version 0 and the table present read as 1).
+constexpr SchemaStep kSteps[] = {
+    {1,
+     "CREATE TABLE IF NOT EXISTS best_times ("
+     "  track TEXT NOT NULL, user TEXT NOT NULL, device TEXT NOT NULL, time INTEGER NOT NULL,"
+     "  PRIMARY KEY (track, user, device))"},
+    {2,
+     "CREATE INDEX IF NOT EXISTS best_times_by_track_time ON best_times (track, time, user);"
+     "CREATE TABLE IF NOT EXISTS device_writes ("
+     "  device TEXT NOT NULL, track TEXT NOT NULL, written_us INTEGER NOT NULL,"
+     "  time INTEGER NOT NULL, PRIMARY KEY (device, track))"},
+};
+
+// A later record replaces the earlier one of the same name and device only when it is faster.
+constexpr const char* kRecord =
+    "INSERT INTO best_times (track, user, device, time) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT (track, user, device) DO UPDATE SET time = excluded.time "
+    "WHERE excluded.time < best_times.time";
+constexpr const char* kNoteWrite =
+    "INSERT INTO device_writes (device, track, written_us, time) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT (device, track) DO UPDATE SET written_us = excluded.written_us, "
+    "time = excluded.time";
+constexpr const char* kDeviceWrites =
+    "SELECT track, written_us, time FROM device_writes WHERE device = ?1";
+constexpr const char* kBest =
+    "SELECT time, user FROM best_times WHERE track = ?1 ORDER BY time ASC, user ASC LIMIT ?2";
+
+std::int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
+  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+class SqliteStore : public ScoreStore {
+ public:
+  ~SqliteStore() override {
+    for (sqlite3_stmt* statement : {record_, noteWrite_, deviceWrites_, best_}) {
+      sqlite3_finalize(statement);
+    }
+    sqlite3_close(reader_);
+    sqlite3_close(db_);
+  }
+
+  bool Open(const std::string& path, std::string& error) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+      return Fail("cannot open " + path, error);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    // Write-ahead logging lets the reading connection read while a write commits; a commit is
+    // still synced to disk before it returns.
+    if (!Exec("PRAGMA journal_mode = WAL", error) || !Exec("PRAGMA synchronous = FULL", error) ||
+        !Migrate(error)) {
+      return false;
+    }
+    if (sqlite3_open_v2(path.c_str(), &reader_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      return Fail("cannot open " + path + " for reading", error);
+    }
+    sqlite3_busy_timeout(reader_, 5000);
+    if (sqlite3_prepare_v2(db_, kRecord, -1, &record_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, kNoteWrite, -1, &noteWrite_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, kDeviceWrites, -1, &deviceWrites_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(reader_, kBest, -1, &best_, nullptr) != SQLITE_OK) {
+      return Fail("cannot prepare the statements", error);
+    }
+    return true;
+  }
+
+  WriteOutcome Record(const ScoreWrite& write, std::chrono::milliseconds interval,
+                      std::string& error) override {
+    std::lock_guard lock(mutex_);
+    // IMMEDIATE takes the write lock first, so another process on the same file cannot slip a
+    // write of the same device in between the check and the record.
+    if (!Exec("BEGIN IMMEDIATE", error)) return WriteOutcome::Failed;
+    const std::int64_t now = NowUs();
+    WriteOutcome outcome = Check(write, interval.count() * 1000, now, error);
+    if (outcome == WriteOutcome::Stored && !Store(write, now, error)) {
+      outcome = WriteOutcome::Failed;
+    }
+    if (outcome != WriteOutcome::Stored) {
+      std::string ignored;
+      Exec("ROLLBACK", ignored);
+      return outcome;
+    }
+    return Exec("COMMIT", error) ? WriteOutcome::Stored : WriteOutcome::Failed;
+  }
+
+  bool Best(const std::string& track, int limit, std::vector<ScoreRecord>& out,
+            std::string& error) override {
+    std::lock_guard lock(readMutex_);
+    out.clear();
+    sqlite3_reset(best_);
+    BindText(best_, 1, track);
+    sqlite3_bind_int(best_, 2, limit);
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(best_)) == SQLITE_ROW) {
+      const auto* user = reinterpret_cast<const char*>(sqlite3_column_text(best_, 1));
+      out.push_back({sqlite3_column_int64(best_, 0), user ? user : ""});
+    }
+    sqlite3_reset(best_);
+    if (step == SQLITE_DONE) return true;
+    error = std::string("cannot read the records: ") + sqlite3_errmsg(reader_);
+    return false;
+  }
+
+ private:
+  bool Fail(const std::string& what, std::string& error) {
+    error = what + ": " + (db_ ? sqlite3_errmsg(db_) : "no database");
+    return false;
+  }
+
+  bool Exec(const char* sql, std::string& error) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK ||
+           Fail(std::string("failed: ") + sql, error);
+  }
+
+  // The single integer a query answers; 0 when it answers no row.
+  bool QueryInt(const char* sql, int& out, std::string& error) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
+      return Fail(std::string("failed: ") + sql, error);
+    }
+    out = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    return true;
+  }
+
+  bool Migrate(std::string& error) {
+    if (!Exec("BEGIN IMMEDIATE", error)) return false;
+    int version = 0;
+    int scoresTable = 0;
+    if (!QueryInt("PRAGMA user_version", version, error) ||
+        !QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                  "'best_times'",
+                  scoresTable, error)) {
+      return false;
+    }
+    if (version == 0 && scoresTable > 0) version = 1;
+    if (version > kSchemaVersion) {
+      error = "the database has schema version " + std::to_string(version) +
+              ", newer than this server's " + std::to_string(kSchemaVersion);
+      return false;
+    }
+    for (const SchemaStep& step : kSteps) {
+      if (step.version > version && !Exec(step.sql, error)) return false;
+    }
+    const std::string setVersion = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+    return Exec(setVersion.c_str(), error) && Exec("COMMIT", error);
+  }
+
+  WriteOutcome Check(const ScoreWrite& write, std::int64_t intervalUs, std::int64_t now,
+                     std::string& error) {
+    sqlite3_reset(deviceWrites_);
+    BindText(deviceWrites_, 1, write.device);
+    WriteOutcome outcome = WriteOutcome::Stored;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(deviceWrites_)) == SQLITE_ROW) {
+      const auto* track = reinterpret_cast<const char*>(sqlite3_column_text(deviceWrites_, 0));
+      const std::int64_t since = now - sqlite3_column_int64(deviceWrites_, 1);
+      if (intervalUs > 0 && since < intervalUs) outcome = WriteOutcome::TooSoon;
+      if (outcome == WriteOutcome::Stored && track && write.track == track &&
+          CloserThanRace(since, sqlite3_column_int64(deviceWrites_, 2), write.time)) {
+        outcome = WriteOutcome::FasterThanRace;
+      }
+    }
+    sqlite3_reset(deviceWrites_);
+    if (step != SQLITE_DONE) {
+      Fail("cannot read the device's writes", error);
+      return WriteOutcome::Failed;
+    }
+    return outcome;
+  }
+
+  bool Store(const ScoreWrite& write, std::int64_t now, std::string& error) {
+    sqlite3_reset(record_);
+    BindText(record_, 1, write.track);
+    BindText(record_, 2, write.user);
+    BindText(record_, 3, write.device);
+    sqlite3_bind_int64(record_, 4, write.time);
+    const bool recorded = sqlite3_step(record_) == SQLITE_DONE;
+    sqlite3_reset(record_);
+    if (!recorded) return Fail("cannot store the record", error);
+    sqlite3_reset(noteWrite_);
+    BindText(noteWrite_, 1, write.device);
+    BindText(noteWrite_, 2, write.track);
+    sqlite3_bind_int64(noteWrite_, 3, now);
+    sqlite3_bind_int64(noteWrite_, 4, write.time);
+    const bool noted = sqlite3_step(noteWrite_) == SQLITE_DONE;
+    sqlite3_reset(noteWrite_);
+    return noted || Fail("cannot note the write", error);
+  }
+
+  std::mutex mutex_;  // the writing connection and its statements
+  sqlite3* db_ = nullptr;
+  std::mutex readMutex_;  // the reading connection and its statement
+  sqlite3* reader_ = nullptr;
+  sqlite3_stmt* record_ = nullptr;
+  sqlite3_stmt* noteWrite_ = nullptr;
+  sqlite3_stmt* deviceWrites_ = nullptr;
+  sqlite3_stmt* best_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<ScoreStore> OpenSqliteStore(const std::string& path, std::string& error) {
+  auto store = std::make_unique<SqliteStore>();
+  if (!store->Open(path, error)) return nullptr;
+  return store;
+}
+
+}  // namespace scoreserver
