@@ -64,18 +64,27 @@ bool SdlBackend::Init(const SdlBackendOptions& options, std::string& error) {
   // Under X11 the GLES context comes through EGL (Mesa gives GLES there, also under Xvfb).
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
   SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("no window: ") + SDL_GetError();
-    return false;
+  // Without a display SDL falls back to a driver that shows nothing: a window run there would
+  // look like a hang. Only a driver chosen on purpose (SDL_VIDEODRIVER) may be one of those. A
+  // display that is there but refused one connection (seen under a loaded X server) gets two
+  // more tries before the run gives up.
+  std::string driver;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("no window: ") + SDL_GetError();
+      return false;
+    }
+    driver = SDL_GetCurrentVideoDriver();
+    const bool showsNothing = driver == "offscreen" || driver == "dummy";
+    if (!showsNothing || SDL_getenv("SDL_VIDEODRIVER") != nullptr) break;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (SDL_getenv("DISPLAY") == nullptr || attempt == 2) {
+      error = "no display (SDL found only its '" + driver + "' video driver, which shows nothing)";
+      return false;
+    }
+    SDL_Delay(100);
   }
   sdlStarted_ = true;
-  // Without a display SDL falls back to a driver that shows nothing: a window run there would
-  // look like a hang. Only a driver chosen on purpose (SDL_VIDEODRIVER) may be one of those.
-  const std::string driver = SDL_GetCurrentVideoDriver();
-  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-    error = "no display (SDL found only its '" + driver + "' video driver, which shows nothing)";
-    return false;
-  }
   // Pads and sensors are extras: the game runs without them.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_InitSubSystem(SDL_INIT_SENSOR);
