@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <sstream>
 
@@ -206,9 +207,9 @@ TrackDescription ParseTrackDescription(const json& root, const std::string& expe
 namespace {
 
 // Without the fly-in the lap clock runs from the car's standing start: the fastest car of the
-// controller's setup table must not reach the finish line within the shortest lap, with a
+// controller's setup table must not reach the finish line within the shortest lap, with this
 // margin, or its first crossing starts no race clock and a whole lap is driven untimed.
-constexpr double kNoFlyInRunUpSeconds = 2.25;
+constexpr double kNoFlyInRunUpMarginSeconds = 0.25;
 // A checkpoint counts only 4 s after the scene start; met sooner, the first lap is lost.
 constexpr double kNoFlyInCheckpointSeconds = 4.25;
 
@@ -234,8 +235,17 @@ double NoFlyInReach(const TrackDescription& track, double seconds) {
   return farthest + settings.centreRayOrigin.z + settings.centreHitBelow;
 }
 
+namespace {
+
+double NoFlyInRunUpSeconds(const TrackDescription& track) {
+  return std::chrono::duration<double>(ControllerSettings(track.controller).shortestLap).count() +
+         kNoFlyInRunUpMarginSeconds;
+}
+
+}  // namespace
+
 double ShortestRunUp(const TrackDescription& track) {
-  return std::max(6.0, std::ceil(NoFlyInReach(track, kNoFlyInRunUpSeconds)));
+  return std::max(6.0, std::ceil(NoFlyInReach(track, NoFlyInRunUpSeconds(track))));
 }
 
 CentreLine CheckedCentreLine(const TrackDescription& track) {
@@ -251,7 +261,7 @@ CentreLine CheckedCentreLine(const TrackDescription& track) {
       << shortest + 24.0 << " units";
     if (shortest > 6.0) {
       m << " (" << track.controller << " has no fly-in: its fastest car must take more than "
-        << kNoFlyInRunUpSeconds << " s to reach the line, or the first crossing is no lap)";
+        << NoFlyInRunUpSeconds(track) << " s to reach the line, or the first crossing is no lap)";
     }
     throw TrackError(m.str());
   }

@@ -79,7 +79,7 @@ TrackDescription ParseTrackDescription(const nlohmann::json& root,
 
 // The shortest run-up from the start to the finish line the track's controller allows: 6 units
 // after the fly-in; without it, what the controller's fastest car needs to reach the line only
-// after the shortest lap. The longest is 24 units more.
+// a quarter of a second after the shortest lap. The longest is 24 units more.
 double ShortestRunUp(const TrackDescription& track);
 // How far the fastest car of a controller without the fly-in gets in `seconds` from the scene
 // start, up to where its centre ray meets a marker; 0 after the fly-in or for a demo lap.
