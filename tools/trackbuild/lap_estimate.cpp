@@ -89,4 +89,16 @@ LapEstimate EstimateLap(const CentreLine& line, double start, double finish, con
   return estimate;
 }
 
+double StandingStartDistance(const CarSetup& car, double seconds) {
+  constexpr double kFrame = 1.0 / 60.0;
+  double speed = 0.0, distance = 0.0;
+  // The race speeds the car up first, then moves it by the new speed.
+  for (double t = 0.0; t < seconds; t += kFrame) {
+    speed +=
+        race::ThrottleRate(static_cast<float>(speed), static_cast<float>(car.cavalli)) * kFrame;
+    distance += speed * kFrame;
+  }
+  return distance;
+}
+
 }  // namespace trackbuild

@@ -37,4 +37,8 @@ struct LapEstimate {
 // the car reached over the run-up.
 LapEstimate EstimateLap(const CentreLine& line, double start, double finish, const CarSetup& car);
 
+// How far full throttle carries the car from a standing start in `seconds`, frame by frame at
+// the race's 60 frames a second, with ground ahead and no bend holding it back.
+double StandingStartDistance(const CarSetup& car, double seconds);
+
 }  // namespace trackbuild

@@ -1,10 +1,14 @@
 // Reads a track description and refuses one whose parts could not work with the race's rays.
 #include "track_description.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <sstream>
 
+#include "lap_estimate.h"
+#include "race/race_settings.h"
 #include "track_error.h"
 
 namespace trackbuild {
@@ -200,15 +204,65 @@ TrackDescription ParseTrackDescription(const json& root, const std::string& expe
   return t;
 }
 
+namespace {
+
+// Without the fly-in the lap clock runs from the car's standing start: the fastest car of the
+// controller's setup table must not reach the finish line within the shortest lap, with this
+// margin, or its first crossing starts no race clock and a whole lap is driven untimed.
+constexpr double kNoFlyInRunUpMarginSeconds = 0.25;
+// A checkpoint counts only 4 s after the scene start; met sooner, the first lap is lost.
+constexpr double kNoFlyInCheckpointSeconds = 4.25;
+
+const race::RaceSettings& ControllerSettings(const std::string& controller) {
+  if (controller == "EngineSpec") return race::kEngineSpecSettings;
+  if (controller == "EngineSpecial") return race::kEngineSpecialSettings;
+  if (controller == "Calibrazione") return race::kCalibrazioneSettings;
+  return race::kEngineSettings;
+}
+
+}  // namespace
+
+double NoFlyInReach(const TrackDescription& track, double seconds) {
+  const race::RaceSettings& settings = ControllerSettings(track.controller);
+  // A demo lap's fixed car starts off the ground; its own test holds its crossings.
+  if (settings.LoopAvvio > 0.0f || track.demo) return 0.0;
+  double farthest = 0.0;
+  for (int level = 0; level <= 5; ++level) {
+    farthest =
+        std::max(farthest, StandingStartDistance(SetupLevel(level, *settings.setupTable), seconds));
+  }
+  // The centre ray meets a marker this far ahead of the car's origin.
+  return farthest + settings.centreRayOrigin.z + settings.centreHitBelow;
+}
+
+namespace {
+
+double NoFlyInRunUpSeconds(const TrackDescription& track) {
+  return std::chrono::duration<double>(ControllerSettings(track.controller).shortestLap).count() +
+         kNoFlyInRunUpMarginSeconds;
+}
+
+}  // namespace
+
+double ShortestRunUp(const TrackDescription& track) {
+  return std::max(6.0, std::ceil(NoFlyInReach(track, NoFlyInRunUpSeconds(track))));
+}
+
 CentreLine CheckedCentreLine(const TrackDescription& track) {
   CentreLine line(track.path);
   // Every marker as a distance run from the finish line, in driving order.
   auto fromFinish = [&](double d) { return line.Wrap(d - track.finish); };
   const double runUp = line.Wrap(track.finish - track.start);
-  if (runUp < 6.0 || runUp > 30.0) {
+  const double shortest = ShortestRunUp(track);
+  if (runUp < shortest || runUp > shortest + 24.0) {
     std::ostringstream m;
     m << "the finish line lies " << runUp
-      << " units ahead of the start; give the car a short run-up of 6 to 30 units";
+      << " units ahead of the start; give the car a short run-up of " << shortest << " to "
+      << shortest + 24.0 << " units";
+    if (shortest > 6.0) {
+      m << " (" << track.controller << " has no fly-in: its fastest car must take more than "
+        << NoFlyInRunUpSeconds(track) << " s to reach the line, or the first crossing is no lap)";
+    }
     throw TrackError(m.str());
   }
   const double c1 = fromFinish(track.check1);
@@ -216,6 +270,15 @@ CentreLine CheckedCentreLine(const TrackDescription& track) {
   const double startRun = fromFinish(track.start);
   if (!(c1 > 0.0 && c1 < c2 && c2 < startRun)) {
     throw TrackError("the checkpoints must follow the finish line in order, before the start");
+  }
+  const double firstCheckpoint = std::ceil(NoFlyInReach(track, kNoFlyInCheckpointSeconds));
+  if (line.Wrap(track.check1 - track.start) < firstCheckpoint) {
+    std::ostringstream m;
+    m << "checkpoint 1 lies " << line.Wrap(track.check1 - track.start) << " units from the start; "
+      << track.controller
+      << " has no fly-in and a checkpoint counts only 4 s after the scene start: place it at least "
+      << firstCheckpoint << " units on, or the fastest car's first lap does not count";
+    throw TrackError(m.str());
   }
   for (double f : track.faultBoxes) {
     const double fb = fromFinish(f);

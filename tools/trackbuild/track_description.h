@@ -77,6 +77,14 @@ struct TrackDescription {
 TrackDescription ParseTrackDescription(const nlohmann::json& root,
                                        const std::string& expectedScene = "");
 
+// The shortest run-up from the start to the finish line the track's controller allows: 6 units
+// after the fly-in; without it, what the controller's fastest car needs to reach the line only
+// a quarter of a second after the shortest lap. The longest is 24 units more.
+double ShortestRunUp(const TrackDescription& track);
+// How far the fastest car of a controller without the fly-in gets in `seconds` from the scene
+// start, up to where its centre ray meets a marker; 0 after the fly-in or for a demo lap.
+double NoFlyInReach(const TrackDescription& track, double seconds);
+
 // The same with the centre line laid out, so the marker order around the lap can be checked:
 // finish, checkpoint 1, checkpoint 2, fault boxes, start, then the finish again a short run-up on.
 CentreLine CheckedCentreLine(const TrackDescription& track);
