@@ -30,9 +30,8 @@ std::vector<fs::path> ContentDirs() {
 
 // A race on the track, past its fly-in, with the up arrow held.
 struct RaceOnTrack {
-  RaceOnTrack() {
-    const fs::path folder =
-        fs::temp_directory_path() / ("tiltrace-bench-" + std::to_string(::getpid()));
+  RaceOnTrack()
+      : folder(fs::temp_directory_path() / ("tiltrace-bench-" + std::to_string(::getpid()))) {
     fs::create_directories(folder);
     engine::Settings settings;
     settings.dataDir = folder;
@@ -57,6 +56,13 @@ struct RaceOnTrack {
     }
   }
 
+  ~RaceOnTrack() {
+    platform.reset();  // closes the store before its folder goes
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  fs::path folder;
   std::unique_ptr<engine::Platform> platform;
   std::string scene;
   race::Engine* controller = nullptr;

@@ -283,6 +283,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   glClearColor(env.skyColor.x, env.skyColor.y, env.skyColor.z, 1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  vertices_ = 0;
   const auto shownCamera =
       std::find_if(cameras_.begin(), cameras_.end(), [](const Object* o) { return o->Shown(); });
   const Object* camera = shownCamera != cameras_.end() ? *shownCamera : nullptr;
@@ -326,6 +327,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
       glUniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(identity3));
       glBindVertexArray(batch.mesh.vao);
       glDrawArrays(GL_TRIANGLES, 0, batch.mesh.count);
+      vertices_ += batch.mesh.count;
       ++drawCalls;
     }
   };
@@ -343,6 +345,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
       const GpuMesh& shape = unitShapes_[static_cast<int>(mesh->shape)];
       glBindVertexArray(shape.vao);
       glDrawArrays(GL_TRIANGLES, 0, shape.count);
+      vertices_ += shape.count;
       ++drawCalls;
     }
   };
@@ -389,6 +392,7 @@ int SceneRenderer::DrawShadows(const std::vector<BlobShadow>& shadows,
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size()));
+  vertices_ += static_cast<std::int64_t>(quads.size());
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

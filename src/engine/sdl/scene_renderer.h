@@ -41,6 +41,9 @@ class SceneRenderer {
   // from the first shown camera. Returns the number of draw calls made.
   int Draw(const Scene& scene, const std::vector<BlobShadow>& shadows, Vec2 viewportSize);
 
+  // Vertices the last Draw sent (3D meshes and shadows).
+  std::int64_t LastFrameVertices() const { return vertices_; }
+
   // Merged batches currently held (one per material of the static meshes).
   std::size_t StaticBatchCount() const { return batches_.size(); }
 
@@ -83,6 +86,7 @@ class SceneRenderer {
   std::vector<const Object*> moving_;   // meshes drawn one by one, in scene order
   std::vector<const Object*> cameras_;  // in scene order: the first shown one draws
   std::vector<MeshVertex> shadowQuads_;
+  std::int64_t vertices_ = 0;
 };
 
 }  // namespace engine::sdl

@@ -68,6 +68,7 @@ class SdlBackend : public Backend {
 
   bool OverlayShown() const { return overlay_; }
   int LastFrameDrawCalls() const { return lastDrawCalls_; }
+  std::int64_t LastFrameVertices() const { return gfx_->scene.LastFrameVertices(); }
   bool HasSound() const { return openAl_ != nullptr; }
   SDL_Window* Window() const { return window_; }
   std::size_t StaticBatchCount() const { return gfx_->scene.StaticBatchCount(); }
