@@ -115,6 +115,9 @@ MeshRenderer& Object::AddMesh() {
 }
 
 Collider& Object::AddCollider() {
+  if (collider_ == nullptr) {
+    for (Object* o = this; o != nullptr; o = o->parent_) ++o->collidersInSubtree_;
+  }
   collider_ = std::make_unique<Collider>();
   Changed();
   return *collider_;
@@ -135,10 +138,22 @@ Widget& Object::AddWidget(WidgetKind kind) {
   return *widget_;
 }
 
+std::uint64_t Object::ChangeStamp() const {
+  std::uint64_t stamp = 0;
+  for (const Object* o = this; o != nullptr; o = o->parent_) stamp += o->ownChangeStamp_;
+  return stamp;
+}
+
 void Object::Changed() {
-  ++changeStamp_;
-  scene_->ObjectChanged(*this);
-  for (Object* child : children_) child->Changed();
+  ++ownChangeStamp_;
+  if (collidersInSubtree_ > 0) TellCollidersMoved();
+}
+
+void Object::TellCollidersMoved() {
+  if (collider_ != nullptr) scene_->ObjectChanged(*this);
+  for (Object* child : children_) {
+    if (child->collidersInSubtree_ > 0) child->TellCollidersMoved();
+  }
 }
 
 }  // namespace engine
