@@ -127,6 +127,43 @@ struct BareWorld {
   std::vector<std::unique_ptr<btCollisionObject>> bodies;
 };
 
+// The controller's six rays in the car's own space: centre, top and the four side rays.
+struct Ray {
+  engine::Vec3 origin, direction;
+  float length;
+};
+constexpr Ray kCarRays[] = {
+    {{0, 0.8f, -2}, {0, 0, 1}, 5}, {{0, 1, 6}, {0, -1, 0}, 11},  {{-15, 3, 15}, {1, 0, 0}, 40},
+    {{15, 3, 15}, {-1, 0, 0}, 40}, {{-15, 3, 0}, {1, 0, 0}, 40}, {{15, 3, 0}, {-1, 0, 0}, 40},
+};
+
+// The step above against this in one run gives the race step's cost in ray casts: the same six
+// rays through the engine's own ray cast, from the same pose on the same world.
+void BM_SixEngineRays(benchmark::State& state) {
+  RaceOnTrack race;
+  if (race.controller == nullptr) {
+    state.SkipWithError("no race scene could be started");
+    return;
+  }
+  engine::Object& car = *race.controller->State().parts.Car;
+  engine::PhysicsWorld& physics = race.platform->CurrentScene().Physics();
+  const engine::Vec3 position = car.WorldPosition();
+  const engine::Quat rotation = car.WorldRotation();
+  int hits = 0;
+  for (auto _ : state) {
+    car.SetWorldPosition(position);  // as the step does: the car's collider is synced each time
+    car.SetWorldRotation(rotation);
+    for (const Ray& ray : kCarRays) {
+      const auto hit = physics.Raycast(car.TransformPoint(ray.origin),
+                                       car.TransformDirection(ray.direction), ray.length);
+      hits += hit.has_value() ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetLabel(race.scene);
+}
+BENCHMARK(BM_SixEngineRays);
+
 void BM_SixBareBulletRays(benchmark::State& state) {
   RaceOnTrack race;
   if (race.controller == nullptr) {
@@ -134,18 +171,10 @@ void BM_SixBareBulletRays(benchmark::State& state) {
     return;
   }
   BareWorld bare(race.platform->CurrentScene());
-  // The controller's six rays from the car's present pose: centre, top and the four side rays.
+  // The controller's six rays from the car's present pose.
   const engine::Object& car = *race.controller->State().parts.Car;
-  struct Ray {
-    engine::Vec3 origin, direction;
-    float length;
-  };
-  const Ray rays[] = {
-      {{0, 0.8f, -2}, {0, 0, 1}, 5}, {{0, 1, 6}, {0, -1, 0}, 11},  {{-15, 3, 15}, {1, 0, 0}, 40},
-      {{15, 3, 15}, {-1, 0, 0}, 40}, {{-15, 3, 0}, {1, 0, 0}, 40}, {{15, 3, 0}, {-1, 0, 0}, 40},
-  };
   std::vector<std::pair<btVector3, btVector3>> segments;
-  for (const Ray& ray : rays) {
+  for (const Ray& ray : kCarRays) {
     const engine::Vec3 from = car.TransformPoint(ray.origin);
     const engine::Vec3 to = from + car.TransformDirection(ray.direction) * ray.length;
     segments.emplace_back(btVector3(from.x, from.y, from.z), btVector3(to.x, to.y, to.z));

@@ -43,9 +43,13 @@ void Object::SetLocalScale(Vec3 scale) {
 }
 
 Mat4 Object::WorldMatrix() const {
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1.0f), localScale_);
-  return parent_ != nullptr ? parent_->WorldMatrix() * local : local;
+  const std::uint64_t stamp = ChangeStamp();
+  if (stamp == worldMatrixStamp_) return worldMatrix_;
+  const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                     glm::scale(Mat4(1.0f), localScale_);
+  worldMatrix_ = parent_ != nullptr ? parent_->WorldMatrix() * local : local;
+  worldMatrixStamp_ = stamp;
+  return worldMatrix_;
 }
 
 Vec3 Object::WorldPosition() const {
@@ -53,7 +57,11 @@ Vec3 Object::WorldPosition() const {
 }
 
 Quat Object::WorldRotation() const {
-  return parent_ != nullptr ? parent_->WorldRotation() * localRotation_ : localRotation_;
+  const std::uint64_t stamp = ChangeStamp();
+  if (stamp == worldRotationStamp_) return worldRotation_;
+  worldRotation_ = parent_ != nullptr ? parent_->WorldRotation() * localRotation_ : localRotation_;
+  worldRotationStamp_ = stamp;
+  return worldRotation_;
 }
 
 void Object::SetWorldPosition(Vec3 position) {

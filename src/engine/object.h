@@ -115,6 +115,12 @@ class Object {
   std::vector<Script*> scripts_;  // owned by the scene
   std::uint64_t ownChangeStamp_ = 0;
   int collidersInSubtree_ = 0;  // this object's and its descendants'
+  // The world matrix and rotation as last worked out, and the change stamps they were worked
+  // out at: a frame asks for them many times (every ray from the car) between moves.
+  mutable Mat4 worldMatrix_{1.0f};
+  mutable std::uint64_t worldMatrixStamp_ = ~std::uint64_t{0};
+  mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable std::uint64_t worldRotationStamp_ = ~std::uint64_t{0};
 };
 
 }  // namespace engine
