@@ -52,27 +52,32 @@ def run_once(binary, track, frames, folder, env):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", default="build/release/tiltrace")
+    parser.add_argument("--variants", default="build/release/tiltrace",
+                        help="comma list of [LABEL=]BINARY[@glx|@egl]: builds (say one from "
+                        "before a change) and X11 contexts, taking turns run by run")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--frames", type=int, default=900)
     parser.add_argument("--tracks", default=",".join(TRACKS))
-    parser.add_argument("--contexts", default="default",
-                        help="comma list of default, glx, egl: each track is run with each")
     args = parser.parse_args()
+    variants = []
+    for spec in args.variants.split(","):
+        label, _, rest = spec.rpartition("=")
+        binary, _, context = rest.partition("@")
+        variants.append((label or spec, binary, context))
     folder = tempfile.mkdtemp(prefix="tiltrace-window-runs-")
     try:
-        print("| track | context | " + " | ".join(FIGURES) + " |")
+        print("| track | variant | " + " | ".join(FIGURES) + " |")
         print("|---|---|" + "---|" * len(FIGURES))
         for track in args.tracks.split(","):
-            results = {context: [] for context in args.contexts.split(",")}
-            # Contexts take turns run by run, so both see the same load on a shared machine.
+            results = {variant: [] for variant in variants}
+            # The variants take turns run by run, so all see the same load on a shared machine.
             for _ in range(args.runs):
-                for context in results:
+                for (label, binary, context), runs in results.items():
                     env = dict(os.environ)
-                    if context != "default":
+                    if context:
                         env["TILTRACE_X11_CONTEXT"] = context
-                    results[context].append(run_once(args.binary, track, args.frames, folder, env))
-            for context, runs in results.items():
+                    runs.append(run_once(binary, track, args.frames, folder, env))
+            for (label, binary, context), runs in results.items():
                 cells = []
                 for name in FIGURES:
                     values = [r[name] for r in runs if name in r]
@@ -80,7 +85,7 @@ def main():
                         cells.append("-")
                         continue
                     cells.append(f"{statistics.median(values):g} ({min(values):g}–{max(values):g})")
-                print(f"| {track} | {context} | " + " | ".join(cells) + " |", flush=True)
+                print(f"| {track} | {label} | " + " | ".join(cells) + " |", flush=True)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     return 0

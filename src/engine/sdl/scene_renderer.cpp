@@ -38,11 +38,11 @@ void main() {
 }
 )";
 
-const char* kMeshFragment = R"(#version 300 es
+// Built with TEXTURED defined for materials with a picture.
+const char* kMeshFragment = R"(
 precision highp float;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
-uniform float uUseTexture;
 uniform float uUnlit;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
@@ -56,7 +56,11 @@ in vec3 vWorld;
 out vec4 fragColor;
 void main() {
   float vDistance = distance(vWorld, uCameraPosition);
-  vec4 base = uColor * mix(vec4(1.0), texture(uTexture, vUv), uUseTexture);
+#ifdef TEXTURED
+  vec4 base = uColor * texture(uTexture, vUv);
+#else
+  vec4 base = uColor;
+#endif
   vec3 color = base.rgb;
   if (uUnlit < 0.5) {
     float diffuse = max(dot(normalize(vNormal), -normalize(uSunDirection)), 0.0);
@@ -142,33 +146,43 @@ Mat4 ViewMatrix(const Object& camera) {
 
 SceneRenderer::~SceneRenderer() {
   SceneUnloading();
-  if (meshProgram_ != 0) glDeleteProgram(meshProgram_);
+  for (const MeshProgram* program : {&plain_, &textured_}) {
+    if (program->id != 0) glDeleteProgram(program->id);
+  }
   if (shadowProgram_ != 0) glDeleteProgram(shadowProgram_);
   if (blobTexture_ != 0) glDeleteTextures(1, &blobTexture_);
   if (shadowVbo_ != 0) glDeleteBuffers(1, &shadowVbo_);
   if (shadowVao_ != 0) glDeleteVertexArrays(1, &shadowVao_);
 }
 
+bool SceneRenderer::BuildMeshProgram(bool textured, MeshProgram& program, std::string& error) {
+  const std::string fragment =
+      std::string("#version 300 es\n") + (textured ? "#define TEXTURED 1\n" : "") + kMeshFragment;
+  program.id = BuildProgram(kMeshVertex, fragment.c_str(), error);
+  if (program.id == 0) return false;
+  auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
+  program.uModel = at("uModel");
+  program.uNormal = at("uNormalMatrix");
+  program.uViewProj = at("uViewProjection");
+  program.uCamera = at("uCameraPosition");
+  program.uColor = at("uColor");
+  program.uUnlit = at("uUnlit");
+  program.uSunDir = at("uSunDirection");
+  program.uSunColor = at("uSunColor");
+  program.uAmbient = at("uAmbient");
+  program.uFogColor = at("uFogColor");
+  program.uFog = at("uFog");
+  program.uTex = at("uTexture");
+  return true;
+}
+
 bool SceneRenderer::Init(PictureCache& pictures, std::string& error) {
   pictures_ = &pictures;
-  meshProgram_ = BuildProgram(kMeshVertex, kMeshFragment, error);
-  if (meshProgram_ == 0) return false;
+  if (!BuildMeshProgram(false, plain_, error) || !BuildMeshProgram(true, textured_, error)) {
+    return false;
+  }
   shadowProgram_ = BuildProgram(kShadowVertex, kShadowFragment, error);
   if (shadowProgram_ == 0) return false;
-  auto at = [&](const char* name) { return glGetUniformLocation(meshProgram_, name); };
-  uModel_ = at("uModel");
-  uNormal_ = at("uNormalMatrix");
-  uViewProj_ = at("uViewProjection");
-  uCamera_ = at("uCameraPosition");
-  uColor_ = at("uColor");
-  uUseTex_ = at("uUseTexture");
-  uUnlit_ = at("uUnlit");
-  uSunDir_ = at("uSunDirection");
-  uSunColor_ = at("uSunColor");
-  uAmbient_ = at("uAmbient");
-  uFogColor_ = at("uFogColor");
-  uFog_ = at("uFog");
-  uTex_ = at("uTexture");
   uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "uViewProjection");
   uShadowCamera_ = glGetUniformLocation(shadowProgram_, "uCameraPosition");
   uShadowFog_ = glGetUniformLocation(shadowProgram_, "uFog");
@@ -420,17 +434,31 @@ void SceneRenderer::RegroupMoving() {
   std::erase_if(groups_, [](const MovingGroup& g) { return g.members.empty(); });
 }
 
-void SceneRenderer::UseMaterial(const Material* material) {
+void SceneRenderer::SetFrameUniforms(const MeshProgram& program, const Environment& env,
+                                     const Mat4& viewProjection, Vec3 cameraPosition) {
+  glUseProgram(program.id);
+  glUniform1i(program.uTex, 0);
+  glUniformMatrix4fv(program.uViewProj, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(program.uCamera, 1, glm::value_ptr(cameraPosition));
+  glUniform3fv(program.uSunDir, 1, glm::value_ptr(env.sunDirection));
+  glUniform3fv(program.uSunColor, 1, glm::value_ptr(env.sunColor));
+  glUniform3fv(program.uAmbient, 1, glm::value_ptr(env.ambientColor));
+  glUniform3fv(program.uFogColor, 1, glm::value_ptr(env.fogColor));
+  glUniform2f(program.uFog, env.fogStart, env.fogEnd);
+}
+
+const SceneRenderer::MeshProgram& SceneRenderer::UseMaterial(const Material* material) {
   static const Material kDefault;
   const Material& m = material != nullptr ? *material : kDefault;
-  glUniform4fv(uColor_, 1, glm::value_ptr(m.color));
-  glUniform1f(uUnlit_, m.unlit ? 1.0f : 0.0f);
-  if (!m.texture.empty()) {
-    glBindTexture(GL_TEXTURE_2D, pictures_->Get(m.texture).id);
-    glUniform1f(uUseTex_, 1.0f);
-  } else {
-    glUniform1f(uUseTex_, 0.0f);
+  const MeshProgram& program = m.texture.empty() ? plain_ : textured_;
+  if (current_ != &program) {
+    glUseProgram(program.id);
+    current_ = &program;
   }
+  glUniform4fv(program.uColor, 1, glm::value_ptr(m.color));
+  glUniform1f(program.uUnlit, m.unlit ? 1.0f : 0.0f);
+  if (!m.texture.empty()) glBindTexture(GL_TEXTURE_2D, pictures_->Get(m.texture).id);
+  return program;
 }
 
 int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shadows,
@@ -467,16 +495,10 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   glFrontFace(GL_CW);  // the z flip of the view mirrors every triangle's winding
   glDisable(GL_BLEND);
 
-  glUseProgram(meshProgram_);
   glActiveTexture(GL_TEXTURE0);
-  glUniform1i(uTex_, 0);
-  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform3fv(uCamera_, 1, glm::value_ptr(cameraPosition));
-  glUniform3fv(uSunDir_, 1, glm::value_ptr(env.sunDirection));
-  glUniform3fv(uSunColor_, 1, glm::value_ptr(env.sunColor));
-  glUniform3fv(uAmbient_, 1, glm::value_ptr(env.ambientColor));
-  glUniform3fv(uFogColor_, 1, glm::value_ptr(env.fogColor));
-  glUniform2f(uFog_, env.fogStart, env.fogEnd);
+  SetFrameUniforms(textured_, env, viewProjection, cameraPosition);
+  SetFrameUniforms(plain_, env, viewProjection, cameraPosition);
+  current_ = &plain_;
 
   int drawCalls = 0;
   auto drawRange = [&](GLsizei first, GLsizei count) {
@@ -495,9 +517,9 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
       for (const Chunk& chunk : batch.chunks) {
         if (!view.MayShow(chunk.box)) continue;
         if (!bound) {
-          UseMaterial(batch.material.get());
-          glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(identity));
-          glUniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(identity3));
+          const MeshProgram& program = UseMaterial(batch.material.get());
+          glUniformMatrix4fv(program.uModel, 1, GL_FALSE, glm::value_ptr(identity));
+          glUniformMatrix3fv(program.uNormal, 1, GL_FALSE, glm::value_ptr(identity3));
           glBindVertexArray(batch.mesh.vao);
           bound = true;
         }
@@ -519,9 +541,9 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
       const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
       for (const Batch& batch : group.batches) {
         if (IsTranslucent(batch.material.get()) != translucent) continue;
-        UseMaterial(batch.material.get());
-        glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(model));
-        glUniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        const MeshProgram& program = UseMaterial(batch.material.get());
+        glUniformMatrix4fv(program.uModel, 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix3fv(program.uNormal, 1, GL_FALSE, glm::value_ptr(normalMatrix));
         glBindVertexArray(batch.mesh.vao);
         drawRange(0, batch.mesh.count);
       }
@@ -530,7 +552,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   drawStatic(false);
   drawMoving(false);
   drawCalls += DrawShadows(shadows, env, viewProjection, cameraPosition);
-  glUseProgram(meshProgram_);
+  current_ = nullptr;  // the shadows' program is in use
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);

@@ -96,15 +96,25 @@ class SceneRenderer {
   void MergeGroup(MovingGroup& group);
   void RegroupMoving();
   bool GroupStale(const MovingGroup& group) const;
-  void UseMaterial(const Material* material);
   int DrawShadows(const std::vector<BlobShadow>& shadows, const Environment& environment,
                   const Mat4& viewProjection, Vec3 cameraPosition);
 
   PictureCache* pictures_ = nullptr;
-  GLuint meshProgram_ = 0, shadowProgram_ = 0;
-  GLint uModel_ = -1, uNormal_ = -1, uViewProj_ = -1, uCamera_ = -1, uColor_ = -1, uUseTex_ = -1,
-        uUnlit_ = -1, uSunDir_ = -1, uSunColor_ = -1, uAmbient_ = -1, uFogColor_ = -1, uFog_ = -1,
-        uTex_ = -1;
+  // The mesh program built twice: with the texture lookup and without, as a software GPU pays
+  // for every sample and most materials have no picture.
+  struct MeshProgram {
+    GLuint id = 0;
+    GLint uModel = -1, uNormal = -1, uViewProj = -1, uCamera = -1, uColor = -1, uUnlit = -1,
+          uSunDir = -1, uSunColor = -1, uAmbient = -1, uFogColor = -1, uFog = -1, uTex = -1;
+  };
+  static bool BuildMeshProgram(bool textured, MeshProgram& program, std::string& error);
+  const MeshProgram& UseMaterial(const Material* material);
+  void SetFrameUniforms(const MeshProgram& program, const Environment& environment,
+                        const Mat4& viewProjection, Vec3 cameraPosition);
+
+  MeshProgram plain_, textured_;
+  const MeshProgram* current_ = nullptr;  // in use since the last UseMaterial
+  GLuint shadowProgram_ = 0;
   GLint uShadowViewProj_ = -1, uShadowCamera_ = -1, uShadowFog_ = -1, uShadowTex_ = -1;
   GLuint blobTexture_ = 0;
   GLuint shadowVao_ = 0, shadowVbo_ = 0;
