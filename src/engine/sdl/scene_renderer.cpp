@@ -549,8 +549,10 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
       }
     }
   };
-  drawStatic(false);
+  // Near things first, so what they hide fails the depth test before it is shaded: the car
+  // covers a good part of the road behind it.
   drawMoving(false);
+  drawStatic(false);
   drawCalls += DrawShadows(shadows, env, viewProjection, cameraPosition);
   current_ = nullptr;  // the shadows' program is in use
   glEnable(GL_BLEND);
