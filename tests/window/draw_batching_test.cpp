@@ -104,9 +104,10 @@ TEST(MovingMerge, ACarsMergedPartsStillPaintHideAndMoveOnTheirOwn) {
        },
        -3.0f, kRed},
   };
+  WindowSession session;
+  session.WriteScene("window_batching", kScene);
   for (const Case& c : cases) {
-    WindowSession session;
-    session.WriteScene("window_batching", kScene);
+    // Each case on the scene loaded afresh.
     ASSERT_TRUE(session.Boot("window_batching")) << session.GetPlatform().Failure();
     EXPECT_TRUE(Near(PixelAt(session.DrawAndCapture(), 640, 360), kRed)) << c.what;
     // Move things a few frames running, as a race does, before the change under test.
