@@ -1,11 +1,12 @@
-// One race frame step of the controller on "Italy" (or the straight fixture when Italy has not
-// been generated), beside six bare Bullet ray casts on a collision world of the same colliders.
+// One race frame step of the controller on each track (or the straight fixture when the tracks
+// have not been generated), beside the same six rays through the engine and through bare Bullet.
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,9 +29,12 @@ std::vector<fs::path> ContentDirs() {
   return dirs;
 }
 
+// Every generated track, by the benchmarks' argument.
+const char* const kTracks[] = {"Italy", "Spain", "France", "Finland", "SpecialTrack"};
+
 // A race on the track, past its fly-in, with the up arrow held.
 struct RaceOnTrack {
-  RaceOnTrack()
+  explicit RaceOnTrack(const std::string& track)
       : folder(fs::temp_directory_path() / ("tiltrace-bench-" + std::to_string(::getpid()))) {
     fs::create_directories(folder);
     engine::Settings settings;
@@ -47,7 +51,7 @@ struct RaceOnTrack {
     prefs.SetInt("SetupLevel", 3);
     prefs.SetInt("TotLap", 3);
     prefs.SetString("TimeLimit", "600000000");
-    scene = platform->Content().SceneFile("Italy") ? "Italy" : "race_straight";
+    scene = platform->Content().SceneFile(track) ? track : "race_straight";
     if (!platform->Boot(scene)) return;
     platform->GetInput().SetKey(engine::Key::Up, true);
     for (int frame = 0; frame < 160; ++frame) platform->RunFrame(1.0f / 60.0f);
@@ -69,7 +73,7 @@ struct RaceOnTrack {
 };
 
 void BM_RaceFrameStep(benchmark::State& state) {
-  RaceOnTrack race;
+  RaceOnTrack race(kTracks[state.range(0)]);
   if (race.controller == nullptr) {
     state.SkipWithError("no race scene could be started");
     return;
@@ -87,7 +91,7 @@ void BM_RaceFrameStep(benchmark::State& state) {
   }
   state.SetLabel(race.scene);
 }
-BENCHMARK(BM_RaceFrameStep);
+BENCHMARK(BM_RaceFrameStep)->DenseRange(0, std::size(kTracks) - 1);
 
 // The scene's solid colliders as plain Bullet boxes in a plain collision world.
 struct BareWorld {
@@ -140,7 +144,7 @@ constexpr Ray kCarRays[] = {
 // The step above against this in one run gives the race step's cost in ray casts: the same six
 // rays through the engine's own ray cast, from the same pose on the same world.
 void BM_SixEngineRays(benchmark::State& state) {
-  RaceOnTrack race;
+  RaceOnTrack race(kTracks[state.range(0)]);
   if (race.controller == nullptr) {
     state.SkipWithError("no race scene could be started");
     return;
@@ -162,10 +166,10 @@ void BM_SixEngineRays(benchmark::State& state) {
   }
   state.SetLabel(race.scene);
 }
-BENCHMARK(BM_SixEngineRays);
+BENCHMARK(BM_SixEngineRays)->DenseRange(0, std::size(kTracks) - 1);
 
 void BM_SixBareBulletRays(benchmark::State& state) {
-  RaceOnTrack race;
+  RaceOnTrack race(kTracks[state.range(0)]);
   if (race.controller == nullptr) {
     state.SkipWithError("no race scene could be started");
     return;
@@ -190,7 +194,7 @@ void BM_SixBareBulletRays(benchmark::State& state) {
   }
   state.SetLabel(race.scene + ", " + std::to_string(bare.bodies.size()) + " colliders");
 }
-BENCHMARK(BM_SixBareBulletRays);
+BENCHMARK(BM_SixBareBulletRays)->DenseRange(0, std::size(kTracks) - 1);
 
 }  // namespace
 
