@@ -14,7 +14,6 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-const Vec3 kSky{0.1f, 0.2f, 0.3f};
 const Vec3 kRed{0.9f, 0.1f, 0.1f};
 const Vec3 kBlue{0.1f, 0.2f, 0.9f};
 const Vec3 kGreen{0.1f, 0.8f, 0.2f};
