@@ -47,8 +47,6 @@ class SceneRenderer {
 
   // Merged batches currently held (per material, of the static meshes).
   std::size_t StaticBatchCount() const { return batches_.size(); }
-  // Moving meshes merged so far, in groups that move as one (a car's body, its wheels).
-  std::size_t MovingGroupCount() const { return groups_.size(); }
 
  private:
   struct GpuMesh {
