@@ -341,6 +341,7 @@ void SceneRenderer::RebuildBatches() {
     const float across = std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
     merger.Add(*m.object, model, CylinderSegmentsFor(across));
   }
+  std::vector<float> largestMember;  // per batch: the ground area of its largest object
   for (MaterialMerger::Group& group : merger.Groups()) {
     Batch batch{group.material, Upload(group.mesh), {}};
     GLsizei first = 0;
@@ -361,7 +362,23 @@ void SceneRenderer::RebuildBatches() {
       ++inChunk;
     }
     batches_.push_back(std::move(batch));
+    float largest = 0.0f;
+    for (const auto& [box, count] : group.members) {
+      const Vec3 extent = box.max - box.min;
+      largest = std::max(largest, extent.x * extent.z);
+    }
+    largestMember.push_back(largest);
   }
+  // Small things first, the ground last: most of a large plane then lies behind what was
+  // drawn already and fails the depth test before it is shaded.
+  std::vector<std::size_t> order(batches_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return largestMember[a] < largestMember[b];
+  });
+  std::vector<Batch> sorted;
+  for (std::size_t i : order) sorted.push_back(std::move(batches_[i]));
+  batches_ = std::move(sorted);
 }
 
 bool SceneRenderer::GroupStale(const MovingGroup& group) const {
