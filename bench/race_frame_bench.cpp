@@ -1,6 +1,6 @@
-// One race frame step of the controller on "Italy" (or the straight fixture when Italy has not
-// been generated), with its heap allocations per frame, beside six bare Bullet ray casts on a
-// collision world of the same colliders.
+// One race frame step of the controller on each track (or the straight fixture when the tracks
+// have not been generated), with its heap allocations per frame, beside the same six rays through
+// the engine and through bare Bullet.
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>
@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -16,7 +17,7 @@
 
 #include "engine/platform.h"
 #include "game_platform.h"
-#include "race/engine_controller.h"
+#include "race/race_controller.h"
 
 // Counts heap allocations, so the frame benchmark can show that a steady race frame makes none.
 // GCC takes the replaced pair for a mismatch when it inlines them.
@@ -48,11 +49,13 @@ std::vector<fs::path> ContentDirs() {
   return dirs;
 }
 
+// Every generated track, by the benchmarks' argument.
+const char* const kTracks[] = {"Italy", "Spain", "France", "Finland", "SpecialTrack"};
+
 // A race on the track, past its fly-in, with the up arrow held.
 struct RaceOnTrack {
-  RaceOnTrack() {
-    const fs::path folder =
-        fs::temp_directory_path() / ("tiltrace-bench-" + std::to_string(::getpid()));
+  explicit RaceOnTrack(const std::string& track)
+      : folder(fs::temp_directory_path() / ("tiltrace-bench-" + std::to_string(::getpid()))) {
     fs::create_directories(folder);
     engine::Settings settings;
     settings.dataDir = folder;
@@ -65,22 +68,29 @@ struct RaceOnTrack {
     prefs.SetInt("SetupLevel", 3);
     prefs.SetInt("TotLap", 3);
     prefs.SetString("TimeLimit", "600000000");
-    scene = platform->Content().SceneFile("Italy") ? "Italy" : "race_straight";
+    scene = platform->Content().SceneFile(track) ? track : "race_straight";
     if (!platform->Boot(scene)) return;
     platform->GetInput().SetKey(engine::Key::Up, true);
     for (int frame = 0; frame < 160; ++frame) platform->RunFrame(1.0f / 60.0f);
     for (const auto& script : platform->CurrentScene().Scripts()) {
-      if (auto* engine = dynamic_cast<race::Engine*>(script.get())) controller = engine;
+      if (auto* found = dynamic_cast<race::RaceController*>(script.get())) controller = found;
     }
   }
 
+  ~RaceOnTrack() {
+    platform.reset();  // closes the store before its folder goes
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  fs::path folder;
   std::unique_ptr<engine::Platform> platform;
   std::string scene;
-  race::Engine* controller = nullptr;
+  race::RaceController* controller = nullptr;
 };
 
 void BM_RaceFrameStep(benchmark::State& state) {
-  RaceOnTrack race;
+  RaceOnTrack race(kTracks[state.range(0)]);
   if (race.controller == nullptr) {
     state.SkipWithError("no race scene could be started");
     return;
@@ -102,7 +112,7 @@ void BM_RaceFrameStep(benchmark::State& state) {
                          static_cast<double>(state.iterations()));
   state.SetLabel(race.scene);
 }
-BENCHMARK(BM_RaceFrameStep);
+BENCHMARK(BM_RaceFrameStep)->DenseRange(0, std::size(kTracks) - 1);
 
 // The scene's solid colliders as plain Bullet boxes in a plain collision world.
 struct BareWorld {
@@ -142,25 +152,54 @@ struct BareWorld {
   std::vector<std::unique_ptr<btCollisionObject>> bodies;
 };
 
+// The controller's six rays in the car's own space: centre, top and the four side rays.
+struct Ray {
+  engine::Vec3 origin, direction;
+  float length;
+};
+constexpr Ray kCarRays[] = {
+    {{0, 0.8f, -2}, {0, 0, 1}, 5}, {{0, 1, 6}, {0, -1, 0}, 11},  {{-15, 3, 15}, {1, 0, 0}, 40},
+    {{15, 3, 15}, {-1, 0, 0}, 40}, {{-15, 3, 0}, {1, 0, 0}, 40}, {{15, 3, 0}, {-1, 0, 0}, 40},
+};
+
+// The step above against this in one run gives the race step's cost in ray casts: the same six
+// rays through the engine's own ray cast, from the same pose on the same world.
+void BM_SixEngineRays(benchmark::State& state) {
+  RaceOnTrack race(kTracks[state.range(0)]);
+  if (race.controller == nullptr) {
+    state.SkipWithError("no race scene could be started");
+    return;
+  }
+  engine::Object& car = *race.controller->State().parts.Car;
+  engine::PhysicsWorld& physics = race.platform->CurrentScene().Physics();
+  const engine::Vec3 position = car.WorldPosition();
+  const engine::Quat rotation = car.WorldRotation();
+  int hits = 0;
+  for (auto _ : state) {
+    car.SetWorldPosition(position);  // as the step does: the car's collider is synced each time
+    car.SetWorldRotation(rotation);
+    for (const Ray& ray : kCarRays) {
+      const auto hit = physics.Raycast(car.TransformPoint(ray.origin),
+                                       car.TransformDirection(ray.direction), ray.length);
+      hits += hit.has_value() ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetLabel(race.scene);
+}
+BENCHMARK(BM_SixEngineRays)->DenseRange(0, std::size(kTracks) - 1);
+
 void BM_SixBareBulletRays(benchmark::State& state) {
-  RaceOnTrack race;
+  RaceOnTrack race(kTracks[state.range(0)]);
   if (race.controller == nullptr) {
     state.SkipWithError("no race scene could be started");
     return;
   }
   BareWorld bare(race.platform->CurrentScene());
-  // The controller's six rays from the car's present pose: centre, top and the four side rays.
+  // The controller's six rays from the car's present pose.
   const engine::Object& car = *race.controller->State().parts.Car;
-  struct Ray {
-    engine::Vec3 origin, direction;
-    float length;
-  };
-  const Ray rays[] = {
-      {{0, 0.8f, -2}, {0, 0, 1}, 5}, {{0, 1, 6}, {0, -1, 0}, 11},  {{-15, 3, 15}, {1, 0, 0}, 40},
-      {{15, 3, 15}, {-1, 0, 0}, 40}, {{-15, 3, 0}, {1, 0, 0}, 40}, {{15, 3, 0}, {-1, 0, 0}, 40},
-  };
   std::vector<std::pair<btVector3, btVector3>> segments;
-  for (const Ray& ray : rays) {
+  for (const Ray& ray : kCarRays) {
     const engine::Vec3 from = car.TransformPoint(ray.origin);
     const engine::Vec3 to = from + car.TransformDirection(ray.direction) * ray.length;
     segments.emplace_back(btVector3(from.x, from.y, from.z), btVector3(to.x, to.y, to.z));
@@ -176,7 +215,7 @@ void BM_SixBareBulletRays(benchmark::State& state) {
   }
   state.SetLabel(race.scene + ", " + std::to_string(bare.bodies.size()) + " colliders");
 }
-BENCHMARK(BM_SixBareBulletRays);
+BENCHMARK(BM_SixBareBulletRays)->DenseRange(0, std::size(kTracks) - 1);
 
 }  // namespace
 

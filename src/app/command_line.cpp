@@ -15,7 +15,8 @@ const char* Usage() {
          "DIR]\n"
          "        [--input FILE]\n"
          "        [--set-int KEY=N] [--set-text KEY=TEXT]   (store values written before the "
-         "start)\n";
+         "start)\n"
+         "window: [--uncapped] (no vsync, no limiter) [--stats] (frame figures at exit)\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
@@ -39,6 +40,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       cl.dump = true;
     else if (arg == "--fullscreen")
       cl.fullscreen = true;
+    else if (arg == "--uncapped")
+      cl.uncapped = true;
+    else if (arg == "--stats")
+      cl.stats = true;
     else if (arg == "--help" || arg == "-h")
       cl.help = true;
     else if (arg == "--scene") {

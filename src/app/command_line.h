@@ -35,6 +35,10 @@ struct CommandLine {
   std::string contentDir;
   std::string screenshot;
   std::vector<PrefSeed> prefSeeds;
+
+  // Measuring a window run: no vsync and no 60 fps limiter; frame and memory figures at exit.
+  bool uncapped = false;
+  bool stats = false;
 };
 
 // Parses argv; on a mistake returns nothing and sets `error`.

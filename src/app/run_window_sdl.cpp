@@ -13,6 +13,7 @@ int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
   std::string error;
   engine::sdl::SdlBackendOptions options;
   options.fullscreen = cl.fullscreen;
+  options.vsync = !cl.uncapped;
   std::unique_ptr<engine::sdl::SdlBackend> backend =
       engine::sdl::SdlBackend::Create(options, error);
   if (backend == nullptr) {
@@ -31,6 +32,8 @@ int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
   run.frames = cl.frames < 0 ? 0 : cl.frames;
   run.screenshot = cl.screenshot;
   run.fixedDeltaSeconds = cl.dtGiven ? cl.dt : 0.0f;
+  run.uncapped = cl.uncapped;
+  run.stats = cl.stats;
   const int result = engine::sdl::RunWindowed(platform, window, run);
   return platform.Failed() ? 2 : result;  // a scene that failed to load: as in a headless run
 }

@@ -43,9 +43,13 @@ void Object::SetLocalScale(Vec3 scale) {
 }
 
 Mat4 Object::WorldMatrix() const {
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1.0f), localScale_);
-  return parent_ != nullptr ? parent_->WorldMatrix() * local : local;
+  const std::uint64_t stamp = ChangeStamp();
+  if (stamp == worldMatrixStamp_) return worldMatrix_;
+  const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                     glm::scale(Mat4(1.0f), localScale_);
+  worldMatrix_ = parent_ != nullptr ? parent_->WorldMatrix() * local : local;
+  worldMatrixStamp_ = stamp;
+  return worldMatrix_;
 }
 
 Vec3 Object::WorldPosition() const {
@@ -53,7 +57,11 @@ Vec3 Object::WorldPosition() const {
 }
 
 Quat Object::WorldRotation() const {
-  return parent_ != nullptr ? parent_->WorldRotation() * localRotation_ : localRotation_;
+  const std::uint64_t stamp = ChangeStamp();
+  if (stamp == worldRotationStamp_) return worldRotation_;
+  worldRotation_ = parent_ != nullptr ? parent_->WorldRotation() * localRotation_ : localRotation_;
+  worldRotationStamp_ = stamp;
+  return worldRotation_;
 }
 
 void Object::SetWorldPosition(Vec3 position) {
@@ -115,6 +123,9 @@ MeshRenderer& Object::AddMesh() {
 }
 
 Collider& Object::AddCollider() {
+  if (collider_ == nullptr) {
+    for (Object* o = this; o != nullptr; o = o->parent_) ++o->collidersInSubtree_;
+  }
   collider_ = std::make_unique<Collider>();
   Changed();
   return *collider_;
@@ -135,10 +146,22 @@ Widget& Object::AddWidget(WidgetKind kind) {
   return *widget_;
 }
 
+std::uint64_t Object::ChangeStamp() const {
+  std::uint64_t stamp = 0;
+  for (const Object* o = this; o != nullptr; o = o->parent_) stamp += o->ownChangeStamp_;
+  return stamp;
+}
+
 void Object::Changed() {
-  ++changeStamp_;
-  scene_->ObjectChanged(*this);
-  for (Object* child : children_) child->Changed();
+  ++ownChangeStamp_;
+  if (collidersInSubtree_ > 0) TellCollidersMoved();
+}
+
+void Object::TellCollidersMoved() {
+  if (collider_ != nullptr) scene_->ObjectChanged(*this);
+  for (Object* child : children_) {
+    if (child->collidersInSubtree_ > 0) child->TellCollidersMoved();
+  }
 }
 
 }  // namespace engine

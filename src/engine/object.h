@@ -88,12 +88,16 @@ class Object {
   Widget& AddWidget(WidgetKind kind);
   void AttachScript(Script* script) { scripts_.push_back(script); }
 
-  // Incremented whenever this object's world transform or shown state may have changed
-  // (including through an ancestor); the physics world syncs colliders by it.
-  std::uint64_t ChangeStamp() const { return changeStamp_; }
+  // Grows whenever this object's world transform or shown state may have changed (including
+  // through an ancestor): the sum of the own stamps up the chain, so moving a parent costs
+  // nothing per child.
+  std::uint64_t ChangeStamp() const;
+  // Grows whenever this object's own local transform or shown flag changes.
+  std::uint64_t OwnChangeStamp() const { return ownChangeStamp_; }
 
  private:
-  void Changed();  // this object and its subtree moved or were shown/hidden
+  void Changed();             // this object (and so its subtree) moved or was shown/hidden
+  void TellCollidersMoved();  // the colliders of this subtree follow it in the collision world
 
   Scene* scene_;
   std::string name_;
@@ -109,7 +113,14 @@ class Object {
   std::unique_ptr<Camera> camera_;
   std::unique_ptr<Widget> widget_;
   std::vector<Script*> scripts_;  // owned by the scene
-  std::uint64_t changeStamp_ = 0;
+  std::uint64_t ownChangeStamp_ = 0;
+  int collidersInSubtree_ = 0;  // this object's and its descendants'
+  // The world matrix and rotation as last worked out, and the change stamps they were worked
+  // out at: a frame asks for them many times (every ray from the car) between moves.
+  mutable Mat4 worldMatrix_{1.0f};
+  mutable std::uint64_t worldMatrixStamp_ = ~std::uint64_t{0};
+  mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable std::uint64_t worldRotationStamp_ = ~std::uint64_t{0};
 };
 
 }  // namespace engine

@@ -318,6 +318,28 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // The broadphase's own box query allocates a stack on every call; this walk over the same
+  // two trees, in the same order, keeps one stack for the world's life.
+  void AabbTest(const btVector3& low, const btVector3& high, btBroadphaseAabbCallback& callback) {
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(low, high);
+    for (const btDbvt& tree : broadphase.m_sets) {
+      if (tree.m_root == nullptr) continue;
+      aabbStack.clear();
+      aabbStack.push_back(tree.m_root);
+      while (!aabbStack.empty()) {
+        const btDbvtNode* node = aabbStack.back();
+        aabbStack.pop_back();
+        if (!Intersect(node->volume, bounds)) continue;
+        if (node->isinternal()) {
+          aabbStack.push_back(node->childs[0]);
+          aabbStack.push_back(node->childs[1]);
+        } else {
+          callback.process(static_cast<btBroadphaseProxy*>(node->data));
+        }
+      }
+    }
+  }
+
   void SyncDirty() {
     for (Body* body : dirty) {
       if (body->dirty) Sync(*body);
@@ -329,6 +351,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
+  std::vector<const btDbvtNode*> aabbStack;
   btCollisionWorld world;
   std::vector<std::unique_ptr<Body>> bodies;  // scene order
   std::unordered_map<const Object*, Body*> byObject;
@@ -393,7 +416,7 @@ Vec3 PhysicsWorld::PushOut(const OrientedBox& box, const ColliderFilter& counts,
     const btVector3 low = transform.getOrigin() - reach;
     const btVector3 high = transform.getOrigin() + reach;
     DeepestOverlap deepest(transform, half, counts, up);
-    impl_->broadphase.aabbTest(low, high, deepest);
+    impl_->AabbTest(low, high, deepest);
     if (deepest.move.length2() == 0) break;
     transform.setOrigin(transform.getOrigin() + deepest.move);
     total += deepest.move;

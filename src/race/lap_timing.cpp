@@ -119,9 +119,9 @@ double SecondsSinceEnd(LapTiming& timing) {
 
 void ShowRunningTimes(LapTiming& timing, Hud& hud, const RaceSettings& settings) {
   timing.ActCron = timing.Cronom.Elapsed();
-  ShowText(hud.TempoActual, settings.timePrefix + common::trasformaTempo(timing.ActCron));
+  ShowTime(hud.TempoActual, settings.timePrefix, timing.ActCron, hud.TempoActualShownMs);
   timing.CronTotTS = timing.CronomTot.Elapsed();
-  ShowText(hud.TotTimeTxt, settings.timePrefix + common::trasformaTempo(timing.CronTotTS));
+  ShowTime(hud.TotTimeTxt, settings.timePrefix, timing.CronTotTS, hud.TotTimeShownMs);
 }
 
 }  // namespace race

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,6 +160,8 @@ struct Hud {
   engine::Widget* TempoBest = nullptr;
   engine::Widget* LimitTimeTxt = nullptr;
   engine::Widget* TotTimeTxt = nullptr;
+  std::int64_t TempoActualShownMs = std::numeric_limits<std::int64_t>::min();
+  std::int64_t TotTimeShownMs = std::numeric_limits<std::int64_t>::min();
   engine::Object* ImgWin = nullptr;
   engine::Object* ImgLose = nullptr;
   engine::Object* ImgLogo = nullptr;  // the intro's logo, shown at the end of its lap

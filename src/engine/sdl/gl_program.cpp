@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "engine/sdl/mip_levels.h"
+
 namespace engine::sdl {
 
 namespace {
@@ -56,7 +58,17 @@ GLuint UploadTexture(const std::uint8_t* rgba, int width, int height, bool repea
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels are made here rather than by glGenerateMipmap: a software renderer
+  // builds a code path for each new size there, which costs a third of a second at start-up.
+  std::vector<std::uint8_t> level;
+  for (int mip = 1; width > 1 || height > 1; ++mip) {
+    int halfWidth = 0, halfHeight = 0;
+    level = HalfSizeLevel(mip == 1 ? rgba : level.data(), width, height, halfWidth, halfHeight);
+    width = halfWidth;
+    height = halfHeight;
+    glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 level.data());
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

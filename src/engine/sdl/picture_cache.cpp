@@ -1,4 +1,4 @@
-// Picture lookup: built-ins drawn at start-up, PNG files decoded with stb_image on first use.
+// Picture lookup: built-ins drawn and PNG files decoded (stb_image) on first use.
 #include "engine/sdl/picture_cache.h"
 
 #include <set>
@@ -26,28 +26,27 @@ PictureCache::~PictureCache() {
   for (GLuint id : ids) glDeleteTextures(1, &id);
 }
 
-void PictureCache::MakeBuiltins(const Font* font) {
-  for (const std::string& name : BuiltinPictureNames()) {
-    Picture picture;
-    if (!DrawBuiltinPicture(name, font, picture)) continue;
-    textures_[kBuiltinPrefix + name] = {
-        UploadTexture(picture.rgba.data(), picture.width, picture.height, false), picture.width,
-        picture.height};
-  }
+const Texture* PictureCache::Builtin(const std::string& name) {
+  const std::string key = kBuiltinPrefix + name;
+  if (auto it = textures_.find(key); it != textures_.end()) return &it->second;
+  Picture picture;
+  if (!DrawBuiltinPicture(name, font_, picture)) return nullptr;
+  return &(
+      textures_[key] = {UploadTexture(picture.rgba.data(), picture.width, picture.height, false),
+                        picture.width, picture.height});
 }
 
 const Texture& PictureCache::Get(const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second;
-  if (name.rfind(kBuiltinPrefix, 0) != 0) {
-    // A bare built-in name (materials may write "white").
-    auto builtin = textures_.find(kBuiltinPrefix + name);
-    if (builtin != textures_.end()) return textures_[name] = builtin->second;
-  }
+  const bool builtinName = name.rfind(kBuiltinPrefix, 0) == 0;
+  // "builtin:NAME", or a bare built-in name (materials may write "white").
+  const std::string bare = builtinName ? name.substr(std::string(kBuiltinPrefix).size()) : name;
+  if (const Texture* builtin = Builtin(bare)) return textures_[name] = *builtin;
 
   Texture texture;
   std::string problem;
-  if (name.rfind(kBuiltinPrefix, 0) == 0) {
+  if (builtinName) {
     problem = "unknown built-in picture";
   } else if (content_ == nullptr) {
     problem = "no content folders";
@@ -65,8 +64,7 @@ const Texture& PictureCache::Get(const std::string& name) {
   }
   if (texture.id == 0) {
     Log("picture '" + name + "' " + problem + ": drawn plain white");
-    auto white = textures_.find(std::string(kBuiltinPrefix) + "white");
-    if (white != textures_.end()) texture = white->second;
+    if (const Texture* white = Builtin("white")) texture = *white;
   }
   return textures_[name] = texture;
 }

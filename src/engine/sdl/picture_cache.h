@@ -27,17 +27,22 @@ class PictureCache {
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
 
-  // Draws every built-in picture (needs a current GL context).
-  void MakeBuiltins(const Font* font);
+  // The font the built-in badges write with (may be null). Built-in pictures are drawn when
+  // first asked for, so start-up pays only for those the first scene shows.
+  void SetFont(const Font* font) { font_ = font; }
   void SetContent(const ContentLibrary* content) { content_ = content; }
 
-  // "builtin:NAME", a bare built-in name, or a PNG path under a content folder. A picture that
-  // cannot be found or decoded is reported once on the log and drawn as plain white.
+  // "builtin:NAME", a bare built-in name, or a PNG path under a content folder (needs a current
+  // GL context). A picture that cannot be found or decoded is reported once on the log and
+  // drawn as plain white.
   const Texture& Get(const std::string& name);
   const Texture& White() { return Get("builtin:white"); }
 
  private:
+  const Texture* Builtin(const std::string& name);  // null for an unknown name
+
   const ContentLibrary* content_ = nullptr;
+  const Font* font_ = nullptr;
   std::map<std::string, Texture> textures_;
 };
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <map>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -36,11 +38,11 @@ void main() {
 }
 )";
 
-const char* kMeshFragment = R"(#version 300 es
+// Built with TEXTURED defined for materials with a picture.
+const char* kMeshFragment = R"(
 precision highp float;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
-uniform float uUseTexture;
 uniform float uUnlit;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
@@ -54,7 +56,11 @@ in vec3 vWorld;
 out vec4 fragColor;
 void main() {
   float vDistance = distance(vWorld, uCameraPosition);
-  vec4 base = uColor * mix(vec4(1.0), texture(uTexture, vUv), uUseTexture);
+#ifdef TEXTURED
+  vec4 base = uColor * texture(uTexture, vUv);
+#else
+  vec4 base = uColor;
+#endif
   vec3 color = base.rgb;
   if (uUnlit < 0.5) {
     float diffuse = max(dot(normalize(vNormal), -normalize(uSunDirection)), 0.0);
@@ -140,41 +146,47 @@ Mat4 ViewMatrix(const Object& camera) {
 
 SceneRenderer::~SceneRenderer() {
   SceneUnloading();
-  for (GpuMesh& mesh : unitShapes_) Release(mesh);
-  if (meshProgram_ != 0) glDeleteProgram(meshProgram_);
+  for (const MeshProgram* program : {&plain_, &textured_}) {
+    if (program->id != 0) glDeleteProgram(program->id);
+  }
   if (shadowProgram_ != 0) glDeleteProgram(shadowProgram_);
   if (blobTexture_ != 0) glDeleteTextures(1, &blobTexture_);
   if (shadowVbo_ != 0) glDeleteBuffers(1, &shadowVbo_);
   if (shadowVao_ != 0) glDeleteVertexArrays(1, &shadowVao_);
 }
 
+bool SceneRenderer::BuildMeshProgram(bool textured, MeshProgram& program, std::string& error) {
+  const std::string fragment =
+      std::string("#version 300 es\n") + (textured ? "#define TEXTURED 1\n" : "") + kMeshFragment;
+  program.id = BuildProgram(kMeshVertex, fragment.c_str(), error);
+  if (program.id == 0) return false;
+  auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
+  program.uModel = at("uModel");
+  program.uNormal = at("uNormalMatrix");
+  program.uViewProj = at("uViewProjection");
+  program.uCamera = at("uCameraPosition");
+  program.uColor = at("uColor");
+  program.uUnlit = at("uUnlit");
+  program.uSunDir = at("uSunDirection");
+  program.uSunColor = at("uSunColor");
+  program.uAmbient = at("uAmbient");
+  program.uFogColor = at("uFogColor");
+  program.uFog = at("uFog");
+  program.uTex = at("uTexture");
+  return true;
+}
+
 bool SceneRenderer::Init(PictureCache& pictures, std::string& error) {
   pictures_ = &pictures;
-  meshProgram_ = BuildProgram(kMeshVertex, kMeshFragment, error);
-  if (meshProgram_ == 0) return false;
+  if (!BuildMeshProgram(false, plain_, error) || !BuildMeshProgram(true, textured_, error)) {
+    return false;
+  }
   shadowProgram_ = BuildProgram(kShadowVertex, kShadowFragment, error);
   if (shadowProgram_ == 0) return false;
-  auto at = [&](const char* name) { return glGetUniformLocation(meshProgram_, name); };
-  uModel_ = at("uModel");
-  uNormal_ = at("uNormalMatrix");
-  uViewProj_ = at("uViewProjection");
-  uCamera_ = at("uCameraPosition");
-  uColor_ = at("uColor");
-  uUseTex_ = at("uUseTexture");
-  uUnlit_ = at("uUnlit");
-  uSunDir_ = at("uSunDirection");
-  uSunColor_ = at("uSunColor");
-  uAmbient_ = at("uAmbient");
-  uFogColor_ = at("uFogColor");
-  uFog_ = at("uFog");
-  uTex_ = at("uTexture");
   uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "uViewProjection");
   uShadowCamera_ = glGetUniformLocation(shadowProgram_, "uCameraPosition");
   uShadowFog_ = glGetUniformLocation(shadowProgram_, "uFog");
   uShadowTex_ = glGetUniformLocation(shadowProgram_, "uTexture");
-  for (Shape shape : {Shape::Box, Shape::Cylinder, Shape::Plane, Shape::Wedge}) {
-    unitShapes_[static_cast<int>(shape)] = Upload(UnitShape(shape));
-  }
   blobTexture_ = MakeBlobTexture();
   glGenVertexArrays(1, &shadowVao_);
   glGenBuffers(1, &shadowVbo_);
@@ -185,25 +197,96 @@ bool SceneRenderer::Init(PictureCache& pictures, std::string& error) {
   return true;
 }
 
-SceneRenderer::GpuMesh SceneRenderer::Upload(const std::vector<MeshVertex>& vertices) {
+SceneRenderer::GpuMesh SceneRenderer::Upload(const MeshData& data) {
   GpuMesh mesh;
   glGenVertexArrays(1, &mesh.vao);
   glGenBuffers(1, &mesh.vbo);
+  glGenBuffers(1, &mesh.ibo);
   glBindVertexArray(mesh.vao);
   glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),
-               vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+               data.vertices.data(), GL_STATIC_DRAW);
   SetVertexLayout();
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
-  mesh.count = static_cast<GLsizei>(vertices.size());
+  mesh.count = static_cast<GLsizei>(data.indices.size());
   return mesh;
 }
 
 void SceneRenderer::Release(GpuMesh& mesh) {
   if (mesh.vbo != 0) glDeleteBuffers(1, &mesh.vbo);
+  if (mesh.ibo != 0) glDeleteBuffers(1, &mesh.ibo);
   if (mesh.vao != 0) glDeleteVertexArrays(1, &mesh.vao);
   mesh = {};
 }
+
+void SceneRenderer::ReleaseAll(std::vector<Batch>& batches) {
+  for (Batch& batch : batches) Release(batch.mesh);
+  batches.clear();
+}
+
+namespace {
+
+// The topmost object above `object` (itself when it has no parent).
+const Object* TopOf(const Object* object) {
+  while (object->Parent() != nullptr) object = object->Parent();
+  return object;
+}
+
+// Merges meshes per material, in the order first seen.
+class MaterialMerger {
+ public:
+  struct Group {
+    std::shared_ptr<Material> material;
+    MeshData mesh;
+    std::vector<std::pair<WorldBox, GLsizei>> members;  // box and index count, in order
+  };
+
+  // Adds the object's mesh, placed by `model`; a cylinder gets `segments` sides.
+  void Add(const Object& object, const Mat4& model, int segments) {
+    const std::shared_ptr<Material> material = object.GetMaterial();
+    auto group = std::find_if(groups_.begin(), groups_.end(),
+                              [&](const Group& g) { return g.material == material; });
+    if (group == groups_.end()) {
+      groups_.push_back({material, {}, {}});
+      group = groups_.end() - 1;
+    }
+    const MeshData& shape = Shape(object.Mesh()->shape, segments);
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+    const auto base = static_cast<std::uint32_t>(group->mesh.vertices.size());
+    WorldBox box;
+    for (const MeshVertex& v : shape.vertices) {
+      const Vec3 position = Vec3(model * Vec4(v.position, 1.0f));
+      box.Add(position);
+      group->mesh.vertices.push_back({position, glm::normalize(normalMatrix * v.normal), v.uv});
+    }
+    for (std::uint32_t index : shape.indices) group->mesh.indices.push_back(base + index);
+    group->members.emplace_back(box, static_cast<GLsizei>(shape.indices.size()));
+  }
+  std::vector<Group>& Groups() { return groups_; }
+
+ private:
+  const MeshData& Shape(engine::Shape shape, int segments) {
+    const int key =
+        static_cast<int>(shape) * 1000 + (shape == engine::Shape::Cylinder ? segments : 0);
+    auto it = shapes_.find(key);
+    if (it == shapes_.end()) it = shapes_.emplace(key, UnitShape(shape, segments)).first;
+    return it->second;
+  }
+
+  std::vector<Group> groups_;
+  std::map<int, MeshData> shapes_;
+};
+
+// Scenery is cut into chunks of nearby objects in scene order (a track's builder writes it
+// along the track), each culled against the view on its own.
+constexpr int kChunkMembers = 32;
+constexpr float kChunkExtent = 80.0f;  // world units across, at most, unless one object is larger
+
+}  // namespace
 
 void SceneRenderer::SceneLoaded(const Scene& scene) {
   SceneUnloading();
@@ -212,18 +295,26 @@ void SceneRenderer::SceneLoaded(const Scene& scene) {
     if (object->Mesh() == nullptr) continue;
     if (object->isStatic) {
       members_.push_back({object, object->GetMaterial(), object->ChangeStamp(), object->Shown()});
-    } else {
-      moving_.push_back(object);
+      continue;
     }
+    const Object* top = TopOf(object);
+    auto group = std::find_if(groups_.begin(), groups_.end(),
+                              [&](const MovingGroup& g) { return g.root == top; });
+    if (group == groups_.end()) {
+      groups_.push_back({top, {}, {}, {}});
+      group = groups_.end() - 1;
+    }
+    group->members.push_back({object, object->GetMaterial(), object->Shown()});
   }
   RebuildBatches();
+  for (MovingGroup& group : groups_) MergeGroup(group);
 }
 
 void SceneRenderer::SceneUnloading() {
-  for (Batch& batch : batches_) Release(batch.mesh);
-  batches_.clear();
+  ReleaseAll(batches_);
+  for (MovingGroup& group : groups_) ReleaseAll(group.batches);
+  groups_.clear();
   members_.clear();
-  moving_.clear();
   cameras_.clear();
 }
 
@@ -239,41 +330,152 @@ bool SceneRenderer::BatchesStale() const {
 }
 
 void SceneRenderer::RebuildBatches() {
-  for (Batch& batch : batches_) Release(batch.mesh);
-  batches_.clear();
-  std::vector<std::pair<std::shared_ptr<Material>, std::vector<MeshVertex>>> groups;
+  ReleaseAll(batches_);
+  MaterialMerger merger;
   for (StaticMember& m : members_) {
     m.stamp = m.object->ChangeStamp();
     m.material = m.object->GetMaterial();
     m.shown = m.object->Shown();
     if (!m.shown) continue;
-    auto group = std::find_if(groups.begin(), groups.end(),
-                              [&](const auto& g) { return g.first == m.material; });
-    if (group == groups.end()) {
-      groups.push_back({m.material, {}});
-      group = groups.end() - 1;
-    }
     const Mat4 model = m.object->WorldMatrix() * ShapeMatrix(*m.object->Mesh());
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-    for (const MeshVertex& v : UnitShape(m.object->Mesh()->shape)) {
-      group->second.push_back(
-          {Vec3(model * Vec4(v.position, 1.0f)), glm::normalize(normalMatrix * v.normal), v.uv});
-    }
+    const float across = std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
+    merger.Add(*m.object, model, CylinderSegmentsFor(across));
   }
-  for (auto& [material, vertices] : groups) batches_.push_back({material, Upload(vertices)});
+  std::vector<float> largestMember;  // per batch: the ground area of its largest object
+  for (MaterialMerger::Group& group : merger.Groups()) {
+    Batch batch{group.material, Upload(group.mesh), {}};
+    GLsizei first = 0;
+    int inChunk = 0;
+    for (const auto& [box, count] : group.members) {
+      WorldBox grown = batch.chunks.empty() ? box : batch.chunks.back().box;
+      grown.Add(box);
+      const Vec3 extent = grown.max - grown.min;
+      if (batch.chunks.empty() || inChunk == kChunkMembers ||
+          std::max(extent.x, extent.z) > kChunkExtent) {
+        batch.chunks.push_back({box, first, 0});
+        inChunk = 0;
+      } else {
+        batch.chunks.back().box = grown;
+      }
+      batch.chunks.back().count += count;
+      first += count;
+      ++inChunk;
+    }
+    batches_.push_back(std::move(batch));
+    float largest = 0.0f;
+    for (const auto& [box, count] : group.members) {
+      const Vec3 extent = box.max - box.min;
+      largest = std::max(largest, extent.x * extent.z);
+    }
+    largestMember.push_back(largest);
+  }
+  // Small things first, the ground last: most of a large plane then lies behind what was
+  // drawn already and fails the depth test before it is shaded.
+  std::vector<std::size_t> order(batches_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return largestMember[a] < largestMember[b];
+  });
+  std::vector<Batch> sorted;
+  for (std::size_t i : order) sorted.push_back(std::move(batches_[i]));
+  batches_ = std::move(sorted);
 }
 
-void SceneRenderer::UseMaterial(const Material* material) {
+bool SceneRenderer::GroupStale(const MovingGroup& group) const {
+  for (const auto& [object, stamp] : group.between) {
+    if (object->OwnChangeStamp() != stamp) return true;
+  }
+  for (const MovingMember& m : group.members) {
+    if (m.object->GetMaterial() != m.material || m.object->Shown() != m.shown) return true;
+  }
+  return false;
+}
+
+void SceneRenderer::MergeGroup(MovingGroup& group) {
+  ReleaseAll(group.batches);
+  group.between.clear();
+  MaterialMerger merger;
+  const Mat4 toRoot = glm::inverse(group.root->WorldMatrix());
+  for (MovingMember& m : group.members) {
+    for (const Object* o = m.object; o != group.root; o = o->Parent()) {
+      const bool listed = std::any_of(group.between.begin(), group.between.end(),
+                                      [&](const auto& entry) { return entry.first == o; });
+      if (!listed) group.between.emplace_back(o, o->OwnChangeStamp());
+    }
+    m.material = m.object->GetMaterial();
+    m.shown = m.object->Shown();
+    if (!m.shown) continue;
+    merger.Add(*m.object, toRoot * m.object->WorldMatrix() * ShapeMatrix(*m.object->Mesh()),
+               kRoundCylinderSegments);
+  }
+  for (MaterialMerger::Group& merged : merger.Groups()) {
+    group.batches.push_back({merged.material, Upload(merged.mesh), {}});
+  }
+}
+
+// Parts that moved within their group: the topmost object that moved below the group's root
+// carries them from now on, in a group of its own. Then stale groups merge again.
+void SceneRenderer::RegroupMoving() {
+  std::vector<MovingGroup> split;
+  for (MovingGroup& group : groups_) {
+    auto moved = [&](const Object* o) {
+      for (const auto& [object, stamp] : group.between) {
+        if (object == o) return object->OwnChangeStamp() != stamp;
+      }
+      return false;
+    };
+    std::vector<MovingMember> staying;
+    for (const MovingMember& m : group.members) {
+      const Object* carrier = nullptr;
+      for (const Object* o = m.object; o != group.root; o = o->Parent()) {
+        if (moved(o)) carrier = o;
+      }
+      if (carrier == nullptr) {
+        staying.push_back(m);
+        continue;
+      }
+      auto target = std::find_if(split.begin(), split.end(),
+                                 [&](const MovingGroup& g) { return g.root == carrier; });
+      if (target == split.end()) {
+        split.push_back({carrier, {}, {}, {}});
+        target = split.end() - 1;
+      }
+      target->members.push_back(m);
+    }
+    group.members = std::move(staying);
+  }
+  for (MovingGroup& group : split) groups_.push_back(std::move(group));
+  for (MovingGroup& group : groups_) {
+    if (group.batches.empty() || GroupStale(group)) MergeGroup(group);
+  }
+  std::erase_if(groups_, [](const MovingGroup& g) { return g.members.empty(); });
+}
+
+void SceneRenderer::SetFrameUniforms(const MeshProgram& program, const Environment& env,
+                                     const Mat4& viewProjection, Vec3 cameraPosition) {
+  glUseProgram(program.id);
+  glUniform1i(program.uTex, 0);
+  glUniformMatrix4fv(program.uViewProj, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(program.uCamera, 1, glm::value_ptr(cameraPosition));
+  glUniform3fv(program.uSunDir, 1, glm::value_ptr(env.sunDirection));
+  glUniform3fv(program.uSunColor, 1, glm::value_ptr(env.sunColor));
+  glUniform3fv(program.uAmbient, 1, glm::value_ptr(env.ambientColor));
+  glUniform3fv(program.uFogColor, 1, glm::value_ptr(env.fogColor));
+  glUniform2f(program.uFog, env.fogStart, env.fogEnd);
+}
+
+const SceneRenderer::MeshProgram& SceneRenderer::UseMaterial(const Material* material) {
   static const Material kDefault;
   const Material& m = material != nullptr ? *material : kDefault;
-  glUniform4fv(uColor_, 1, glm::value_ptr(m.color));
-  glUniform1f(uUnlit_, m.unlit ? 1.0f : 0.0f);
-  if (!m.texture.empty()) {
-    glBindTexture(GL_TEXTURE_2D, pictures_->Get(m.texture).id);
-    glUniform1f(uUseTex_, 1.0f);
-  } else {
-    glUniform1f(uUseTex_, 0.0f);
+  const MeshProgram& program = m.texture.empty() ? plain_ : textured_;
+  if (current_ != &program) {
+    glUseProgram(program.id);
+    current_ = &program;
   }
+  glUniform4fv(program.uColor, 1, glm::value_ptr(m.color));
+  glUniform1f(program.uUnlit, m.unlit ? 1.0f : 0.0f);
+  if (!m.texture.empty()) glBindTexture(GL_TEXTURE_2D, pictures_->Get(m.texture).id);
+  return program;
 }
 
 int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shadows,
@@ -283,12 +485,17 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   glClearColor(env.skyColor.x, env.skyColor.y, env.skyColor.z, 1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  vertices_ = 0;
   const auto shownCamera =
       std::find_if(cameras_.begin(), cameras_.end(), [](const Object* o) { return o->Shown(); });
   const Object* camera = shownCamera != cameras_.end() ? *shownCamera : nullptr;
   if (camera == nullptr || viewportSize.x <= 0 || viewportSize.y <= 0) return 0;
 
   if (BatchesStale()) RebuildBatches();
+  if (std::any_of(groups_.begin(), groups_.end(),
+                  [&](const MovingGroup& g) { return GroupStale(g); })) {
+    RegroupMoving();
+  }
 
   const Camera& lens = *camera->GetCamera();
   const Mat4 projection =
@@ -296,6 +503,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
                        lens.nearPlane, lens.farPlane);
   const Mat4 viewProjection = projection * ViewMatrix(*camera);
   const Vec3 cameraPosition = camera->WorldPosition();
+  const ViewFrustum view(viewProjection);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -304,56 +512,70 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   glFrontFace(GL_CW);  // the z flip of the view mirrors every triangle's winding
   glDisable(GL_BLEND);
 
-  glUseProgram(meshProgram_);
   glActiveTexture(GL_TEXTURE0);
-  glUniform1i(uTex_, 0);
-  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform3fv(uCamera_, 1, glm::value_ptr(cameraPosition));
-  glUniform3fv(uSunDir_, 1, glm::value_ptr(env.sunDirection));
-  glUniform3fv(uSunColor_, 1, glm::value_ptr(env.sunColor));
-  glUniform3fv(uAmbient_, 1, glm::value_ptr(env.ambientColor));
-  glUniform3fv(uFogColor_, 1, glm::value_ptr(env.fogColor));
-  glUniform2f(uFog_, env.fogStart, env.fogEnd);
+  SetFrameUniforms(textured_, env, viewProjection, cameraPosition);
+  SetFrameUniforms(plain_, env, viewProjection, cameraPosition);
+  current_ = &plain_;
 
   int drawCalls = 0;
-  const Mat4 identity(1.0f);
-  const glm::mat3 identity3(1.0f);
-  auto drawBatches = [&](bool translucent) {
+  auto drawRange = [&](GLsizei first, GLsizei count) {
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * sizeof(GLuint)));
+    vertices_ += count;
+    ++drawCalls;
+  };
+  auto drawStatic = [&](bool translucent) {
+    const Mat4 identity(1.0f);
+    const glm::mat3 identity3(1.0f);
     for (const Batch& batch : batches_) {
       if (IsTranslucent(batch.material.get()) != translucent) continue;
-      UseMaterial(batch.material.get());
-      glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(identity));
-      glUniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(identity3));
-      glBindVertexArray(batch.mesh.vao);
-      glDrawArrays(GL_TRIANGLES, 0, batch.mesh.count);
-      ++drawCalls;
+      bool bound = false;
+      GLsizei first = 0, count = 0;  // neighbouring chunks in view: one draw call
+      for (const Chunk& chunk : batch.chunks) {
+        if (!view.MayShow(chunk.box)) continue;
+        if (!bound) {
+          const MeshProgram& program = UseMaterial(batch.material.get());
+          glUniformMatrix4fv(program.uModel, 1, GL_FALSE, glm::value_ptr(identity));
+          glUniformMatrix3fv(program.uNormal, 1, GL_FALSE, glm::value_ptr(identity3));
+          glBindVertexArray(batch.mesh.vao);
+          bound = true;
+        }
+        if (count > 0 && first + count == chunk.first) {
+          count += chunk.count;
+          continue;
+        }
+        if (count > 0) drawRange(first, count);
+        first = chunk.first;
+        count = chunk.count;
+      }
+      if (count > 0) drawRange(first, count);
     }
   };
   auto drawMoving = [&](bool translucent) {
-    for (const Object* object : moving_) {
-      const MeshRenderer* mesh = object->Mesh();
-      if (!object->Shown()) continue;
-      const std::shared_ptr<Material> material = object->GetMaterial();
-      if (IsTranslucent(material.get()) != translucent) continue;
-      UseMaterial(material.get());
-      const Mat4 model = object->WorldMatrix() * ShapeMatrix(*mesh);
+    for (const MovingGroup& group : groups_) {
+      if (!group.root->Shown()) continue;
+      const Mat4 model = group.root->WorldMatrix();
       const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-      glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(model));
-      glUniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-      const GpuMesh& shape = unitShapes_[static_cast<int>(mesh->shape)];
-      glBindVertexArray(shape.vao);
-      glDrawArrays(GL_TRIANGLES, 0, shape.count);
-      ++drawCalls;
+      for (const Batch& batch : group.batches) {
+        if (IsTranslucent(batch.material.get()) != translucent) continue;
+        const MeshProgram& program = UseMaterial(batch.material.get());
+        glUniformMatrix4fv(program.uModel, 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix3fv(program.uNormal, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glBindVertexArray(batch.mesh.vao);
+        drawRange(0, batch.mesh.count);
+      }
     }
   };
-  drawBatches(false);
+  // Near things first, so what they hide fails the depth test before it is shaded: the car
+  // covers a good part of the road behind it.
   drawMoving(false);
+  drawStatic(false);
   drawCalls += DrawShadows(shadows, env, viewProjection, cameraPosition);
-  glUseProgram(meshProgram_);
+  current_ = nullptr;  // the shadows' program is in use
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  drawBatches(true);
+  drawStatic(true);
   drawMoving(true);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
@@ -389,6 +611,7 @@ int SceneRenderer::DrawShadows(const std::vector<BlobShadow>& shadows,
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size()));
+  vertices_ += static_cast<std::int64_t>(quads.size());
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -1,4 +1,4 @@
-// Draws a scene's meshes: lit materials, fog, sky, blob shadows; static meshes merged per material.
+// Draws a scene's meshes: lit materials, fog, sky, blob shadows; meshes merged per material.
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -12,6 +12,7 @@
 #include "engine/components.h"
 #include "engine/math.h"
 #include "engine/sdl/shape_meshes.h"
+#include "engine/sdl/view_frustum.h"
 
 namespace engine {
 class Object;
@@ -41,13 +42,26 @@ class SceneRenderer {
   // from the first shown camera. Returns the number of draw calls made.
   int Draw(const Scene& scene, const std::vector<BlobShadow>& shadows, Vec2 viewportSize);
 
-  // Merged batches currently held (one per material of the static meshes).
+  // Vertices the last Draw sent (3D meshes and shadows).
+  std::int64_t LastFrameVertices() const { return vertices_; }
+
+  // Merged batches currently held (per material, of the static meshes).
   std::size_t StaticBatchCount() const { return batches_.size(); }
 
  private:
   struct GpuMesh {
-    GLuint vao = 0, vbo = 0;
-    GLsizei count = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;  // indices
+  };
+  // A run of a batch's triangles lying close together (a stretch of track): culled as one.
+  struct Chunk {
+    WorldBox box;
+    GLsizei first = 0, count = 0;
+  };
+  struct Batch {
+    std::shared_ptr<Material> material;
+    GpuMesh mesh;
+    std::vector<Chunk> chunks;
   };
   struct StaticMember {
     const Object* object;
@@ -55,34 +69,60 @@ class SceneRenderer {
     std::uint64_t stamp;
     bool shown;
   };
-  struct Batch {
+  // Moving meshes under one object that carries them all (the car's chassis, the car itself),
+  // merged per material in that object's space: a frame moves the group, not each part. A part
+  // that moves on its own below the group's object takes the part of the tree that moved into
+  // a group of its own.
+  struct MovingMember {
+    const Object* object;
     std::shared_ptr<Material> material;
-    GpuMesh mesh;
+    bool shown;
+  };
+  struct MovingGroup {
+    const Object* root;
+    std::vector<MovingMember> members;
+    // Every object between a member and the root (members included): its own stamp when merged.
+    std::vector<std::pair<const Object*, std::uint64_t>> between;
+    std::vector<Batch> batches;
   };
 
-  static GpuMesh Upload(const std::vector<MeshVertex>& vertices);
+  static GpuMesh Upload(const MeshData& mesh);
   static void Release(GpuMesh& mesh);
+  static void ReleaseAll(std::vector<Batch>& batches);
   void RebuildBatches();
   bool BatchesStale() const;
-  void UseMaterial(const Material* material);
+  void MergeGroup(MovingGroup& group);
+  void RegroupMoving();
+  bool GroupStale(const MovingGroup& group) const;
   int DrawShadows(const std::vector<BlobShadow>& shadows, const Environment& environment,
                   const Mat4& viewProjection, Vec3 cameraPosition);
 
   PictureCache* pictures_ = nullptr;
-  GLuint meshProgram_ = 0, shadowProgram_ = 0;
-  GLint uModel_ = -1, uNormal_ = -1, uViewProj_ = -1, uCamera_ = -1, uColor_ = -1, uUseTex_ = -1,
-        uUnlit_ = -1, uSunDir_ = -1, uSunColor_ = -1, uAmbient_ = -1, uFogColor_ = -1, uFog_ = -1,
-        uTex_ = -1;
+  // The mesh program built twice: with the texture lookup and without, as a software GPU pays
+  // for every sample and most materials have no picture.
+  struct MeshProgram {
+    GLuint id = 0;
+    GLint uModel = -1, uNormal = -1, uViewProj = -1, uCamera = -1, uColor = -1, uUnlit = -1,
+          uSunDir = -1, uSunColor = -1, uAmbient = -1, uFogColor = -1, uFog = -1, uTex = -1;
+  };
+  static bool BuildMeshProgram(bool textured, MeshProgram& program, std::string& error);
+  const MeshProgram& UseMaterial(const Material* material);
+  void SetFrameUniforms(const MeshProgram& program, const Environment& environment,
+                        const Mat4& viewProjection, Vec3 cameraPosition);
+
+  MeshProgram plain_, textured_;
+  const MeshProgram* current_ = nullptr;  // in use since the last UseMaterial
+  GLuint shadowProgram_ = 0;
   GLint uShadowViewProj_ = -1, uShadowCamera_ = -1, uShadowFog_ = -1, uShadowTex_ = -1;
-  GpuMesh unitShapes_[4];
   GLuint blobTexture_ = 0;
   GLuint shadowVao_ = 0, shadowVbo_ = 0;
 
   std::vector<StaticMember> members_;
   std::vector<Batch> batches_;
-  std::vector<const Object*> moving_;   // meshes drawn one by one, in scene order
+  std::vector<MovingGroup> groups_;
   std::vector<const Object*> cameras_;  // in scene order: the first shown one draws
   std::vector<MeshVertex> shadowQuads_;
+  std::int64_t vertices_ = 0;
 };
 
 }  // namespace engine::sdl

@@ -61,8 +61,14 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
 }
 
 bool SdlBackend::Init(const SdlBackendOptions& options, std::string& error) {
-  // Under X11 the GLES context comes through EGL (Mesa gives GLES there, also under Xvfb).
-  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  X11Context x11Context = options.x11Context;
+  if (const char* chosen = SDL_getenv("TILTRACE_X11_CONTEXT")) {
+    if (std::string(chosen) == "egl") x11Context = X11Context::Egl;
+    if (std::string(chosen) == "glx") x11Context = X11Context::Glx;
+  }
+  // Only the X11 video driver reads this hint; elsewhere the GLES context comes through EGL.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, x11Context == X11Context::Egl ? "1" : "0",
+                          SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
   // Without a display SDL falls back to a driver that shows nothing: a window run there would
   // look like a hang. Only a driver chosen on purpose (SDL_VIDEODRIVER) may be one of those. A
@@ -115,7 +121,7 @@ bool SdlBackend::Init(const SdlBackendOptions& options, std::string& error) {
   gfx_ = std::make_unique<Graphics>();
   std::string fontError;
   if (!gfx_->font.Load(TILTRACE_FONT_FILE, fontError)) Log(fontError + ": drawing no text");
-  gfx_->pictures.MakeBuiltins(&gfx_->font);
+  gfx_->pictures.SetFont(&gfx_->font);
   if (!gfx_->scene.Init(gfx_->pictures, error) ||
       !gfx_->ui.Init(gfx_->pictures, gfx_->font, error)) {
     return false;

@@ -21,12 +21,18 @@ namespace engine::sdl {
 
 class OpenAlDevice;
 
+// How the OpenGL ES context is made on an X11 desktop. Mesa gives the same pictures through
+// both; GLX presents a frame far more cheaply under Xvfb. Phones and the web always use EGL.
+enum class X11Context { Glx, Egl };
+
 struct SdlBackendOptions {
   int width = 1280;  // landscape
   int height = 720;
   bool fullscreen = false;  // start full screen (F11 toggles)
   bool vsync = true;
   bool sound = true;  // false: the silent device, without trying OpenAL
+  // TILTRACE_X11_CONTEXT=glx or =egl in the environment overrides this (for measuring both).
+  X11Context x11Context = X11Context::Glx;
   std::string title = "Tiltrace";
 };
 
@@ -68,6 +74,7 @@ class SdlBackend : public Backend {
 
   bool OverlayShown() const { return overlay_; }
   int LastFrameDrawCalls() const { return lastDrawCalls_; }
+  std::int64_t LastFrameVertices() const { return gfx_->scene.LastFrameVertices(); }
   bool HasSound() const { return openAl_ != nullptr; }
   SDL_Window* Window() const { return window_; }
   std::size_t StaticBatchCount() const { return gfx_->scene.StaticBatchCount(); }

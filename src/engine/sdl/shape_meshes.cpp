@@ -1,7 +1,9 @@
-// Triangle lists of the primitive shapes, with flat normals and per-face texture coordinates.
+// Indexed triangle meshes of the primitive shapes, with flat faces and per-face texture
+// coordinates.
 #include "engine/sdl/shape_meshes.h"
 
 #include <cmath>
+#include <numbers>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -9,89 +11,119 @@ namespace engine::sdl {
 
 namespace {
 
-constexpr int kCylinderSegments = 24;
+std::uint32_t AddVertex(MeshData& mesh, Vec3 position, Vec3 normal, Vec2 uv) {
+  mesh.vertices.push_back({position, normal, uv});
+  return static_cast<std::uint32_t>(mesh.vertices.size() - 1);
+}
 
 // A quad a-b-c-d (counter-clockwise seen from the side `normal` points to).
-void AddQuad(std::vector<MeshVertex>& out, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 normal) {
-  const MeshVertex va{a, normal, {0, 1}}, vb{b, normal, {1, 1}}, vc{c, normal, {1, 0}},
-      vd{d, normal, {0, 0}};
-  out.insert(out.end(), {va, vb, vc, va, vc, vd});
+void AddQuad(MeshData& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 normal) {
+  const std::uint32_t ia = AddVertex(mesh, a, normal, {0, 1}),
+                      ib = AddVertex(mesh, b, normal, {1, 1}),
+                      ic = AddVertex(mesh, c, normal, {1, 0}),
+                      id = AddVertex(mesh, d, normal, {0, 0});
+  mesh.indices.insert(mesh.indices.end(), {ia, ib, ic, ia, ic, id});
 }
 
-void AddTriangle(std::vector<MeshVertex>& out, Vec3 a, Vec3 b, Vec3 c, Vec2 ua, Vec2 ub, Vec2 uc) {
+void AddTriangle(MeshData& mesh, Vec3 a, Vec3 b, Vec3 c, Vec2 ua, Vec2 ub, Vec2 uc) {
   const Vec3 normal = glm::normalize(glm::cross(b - a, c - a));
-  out.push_back({a, normal, ua});
-  out.push_back({b, normal, ub});
-  out.push_back({c, normal, uc});
+  mesh.indices.insert(mesh.indices.end(),
+                      {AddVertex(mesh, a, normal, ua), AddVertex(mesh, b, normal, ub),
+                       AddVertex(mesh, c, normal, uc)});
 }
 
-std::vector<MeshVertex> Box() {
-  std::vector<MeshVertex> v;
+MeshData Box() {
+  MeshData m;
   const float h = 0.5f;
-  AddQuad(v, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}, {0, 0, 1});       // +z
-  AddQuad(v, {h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {0, 0, -1});  // -z
-  AddQuad(v, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {h, h, h}, {1, 0, 0});       // +x
-  AddQuad(v, {-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-1, 0, 0});  // -x
-  AddQuad(v, {-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h}, {0, 1, 0});       // +y
-  AddQuad(v, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});  // -y
-  return v;
+  AddQuad(m, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}, {0, 0, 1});       // +z
+  AddQuad(m, {h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {0, 0, -1});  // -z
+  AddQuad(m, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {h, h, h}, {1, 0, 0});       // +x
+  AddQuad(m, {-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-1, 0, 0});  // -x
+  AddQuad(m, {-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h}, {0, 1, 0});       // +y
+  AddQuad(m, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});  // -y
+  return m;
 }
 
-std::vector<MeshVertex> Plane() {
-  std::vector<MeshVertex> v;
-  AddQuad(v, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, -0.5f}, {0, 1, 0});
-  return v;
+MeshData Plane() {
+  MeshData m;
+  AddQuad(m, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, -0.5f}, {0, 1, 0});
+  return m;
 }
 
 // Full height at -z, none at +z: the top face slopes down towards +z.
-std::vector<MeshVertex> Wedge() {
-  std::vector<MeshVertex> v;
+MeshData Wedge() {
+  MeshData m;
   const float h = 0.5f;
   const Vec3 slope = glm::normalize(Vec3(0, 1, 1));
-  AddQuad(v, {-h, -h, h}, {h, -h, h}, {h, h, -h}, {-h, h, -h}, slope);             // sloped top
-  AddQuad(v, {h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {0, 0, -1});      // -z end
-  AddQuad(v, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});      // bottom
-  AddTriangle(v, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {0, 1}, {1, 1}, {1, 0});     // +x side
-  AddTriangle(v, {-h, -h, -h}, {-h, -h, h}, {-h, h, -h}, {0, 1}, {1, 1}, {0, 0});  // -x side
-  return v;
+  AddQuad(m, {-h, -h, h}, {h, -h, h}, {h, h, -h}, {-h, h, -h}, slope);             // sloped top
+  AddQuad(m, {h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {0, 0, -1});      // -z end
+  AddQuad(m, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});      // bottom
+  AddTriangle(m, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {0, 1}, {1, 1}, {1, 0});     // +x side
+  AddTriangle(m, {-h, -h, -h}, {-h, -h, h}, {-h, h, -h}, {0, 1}, {1, 1}, {0, 0});  // -x side
+  return m;
 }
 
-std::vector<MeshVertex> Cylinder() {
-  std::vector<MeshVertex> v;
+MeshData Cylinder(int segments) {
+  MeshData m;
   const float r = 0.5f, h = 0.5f;
-  for (int i = 0; i < kCylinderSegments; ++i) {
-    const float a0 = 2.0f * 3.14159265f * i / kCylinderSegments;
-    const float a1 = 2.0f * 3.14159265f * (i + 1) / kCylinderSegments;
-    const Vec3 p0{r * std::sin(a0), 0, r * std::cos(a0)}, p1{r * std::sin(a1), 0, r * std::cos(a1)};
-    const Vec3 n0 = p0 / r, n1 = p1 / r;
-    const float u0 = static_cast<float>(i) / kCylinderSegments;
-    const float u1 = static_cast<float>(i + 1) / kCylinderSegments;
-    // Side: smooth normals, so the cylinder shades round.
-    const MeshVertex b0{p0 + Vec3(0, -h, 0), n0, {u0, 1}}, b1{p1 + Vec3(0, -h, 0), n1, {u1, 1}};
-    const MeshVertex t0{p0 + Vec3(0, h, 0), n0, {u0, 0}}, t1{p1 + Vec3(0, h, 0), n1, {u1, 0}};
-    v.insert(v.end(), {b0, b1, t1, b0, t1, t0});
-    const Vec2 c{0.5f, 0.5f};
-    const Vec2 q0 = c + Vec2(p0.x, p0.z), q1 = c + Vec2(p1.x, p1.z);
-    AddTriangle(v, {0, h, 0}, p0 + Vec3(0, h, 0), p1 + Vec3(0, h, 0), c, q0, q1);
-    AddTriangle(v, {0, -h, 0}, p1 + Vec3(0, -h, 0), p0 + Vec3(0, -h, 0), c, q1, q0);
+  auto rim = [&](int i) {
+    const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / segments;
+    return Vec3{r * std::sin(a), 0, r * std::cos(a)};
+  };
+  // Side: smooth normals, so the cylinder shades round; the seam repeats its first column for
+  // the texture's u to run 0..1.
+  const std::uint32_t side = static_cast<std::uint32_t>(m.vertices.size());
+  for (int i = 0; i <= segments; ++i) {
+    const Vec3 p = rim(i);
+    const float u = static_cast<float>(i) / segments;
+    AddVertex(m, p + Vec3(0, -h, 0), p / r, {u, 1});
+    AddVertex(m, p + Vec3(0, h, 0), p / r, {u, 0});
   }
-  return v;
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
+    const std::uint32_t b0 = side + 2 * i, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
+    m.indices.insert(m.indices.end(), {b0, b1, t1, b0, t1, t0});
+  }
+  // Caps: a fan around each centre.
+  for (const float y : {h, -h}) {
+    const Vec3 normal{0, y > 0 ? 1.0f : -1.0f, 0};
+    const std::uint32_t centre = AddVertex(m, {0, y, 0}, normal, {0.5f, 0.5f});
+    for (int i = 0; i < segments; ++i) {
+      const Vec3 p = rim(i);
+      AddVertex(m, p + Vec3(0, y, 0), normal, Vec2(0.5f) + Vec2(p.x, p.z));
+    }
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
+      const std::uint32_t a = centre + 1 + i;
+      const std::uint32_t b = centre + 1 + (i + 1) % static_cast<std::uint32_t>(segments);
+      if (y > 0)
+        m.indices.insert(m.indices.end(), {centre, a, b});
+      else
+        m.indices.insert(m.indices.end(), {centre, b, a});
+    }
+  }
+  return m;
 }
 
 }  // namespace
 
-std::vector<MeshVertex> UnitShape(Shape shape) {
+MeshData UnitShape(Shape shape, int cylinderSegments) {
   switch (shape) {
     case Shape::Box:
       return Box();
     case Shape::Cylinder:
-      return Cylinder();
+      return Cylinder(cylinderSegments < 3 ? 3 : cylinderSegments);
     case Shape::Plane:
       return Plane();
     case Shape::Wedge:
       return Wedge();
   }
   return Box();
+}
+
+int CylinderSegmentsFor(float diameter) {
+  if (diameter <= 0.6f) return 8;
+  if (diameter <= 2.0f) return 12;
+  if (diameter <= 4.0f) return 16;
+  return kRoundCylinderSegments;
 }
 
 Mat4 ShapeMatrix(const MeshRenderer& mesh) {

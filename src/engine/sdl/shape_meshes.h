@@ -1,6 +1,7 @@
 // Vertex data of the primitive shapes (box, cylinder, plane, wedge), built in code.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/components.h"
@@ -14,10 +15,23 @@ struct MeshVertex {
   Vec2 uv;
 };
 
-// Triangles (three vertices each, counter-clockwise seen from outside) of a shape of unit size
-// centred on the origin: the renderer scales it by MeshRenderer::size and moves it by center.
-// A plane lies at y = 0 facing +y; every other shape spans -0.5..0.5 on each axis.
-std::vector<MeshVertex> UnitShape(Shape shape);
+// Indexed triangles: vertices shared where position, normal and texture coordinate agree.
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
+};
+
+// Segments around a cylinder seen up close (the car's wheels).
+constexpr int kRoundCylinderSegments = 24;
+
+// A shape of unit size centred on the origin: the renderer scales it by MeshRenderer::size and
+// moves it by center. A plane lies at y = 0 facing +y; every other shape spans -0.5..0.5 on each
+// axis. `cylinderSegments` (3 or more) is how many flat sides a cylinder has around.
+MeshData UnitShape(Shape shape, int cylinderSegments = kRoundCylinderSegments);
+
+// Segments enough for a cylinder of this diameter (world units) to look round from a chase
+// camera: thin posts and trunks need far fewer than a wheel drawn up close.
+int CylinderSegmentsFor(float diameter);
 
 // The matrix that takes a unit shape to the object's own space: offset by center, scaled by size.
 Mat4 ShapeMatrix(const MeshRenderer& mesh);

@@ -3,10 +3,12 @@
 #include "engine/sdl/window_loop.h"
 
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/sdl/frame_stats.h"
 #include "engine/sdl/sdl_backend.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -51,6 +53,7 @@ int RunWindowed(Platform& platform, SdlBackend& backend, const WindowRunOptions&
                 FrameTimer& timer) {
   std::int64_t framesRun = 0;
   FramePacer pacer;
+  FrameStats stats;
   while (!platform.QuitRequested() && !platform.Failed()) {
     if (backend.Paused()) {
       backend.WaitWhilePaused(platform, kPausedWaitMs);
@@ -62,15 +65,22 @@ int RunWindowed(Platform& platform, SdlBackend& backend, const WindowRunOptions&
 
     const bool lastFrame = options.frames > 0 && framesRun + 1 == options.frames;
     if (lastFrame && !options.screenshot.empty()) backend.CaptureNextFrame();
+    const FrameStats::Clock::time_point frameStart = FrameStats::Clock::now();
     platform.RunFrame(dt);
     ++framesRun;
+    if (options.stats) {
+      stats.AddFrame(frameStart, FrameStats::Clock::now(), backend.LastFrameDrawCalls(),
+                     backend.LastFrameVertices());
+    }
     if (lastFrame) break;
+    if (options.uncapped) continue;
 
     // vsync holds a frame to the display's refresh, which may be 90 or 120 Hz: the limiter
     // keeps the game at 60 whatever the display does.
     timer.SleepUntil(pacer.NextFrameAt());
   }
   platform.Prefs().Flush();
+  if (options.stats) std::cout << stats.Report() << std::flush;
   if (platform.Failed()) return 1;
   if (!options.screenshot.empty() && options.frames > 0 && framesRun == options.frames) {
     const FrameCapture& shot = backend.LastCapture();

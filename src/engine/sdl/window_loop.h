@@ -21,6 +21,8 @@ struct WindowRunOptions {
   // Above 0: every frame advances by exactly this (with a simulated engine clock, this makes a
   // scripted window run, and its screenshot, repeatable). 0: the measured frame time.
   float fixedDeltaSeconds = 0.0f;
+  bool uncapped = false;  // no limiter: frames as fast as they draw (open the window without vsync)
+  bool stats = false;     // print the run's frame and memory figures at exit
 };
 
 // The wall clock the loop paces its frames by: the steady clock and a sleep, or a test's own.

@@ -1,0 +1,74 @@
+// Frame and memory figures of a window run, printed by --stats.
+#include "engine/sdl/frame_stats.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace engine::sdl {
+
+namespace {
+const FrameStats::Clock::time_point kProgramStart = FrameStats::Clock::now();
+
+double Ms(FrameStats::Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+}  // namespace
+
+FrameStats::Clock::time_point FrameStats::ProgramStart() {
+  return kProgramStart;
+}
+
+void FrameStats::AddFrame(Clock::time_point start, Clock::time_point end, int drawCalls,
+                          std::int64_t vertices) {
+  if (frameMs_.empty()) {
+    first_ = start;
+    firstFrameShownMs_ = Ms(end - kProgramStart);
+    frameMs_.reserve(1 << 16);
+  }
+  last_ = end;
+  frameMs_.push_back(static_cast<float>(Ms(end - start)));
+  drawCalls_ = drawCalls;
+  vertices_ = vertices;
+}
+
+std::string FrameStats::Report() const {
+  std::vector<float> sorted = frameMs_;
+  std::sort(sorted.begin(), sorted.end());
+  auto at = [&](double share) {
+    if (sorted.empty()) return 0.0f;
+    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(share * sorted.size()))];
+  };
+  const double seconds = Ms(last_ - first_) / 1000.0;
+  const MemoryFigures memory = ReadMemoryFigures();
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "stats: frames %zu\nstats: fps %.1f\n"
+                "stats: frame ms median %.2f p95 %.2f max %.2f\n"
+                "stats: draw calls %d\nstats: vertices %lld\n"
+                "stats: first frame shown %.1f ms after start\n"
+                "stats: resident %.1f MB (anonymous %.1f MB), peak resident %.1f MB\n",
+                frameMs_.size(), seconds > 0 ? frameMs_.size() / seconds : 0.0, at(0.5), at(0.95),
+                sorted.empty() ? 0.0f : sorted.back(), drawCalls_,
+                static_cast<long long>(vertices_), firstFrameShownMs_, memory.residentMb,
+                memory.anonymousMb, memory.peakResidentMb);
+  return text;
+}
+
+MemoryFigures ReadMemoryFigures() {
+  MemoryFigures figures;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    std::istringstream fields(line);
+    std::string key;
+    double kb = 0;
+    fields >> key >> kb;
+    if (key == "VmRSS:") figures.residentMb = kb / 1024;
+    if (key == "RssAnon:") figures.anonymousMb = kb / 1024;
+    if (key == "VmHWM:") figures.peakResidentMb = kb / 1024;
+  }
+  return figures;
+}
+
+}  // namespace engine::sdl

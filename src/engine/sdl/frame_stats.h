@@ -1,0 +1,41 @@
+// Figures of a window run for --stats: frame times, draw calls, vertices, start-up and memory.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine::sdl {
+
+class FrameStats {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // One frame that ran from `start` to `end` and drew with these figures.
+  void AddFrame(Clock::time_point start, Clock::time_point end, int drawCalls,
+                std::int64_t vertices);
+
+  // The lines printed at exit: frames, fps, frame time median / p95 / max, draw calls and
+  // vertices of the last frame, the first frame's time after the program started, memory.
+  std::string Report() const;
+
+  // When the program started (its static initialisation), for the time to the first frame.
+  static Clock::time_point ProgramStart();
+
+ private:
+  std::vector<float> frameMs_;
+  Clock::time_point first_{}, last_{};
+  double firstFrameShownMs_ = 0.0;
+  int drawCalls_ = 0;
+  std::int64_t vertices_ = 0;
+};
+
+// Memory of this process now, in MiB: resident, its anonymous part (heap and other private
+// memory), and the peak resident.
+struct MemoryFigures {
+  double residentMb = 0, anonymousMb = 0, peakResidentMb = 0;
+};
+MemoryFigures ReadMemoryFigures();
+
+}  // namespace engine::sdl

@@ -1,0 +1,127 @@
+// Merged drawing stays true to the scene: culled scenery comes back into view, and a car's
+// merged parts still take new paint, hide, and move on their own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "window_session.h"
+
+namespace windowtest {
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+const Vec3 kRed{0.9f, 0.1f, 0.1f};
+const Vec3 kBlue{0.1f, 0.2f, 0.9f};
+const Vec3 kGreen{0.1f, 0.8f, 0.2f};
+
+// Unlit colours so a pixel tells which object it shows. A static wall behind the car, a
+// static pillar far to its left (out of view), and a car of three parts under a chassis.
+const char* kScene = R"({
+  "materials": {"Red": {"color": [0.9, 0.1, 0.1, 1], "unlit": true},
+                "Blue": {"color": [0.1, 0.2, 0.9, 1], "unlit": true},
+                "Green": {"color": [0.1, 0.8, 0.2, 1], "unlit": true}},
+  "environment": {"sky": [0.1, 0.2, 0.3], "fog": {"start": 500, "end": 1000}},
+  "objects": [
+    {"name": "Camera", "position": [0, 0, -10], "camera": {"fov": 60}},
+    {"name": "Wall", "static": true, "position": [0, 0, 40],
+     "mesh": {"shape": "box", "size": [60, 20, 1], "material": "Blue"}},
+    {"name": "Pillar", "static": true, "position": [-200, 0, -10],
+     "mesh": {"shape": "cylinder", "size": [20, 20, 20], "material": "Red"}},
+    {"name": "Car", "children": [
+      {"name": "Chassis", "children": [
+        {"name": "Body", "position": [-1.5, 0, 0], "mesh": {"shape": "box", "size": [1, 1, 1], "material": "Red"}},
+        {"name": "Roof", "position": [0, 0, 0], "mesh": {"shape": "box", "size": [1, 1, 1], "material": "Red"}},
+        {"name": "Wheel", "position": [1.5, 0, 0], "mesh": {"shape": "cylinder", "size": [1, 1, 1], "material": "Red"}}
+      ]}
+    ]}
+  ]})";
+
+// Where a point 10 units straight ahead of the camera, `x` units to the right, lands (fov 60).
+Vec2 AheadAt(WindowSession& session, float x) {
+  const Vec2 screen = session.Backend().ScreenSize();
+  const float f = 1.0f / std::tan(glm::radians(30.0f));
+  return {(x * f / (screen.x / screen.y) / 10.0f * 0.5f + 0.5f) * screen.x, screen.y * 0.5f};
+}
+
+std::string Describe(Pixel p) {
+  return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
+}
+
+TEST(Culling, SceneryOutOfViewIsSkippedAndComesBackWhenTheCameraTurns) {
+  WindowSession session;
+  session.WriteScene("window_batching", kScene);
+  ASSERT_TRUE(session.Boot("window_batching")) << session.GetPlatform().Failure();
+  session.Scene().Find("Car")->SetShown(false);
+
+  EXPECT_TRUE(Near(PixelAt(session.DrawAndCapture(), 640, 360), kBlue));
+  const auto wallOnly = session.Backend().LastFrameVertices();
+
+  session.Scene().Find("Camera")->RotateY(-90);  // now looking along -x, at the pillar
+  const Pixel turned = PixelAt(session.DrawAndCapture(), 640, 360);
+  EXPECT_TRUE(Near(turned, kRed)) << Describe(turned);
+  const auto pillarOnly = session.Backend().LastFrameVertices();
+
+  session.Scene().Find("Camera")->RotateY(90);
+  EXPECT_TRUE(Near(PixelAt(session.DrawAndCapture(), 640, 360), kBlue));
+  EXPECT_EQ(session.Backend().LastFrameVertices(), wallOnly) << "the pillar is not drawn";
+  EXPECT_NE(wallOnly, pillarOnly);
+}
+
+TEST(MovingMerge, ACarsMergedPartsStillPaintHideAndMoveOnTheirOwn) {
+  struct Case {
+    const char* what;
+    std::function<void(engine::Scene&)> change;
+    float x;        // where to look, right of the screen's centre at the car's distance
+    Vec3 expected;  // what shows there after the change
+  } cases[] = {
+      {"a part takes new paint",
+       [](engine::Scene& s) { s.Find("Roof")->SetMaterial(s.FindMaterial("Green")); }, 0, kGreen},
+      {"a hidden part is gone", [](engine::Scene& s) { s.Find("Roof")->SetShown(false); }, 0,
+       kBlue},
+      {"the chassis rolling carries every part",
+       [](engine::Scene& s) {
+         s.Find("Chassis")->SetLocalPosition({0, 0, 0});
+       },
+       1.5f, kRed},
+      {"a part moved alone leaves the others where they are",
+       [](engine::Scene& s) {
+         s.Find("Wheel")->SetLocalPosition({3.5f, 0, 0});
+       },
+       3.5f, kRed},
+      {"...and is no longer where it was",
+       [](engine::Scene& s) {
+         s.Find("Wheel")->SetLocalPosition({3.5f, 0, 0});
+       },
+       1.5f, kBlue},
+      {"the whole car moved",
+       [](engine::Scene& s) {
+         s.Find("Car")->SetLocalPosition({-1.5f, 0, 0});
+       },
+       -3.0f, kRed},
+  };
+  WindowSession session;
+  session.WriteScene("window_batching", kScene);
+  for (const Case& c : cases) {
+    // Each case on the scene loaded afresh.
+    ASSERT_TRUE(session.Boot("window_batching")) << session.GetPlatform().Failure();
+    EXPECT_TRUE(Near(PixelAt(session.DrawAndCapture(), 640, 360), kRed)) << c.what;
+    // Move things a few frames running, as a race does, before the change under test.
+    for (int frame = 0; frame < 3; ++frame) {
+      session.Scene().Find("Chassis")->RotateZ(frame % 2 == 0 ? 1.0f : -1.0f);
+      session.Frame();
+    }
+    session.Scene().Find("Chassis")->SetLocalRotation({1, 0, 0, 0});
+    c.change(session.Scene());
+    const Vec2 at = AheadAt(session, c.x);
+    const Pixel shown =
+        PixelAt(session.DrawAndCapture(), static_cast<int>(at.x), static_cast<int>(at.y));
+    EXPECT_TRUE(Near(shown, c.expected)) << c.what << ": " << Describe(shown);
+  }
+}
+
+}  // namespace
+}  // namespace windowtest
