@@ -43,7 +43,8 @@ WindowSession::WindowSession(bool sound, std::string serverUrl) {
   settings.prefsFile = temp_.Path() / "prefs.sqlite";
   settings.serverUrl = std::move(serverUrl);
   settings.contentDirs = {temp_.Path() / "content", TILTRACE_FIXTURE_CONTENT_DIR,
-                          fs::path(TILTRACE_SOURCE_DIR) / "content"};
+                          fs::path(TILTRACE_SOURCE_DIR) / "content",
+                          TILTRACE_GENERATED_CONTENT_DIR};
   engine::ScriptRegistry registry;
   app::RegisterGameScripts(registry);
   platform_ = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),

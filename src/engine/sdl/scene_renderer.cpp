@@ -254,7 +254,7 @@ void SceneRenderer::RebuildBatches() {
       group = groups.end() - 1;
     }
     const Mat4 model = m.object->WorldMatrix() * ShapeMatrix(*m.object->Mesh());
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+    const glm::mat3 normalMatrix = NormalMatrix(model);
     for (const MeshVertex& v : UnitShape(m.object->Mesh()->shape)) {
       group->second.push_back(
           {Vec3(model * Vec4(v.position, 1.0f)), glm::normalize(normalMatrix * v.normal), v.uv});
@@ -291,9 +291,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   if (BatchesStale()) RebuildBatches();
 
   const Camera& lens = *camera->GetCamera();
-  const Mat4 projection =
-      glm::perspective(glm::radians(lens.fovDegrees), viewportSize.x / viewportSize.y,
-                       lens.nearPlane, lens.farPlane);
+  const Mat4 projection = ProjectionMatrix(lens, viewportSize.x / viewportSize.y);
   const Mat4 viewProjection = projection * ViewMatrix(*camera);
   const Vec3 cameraPosition = camera->WorldPosition();
 
@@ -337,7 +335,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
       if (IsTranslucent(material.get()) != translucent) continue;
       UseMaterial(material.get());
       const Mat4 model = object->WorldMatrix() * ShapeMatrix(*mesh);
-      const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+      const glm::mat3 normalMatrix = NormalMatrix(model);
       glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(model));
       glUniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(normalMatrix));
       const GpuMesh& shape = unitShapes_[static_cast<int>(mesh->shape)];
