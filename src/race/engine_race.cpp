@@ -6,6 +6,7 @@
 #include "race/lap_timing.h"
 #include "race/pedals.h"
 #include "race/race_frame.h"
+#include "race/race_presentation.h"
 #include "race/steering.h"
 
 namespace race {
@@ -88,6 +89,7 @@ void RunRaceStages(RaceState& state, RaceContext& context) {
                      context.settings);
   }
   ShowSpeed(state.drive, state.hud);
+  PresentRace(state, context);
 }
 
 }  // namespace race

@@ -15,6 +15,7 @@
 #include "engine/time.h"
 #include "engine/widget.h"
 #include "race/driver_input.h"
+#include "race/race_presentation.h"
 #include "race/score_submission.h"
 
 namespace race {
@@ -192,6 +193,7 @@ struct RaceState {
   Pedals pedals;
   DriverInput input;
   RaceOnline online;
+  Presentation presentation;  // drawn only: no rule of the race reads it
 };
 
 }  // namespace race

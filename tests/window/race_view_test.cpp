@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "window_session.h"
@@ -79,6 +80,49 @@ INSTANTIATE_TEST_SUITE_P(Aspects, RaceView, ::testing::ValuesIn(kViews),
                          [](const ::testing::TestParamInfo<ViewCase>& info) {
                            return std::string(info.param.what);
                          });
+
+// Light text pixels inside a widget's rectangle on the screen.
+int LightPixelsIn(const engine::sdl::FrameCapture& frame, engine::Rect r) {
+  int count = 0;
+  for (int y = std::max(0, static_cast<int>(r.y)); y < std::min<int>(frame.height, r.y + r.height);
+       ++y) {
+    for (int x = std::max(0, static_cast<int>(r.x)); x < std::min<int>(frame.width, r.x + r.width);
+         ++x) {
+      const Pixel p = PixelAt(frame, x, y);
+      if (p.r > 190 && p.g > 120 && p.b > 100) ++count;
+    }
+  }
+  return count;
+}
+
+// Backed into the box behind the start line: the panel says so, over the race.
+TEST(RaceResultPanel, ShowsTheDisqualificationAndWhy) {
+  WindowSession session;
+  session.GetPlatform().Prefs().SetInt("SetupLevel", 3);
+  session.GetPlatform().Prefs().SetInt("TotLap", 1);
+  session.GetPlatform().Prefs().SetString("TimeLimit", "1200000000");
+  ASSERT_TRUE(session.Boot("Italy")) << session.GetPlatform().Failure();
+  for (int frame = 0; frame < 101; ++frame) session.Frame();
+  engine::Object* box = nullptr;
+  for (engine::Object* object : session.Scene().Objects()) {
+    if (object->Name().rfind("FaultBox", 0) == 0) box = object;
+  }
+  ASSERT_NE(box, nullptr);
+  // Facing the box from just in front of it, as a car that reversed there and turned.
+  engine::Object& car = *session.Scene().Find("supercar");
+  engine::Vec3 toBox = box->WorldPosition() - car.WorldPosition();
+  toBox.y = 0;
+  const engine::Vec3 along = glm::normalize(toBox);
+  car.SetWorldPosition(box->WorldPosition() - along * 1.5f +
+                       engine::Vec3(0, -box->WorldPosition().y, 0));
+  car.SetWorldRotation(engine::AngleAxis(glm::degrees(std::atan2(along.x, along.z)), {0, 1, 0}));
+  for (int frame = 0; frame < 3; ++frame) session.Frame();
+  const engine::sdl::FrameCapture& frame = session.DrawAndCapture();
+  EXPECT_EQ(session.WidgetOf("TextResults").Text(), "DISQUALIFIED!");
+  for (const char* label : {"TextResults", "ResultReason", "ResultTime", "ResultLaps"}) {
+    EXPECT_GT(LightPixelsIn(frame, session.RectOf(label)), 150) << label << " shows no text";
+  }
+}
 
 }  // namespace
 }  // namespace windowtest
