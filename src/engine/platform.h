@@ -50,6 +50,10 @@ class Platform {
   // Requests from scripts: take effect at the end of the frame (stage 5).
   void RequestSceneLoad(std::string name);
   void RequestQuit() { quit_ = true; }
+  // A paused game runs frames with a dt of 0: the game clock and physics stand still and only
+  // the scripts that run while paused (a pause menu) are updated. A scene load ends the pause.
+  void SetGamePaused(bool paused) { gamePaused_ = paused; }
+  bool GamePaused() const { return gamePaused_; }
 
   Scene& CurrentScene() { return *scene_; }
   bool HasScene() const { return scene_ != nullptr; }
@@ -88,6 +92,7 @@ class Platform {
   Device device_;
   ScriptedInput scriptedInput_;
   std::unique_ptr<Scene> scene_;
+  bool gamePaused_ = false;
   std::string pendingScene_;
   bool quit_ = false;
   std::string failure_;

@@ -16,7 +16,7 @@ namespace {
 constexpr float kStickDeadZone = 0.12f;
 constexpr float kFrameSmoothing = 0.1f;  // share of the newest frame in the shown frame time
 
-bool ArrowKey(SDL_Keycode code, Key& key) {
+bool HeldKey(SDL_Keycode code, Key& key) {
   switch (code) {
     case SDLK_UP:
       key = Key::Up;
@@ -29,6 +29,10 @@ bool ArrowKey(SDL_Keycode code, Key& key) {
       return true;
     case SDLK_RIGHT:
       key = Key::Right;
+      return true;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      key = Key::Back;
       return true;
     default:
       return false;
@@ -302,7 +306,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event, Platform& platform) {
 void SdlBackend::HandleKey(const SDL_KeyboardEvent& key, Platform& platform) {
   const bool down = key.type == SDL_KEYDOWN;
   Key arrow;
-  if (ArrowKey(key.keysym.sym, arrow)) {
+  if (HeldKey(key.keysym.sym, arrow)) {
     platform.GetInput().SetKey(arrow, down);
     return;
   }
@@ -366,8 +370,9 @@ void SdlBackend::SetPaused(bool paused, Platform& platform) {
   if (openAl_ != nullptr) openAl_->PauseAll(paused);
   if (!paused) return;
   platform.Prefs().Flush();
+  platform.GetInput().NoteFocusLoss();
   // Keys and fingers lifted while away never report it: let go of everything now.
-  for (Key key : {Key::Up, Key::Down, Key::Left, Key::Right})
+  for (Key key : {Key::Up, Key::Down, Key::Left, Key::Right, Key::Back})
     platform.GetInput().SetKey(key, false);
   platform.Ui().PointerGone(0);
   for (const auto& [finger, pointer] : fingers_) platform.Ui().PointerGone(pointer);
