@@ -3,6 +3,7 @@
 
 #include "common/ticks.h"
 #include "race/drive_model.h"
+#include "race/lap_ghost.h"
 #include "race/lap_timing.h"
 #include "race/pedals.h"
 #include "race/race_frame.h"
@@ -90,6 +91,7 @@ void RunRaceStages(RaceState& state, RaceContext& context) {
   }
   ShowSpeed(state.drive, state.hud);
   PresentRace(state, context);
+  RunLapGhost(state, context);
 }
 
 }  // namespace race

@@ -15,6 +15,7 @@
 #include "engine/time.h"
 #include "engine/widget.h"
 #include "race/driver_input.h"
+#include "race/lap_ghost.h"
 #include "race/race_presentation.h"
 #include "race/score_submission.h"
 
@@ -194,6 +195,7 @@ struct RaceState {
   DriverInput input;
   RaceOnline online;
   Presentation presentation;  // drawn only: no rule of the race reads it
+  LapGhost ghost;             // drawn only, like the presentation
 };
 
 }  // namespace race
