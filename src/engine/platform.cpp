@@ -25,6 +25,16 @@ Platform::Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<B
       http_(HttpOptions{.caFile = settings_.caFile.string()}),
       device_(settings_.dataDir, backend_.get()) {
   backend_->AttachPlatform(*this);
+  sound_ = LoadSoundSettings(settings_.dataDir);
+  backend_->Audio().SetMasterGain(sound_.Gain());
+}
+
+void Platform::SetSound(const SoundSettings& sound) {
+  sound_ = sound;
+  backend_->Audio().SetMasterGain(sound_.Gain());
+  if (!SaveSoundSettings(settings_.dataDir, sound_)) {
+    Log("Sound settings cannot be written to " + settings_.dataDir.string());
+  }
 }
 
 Platform::~Platform() {

@@ -13,6 +13,7 @@ RacePause::RacePause() {
   Publish("Resume", &RacePause::Resume);
   Publish("Restart", &RacePause::Restart);
   Publish("MainMenu", &RacePause::MainMenu);
+  Publish("ToggleMute", &RacePause::ToggleMute);
 }
 
 void RacePause::Start() {
@@ -21,7 +22,27 @@ void RacePause::Start() {
     engine::Log("RacePause: the scene has no \"PauseMenu\"; the race pauses without a menu");
     return;
   }
+  auto widget = [&](const char* name) {
+    engine::Object* object = CurrentScene().FindIncludingHidden(name);
+    return object != nullptr ? object->GetWidget() : nullptr;
+  };
+  volumeSlider_ = widget("SliderVolume");
+  muteButton_ = widget("ButtonMute");
+  ShowSound();
   menu_->SetShown(false);
+}
+
+void RacePause::ShowSound() {
+  const engine::SoundSettings& sound = GetPlatform().Sound();
+  if (volumeSlider_ != nullptr) volumeSlider_->SetValue(sound.volume);
+  if (muteButton_ != nullptr) muteButton_->SetText(sound.muted ? "Sound: off" : "Sound: on");
+}
+
+void RacePause::ToggleMute() {
+  engine::SoundSettings sound = GetPlatform().Sound();
+  sound.muted = !sound.muted;
+  GetPlatform().SetSound(sound);
+  ShowSound();
 }
 
 void RacePause::Update() {
@@ -29,6 +50,12 @@ void RacePause::Update() {
   const bool back = input.KeyHeld(engine::Key::Back);
   const bool backPressed = back && !backHeld_;
   backHeld_ = back;
+  // A dragged volume slider is heard at once.
+  if (volumeSlider_ != nullptr && volumeSlider_->Value() != GetPlatform().Sound().volume) {
+    engine::SoundSettings sound = GetPlatform().Sound();
+    sound.volume = volumeSlider_->Value();
+    GetPlatform().SetSound(sound);
+  }
   if (input.TakeFocusLoss()) {
     Pause();
   } else if (backPressed) {

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, PauseMenu, ::testing::ValuesIn(kPauses),
                            return std::string(info.param.what);
                          });
 
-TEST(PauseMenuRestart, RunsTheSameRaceAgainFromItsStart) {
+TEST(PauseMenuRestart, RunsTheSameRaceAgainFromItsStartWithTheSoundAsSet) {
   WindowSession session;
   session.GetPlatform().Prefs().SetInt("SetupLevel", 3);
   session.GetPlatform().Prefs().SetInt("TotLap", 1);
@@ -99,6 +99,8 @@ TEST(PauseMenuRestart, RunsTheSameRaceAgainFromItsStart) {
   const engine::Vec3 driven = session.Scene().Find("supercar")->WorldPosition();
   ASSERT_GT(driven.z, 5.0f) << "the car drove off before the pause";
   Press(session, SDLK_ESCAPE);
+  Click(session, "ButtonMute");  // the sound's mute, kept across the restart
+  EXPECT_TRUE(session.GetPlatform().Sound().muted);
   Click(session, "ButtonRestart");
   session.Frame();
   EXPECT_EQ(session.Scene().Name(), "Italy");
@@ -108,6 +110,7 @@ TEST(PauseMenuRestart, RunsTheSameRaceAgainFromItsStart) {
       << "back at the start line";
   EXPECT_EQ(session.WidgetOf("LimitTime").Text(), "00:22.000") << "the same race's limit";
   EXPECT_EQ(session.WidgetOf("TextLap").Text(), "LAP: 0/1");
+  EXPECT_EQ(session.WidgetOf("ButtonMute").Text(), "Sound: off");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/audio_clips.h"
 #include "engine/sdl/openal_device.h"
 #include "support/headless_session.h"
+#include "window_session.h"
 
 namespace windowtest {
 namespace {
@@ -165,6 +166,35 @@ TEST(SoundLevels, SkidImpactAndEngineAreHeardOnASmallSpeaker) {
   EXPECT_GT(impactOverEngine, 6.0) << "the impact does not stand out";
   std::cout << "above 300 Hz: skid " << skidOverEngine << " dB, impact " << impactOverEngine
             << " dB against the engine\n";
+}
+
+// The player's volume and mute scale the whole mix at once, and the next run starts with them.
+TEST(SoundSettingsMix, VolumeAndMuteReachTheMixAndAreKept) {
+  testsupport::TempDir temp;
+  std::ofstream(temp.Path() / "alsoft.conf")
+      << "[wave]\nfile = " << (temp.Path() / "out.wav").string() << "\n";
+  setenv("ALSOFT_CONF", (temp.Path() / "alsoft.conf").c_str(), 1);
+  setenv("ALSOFT_DRIVERS", "wave", 1);
+  {
+    WindowSession session(/*sound=*/true);
+    ASSERT_TRUE(session.Backend().HasSound());
+    const std::filesystem::path dataDir = session.GetPlatform().GetSettings().dataDir;
+    ALfloat gain = 0;
+    alGetListenerf(AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 1.0f) << "full volume by default";
+    session.GetPlatform().SetSound({.volume = 0.25f, .muted = false});
+    alGetListenerf(AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.25f);
+    session.GetPlatform().SetSound({.volume = 0.25f, .muted = true});
+    alGetListenerf(AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.0f) << "muted";
+    // What the next run reads when it starts.
+    const engine::SoundSettings kept = engine::LoadSoundSettings(dataDir);
+    EXPECT_FLOAT_EQ(kept.volume, 0.25f);
+    EXPECT_TRUE(kept.muted);
+  }
+  unsetenv("ALSOFT_CONF");
+  unsetenv("ALSOFT_DRIVERS");
 }
 
 }  // namespace
