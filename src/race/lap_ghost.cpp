@@ -8,6 +8,7 @@
 
 #include "engine/log.h"
 #include "race/race_state.h"
+#include "race/track_tag.h"
 
 namespace race {
 
@@ -20,14 +21,11 @@ float Seconds(engine::Duration d) {
   return std::chrono::duration<float>(d).count();
 }
 
-// "ghostTAG.txt" beside the store; the finish line's name ends in the track tag.
+// "ghostTAG.txt" beside the store.
 std::filesystem::path GhostFile(engine::Scene& scene, engine::PreferencesStore& prefs) {
-  for (const engine::Object* object : scene.Objects()) {
-    const std::string& name = object->Name();
-    if (name.rfind("Traguardo", 0) != 0 || name.size() < 9) continue;
-    return prefs.File().parent_path() / ("ghost" + name.substr(name.size() - 3) + ".txt");
-  }
-  return {};
+  const std::string tag = TrackTagOf(scene);
+  if (tag.empty()) return {};
+  return prefs.File().parent_path() / ("ghost" + tag + ".txt");
 }
 
 void Bind(LapGhost& g, RaceContext& context) {

@@ -17,6 +17,10 @@ RacePause::RacePause() {
 }
 
 void RacePause::Start() {
+  // A focus lost before this race, or a Back key still held from the screen before, is not a
+  // request to pause it.
+  GetPlatform().GetInput().TakeFocusLoss();
+  backHeld_ = GetPlatform().GetInput().KeyHeld(engine::Key::Back);
   menu_ = CurrentScene().FindIncludingHidden("PauseMenu");
   if (menu_ == nullptr) {
     engine::Log("RacePause: the scene has no \"PauseMenu\"; the race pauses without a menu");

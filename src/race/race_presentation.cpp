@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "race/labels.h"
 #include "race/race_state.h"
+#include "race/track_tag.h"
 
 namespace race {
 
@@ -21,15 +22,11 @@ engine::Widget* LabelOf(engine::Scene& scene, const char* name) {
   return object != nullptr ? object->GetWidget() : nullptr;
 }
 
-// The best lap stored for this track before the race: the finish line's name ends in the tag.
+// The best lap stored for this track before the race.
 common::Ticks StoredBestLap(engine::Scene& scene, engine::PreferencesStore& prefs) {
-  for (const engine::Object* object : scene.Objects()) {
-    const std::string& name = object->Name();
-    if (name.rfind("Traguardo", 0) != 0 || name.size() < 9) continue;
-    const std::string stored = prefs.GetString("BestLap" + name.substr(name.size() - 3));
-    return common::ParseTicks(stored).value_or(0);
-  }
-  return 0;
+  const std::string tag = TrackTagOf(scene);
+  if (tag.empty()) return 0;
+  return common::ParseTicks(prefs.GetString("BestLap" + tag)).value_or(0);
 }
 
 void Bind(Presentation& p, const Pedals& pedals, RaceContext& context) {
