@@ -2,6 +2,7 @@
 #include "race/race_presentation.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/duration_text.h"
 #include "engine/input.h"
@@ -16,6 +17,8 @@ namespace {
 
 const engine::Vec4 kAcceleratorGlow{0.45f, 1.0f, 0.55f, 1.0f};
 const engine::Vec4 kBrakeGlow{1.0f, 0.5f, 0.45f, 1.0f};
+constexpr float kShakeSeconds = 0.35f;
+constexpr float kShakeUnits = 0.12f;  // at the impact, fading to nothing
 
 engine::Widget* LabelOf(engine::Scene& scene, const char* name) {
   engine::Object* object = scene.FindIncludingHidden(name);
@@ -90,11 +93,24 @@ std::string LapsDrivenText(const LapTiming& timing) {
   return "LAPS " + std::to_string(driven) + "/" + std::to_string(timing.TotLap);
 }
 
+void ShakeCameraOnImpact(Presentation& p, bool impactHeard, bool raceOver, engine::Object& camera,
+                         float dt) {
+  if (impactHeard && !p.impactHeard) p.shakeLeft = kShakeSeconds, p.shakeSeconds = 0.0f;
+  p.impactHeard = impactHeard;
+  if (p.shakeLeft <= 0.0f || raceOver) return;
+  p.shakeLeft = std::max(0.0f, p.shakeLeft - dt);
+  p.shakeSeconds += dt;
+  const float size = kShakeUnits * p.shakeLeft / kShakeSeconds;
+  const float t = p.shakeSeconds;
+  camera.Translate({size * std::sin(t * 71.0f), size * std::sin(t * 93.0f + 1.3f), 0.0f});
+}
+
 void PresentRace(RaceState& state, RaceContext& context) {
   Presentation& p = state.presentation;
   if (!p.bound) Bind(p, state.pedals, context);
   LightPedals(p, state.pedals, context.platform.GetInput());
   if (state.timing.Fine && !p.resultShown) ShowResultPanel(p, state.timing);
+  ShakeCameraOnImpact(p, state.sounds.Scioked, state.timing.Fine, context.camera, context.Dt());
 }
 
 }  // namespace race

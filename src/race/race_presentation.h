@@ -28,7 +28,15 @@ struct Presentation {
   engine::Vec4 freTint{1.0f};
   common::Ticks bestBeforeRace = 0;  // the track's stored best lap when the race began
   bool resultShown = false;
+  bool impactHeard = false;   // the impact sound was armed off last frame (it played)
+  float shakeLeft = 0.0f;     // seconds of camera shake still to come
+  float shakeSeconds = 0.0f;  // how long the shake has run, for its wobble
 };
+
+// A short shake of the chase camera when the impact sound has just played (its flag rose this
+// frame); none after the race, when the camera stands still. Moves the camera in its own space.
+void ShakeCameraOnImpact(Presentation& p, bool impactHeard, bool raceOver, engine::Object& camera,
+                         float dt);
 
 // A pedal in use lights up (its own tint brightened and coloured), whether by touch or key.
 engine::Vec4 PressedTint(engine::Vec4 tint, bool pressed, bool accelerator);

@@ -2,6 +2,7 @@
 // laps, best lap and why a race was disqualified; lit pedals while they are used.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "common/duration_text.h"
@@ -103,6 +104,33 @@ TEST(Pedals, LightUpWhileUsedByKeyOrTouchAndGoBack) {
   race.Controller().OnLeftButtonExit({});
   race.Frames(1);
   EXPECT_EQ(brake.Tint(), brakeAtRest);
+}
+
+// The camera shakes for a moment after the impact sound plays, then stands where the race put
+// it; after the race it never shakes.
+TEST(CameraShake, AShortFadingShakeAfterAnImpactAndNoneAfterTheRace) {
+  RaceSession race;
+  ASSERT_TRUE(race.Booted());
+  engine::Object& camera = race.Object("Camera");
+  struct Case {
+    const char* what;
+    bool raceOver;
+    bool shakes;
+  } cases[] = {{"racing", false, true}, {"race over", true, false}};
+  for (const Case& c : cases) {
+    race::Presentation p;
+    float moved = 0.0f, lastMove = 0.0f;
+    for (int frame = 0; frame < 40; ++frame) {
+      camera.SetWorldPosition({0, 3, -5});
+      // The impact sound plays on frame 1 and is re-armed 30 frames later.
+      ShakeCameraOnImpact(p, frame >= 1 && frame < 30, c.raceOver, camera, 1.0f / 60.0f);
+      lastMove = glm::length(camera.WorldPosition() - engine::Vec3(0, 3, -5));
+      if (frame <= 3) moved = std::max(moved, lastMove);
+    }
+    EXPECT_EQ(moved > 0.02f, c.shakes) << c.what << ": " << moved;
+    EXPECT_LT(moved, 0.2f) << c.what;
+    EXPECT_EQ(lastMove, 0.0f) << c.what << ": the shake is over";
+  }
 }
 
 }  // namespace
