@@ -55,6 +55,8 @@ class AudioDevice {
   virtual void Stop(AudioSource& source) = 0;
   virtual bool IsPlaying(const AudioSource& source) const = 0;
   virtual void Changed(AudioSource& source) = 0;  // volume, pitch or loop changed
+  // Scales the whole mix (the player's volume; 0 mutes). A silent device has nothing to scale.
+  virtual void SetMasterGain(float /*gain*/) {}
 };
 
 }  // namespace engine

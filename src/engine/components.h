@@ -43,6 +43,9 @@ struct Camera {
   float fovDegrees = 60.0f;  // vertical
   float nearPlane = 0.1f;
   float farPlane = 1500.0f;
+  // The view's centre moved up (+) or down (-) by this share of half its height, as a shifted
+  // lens does: more of the ground shows without tilting the camera.
+  float lensShift = 0.0f;
 };
 
 // How the scene looks around its objects.

@@ -15,6 +15,8 @@ bool KeyFromName(std::string_view name, Key& out) {
     out = Key::Left;
   else if (name == "right")
     out = Key::Right;
+  else if (name == "back")
+    out = Key::Back;
   else
     return false;
   return true;

@@ -4,13 +4,15 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/math.h"
 
 namespace engine {
 
-enum class Key { Up, Down, Left, Right, Count };
-bool KeyFromName(std::string_view name, Key& out);  // "up", "down", "left", "right"
+// Back is Escape on a keyboard and the back button of a phone.
+enum class Key { Up, Down, Left, Right, Back, Count };
+bool KeyFromName(std::string_view name, Key& out);  // "up", "down", "left", "right", "back"
 
 class Input {
  public:
@@ -25,6 +27,9 @@ class Input {
   void SetKey(Key key, bool held) { held_[static_cast<int>(key)] = held; }
   void SetDirectAxis(std::string_view name, float value);
   void SetAcceleration(Vec3 acceleration) { acceleration_ = acceleration; }
+  // The window lost focus or the app went to the background since the last TakeFocusLoss.
+  void NoteFocusLoss() { focusLost_ = true; }
+  bool TakeFocusLoss() { return std::exchange(focusLost_, false); }
   // Once per frame, before the scripts run: moves the key-driven axis towards its target.
   void StepAxes(float deltaSeconds);
 
@@ -37,6 +42,7 @@ class Input {
   float keyHorizontal_ = 0.0f;
   float directHorizontal_ = 0.0f;
   Vec3 acceleration_{0.0f};
+  bool focusLost_ = false;
 };
 
 }  // namespace engine

@@ -25,6 +25,16 @@ Platform::Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<B
       http_(HttpOptions{.caFile = settings_.caFile.string()}),
       device_(settings_.dataDir, backend_.get()) {
   backend_->AttachPlatform(*this);
+  sound_ = LoadSoundSettings(settings_.dataDir);
+  backend_->Audio().SetMasterGain(sound_.Gain());
+}
+
+void Platform::SetSound(const SoundSettings& sound) {
+  sound_ = sound;
+  backend_->Audio().SetMasterGain(sound_.Gain());
+  if (!SaveSoundSettings(settings_.dataDir, sound_)) {
+    Log("Sound settings cannot be written to " + settings_.dataDir.string());
+  }
 }
 
 Platform::~Platform() {
@@ -45,7 +55,7 @@ void Platform::RequestSceneLoad(std::string name) {
 
 void Platform::RunFrame(float deltaSeconds) {
   if (Failed() || quit_ || scene_ == nullptr) return;
-  time_.deltaSeconds = std::clamp(deltaSeconds, 0.0f, kMaxDeltaSeconds);
+  time_.deltaSeconds = gamePaused_ ? 0.0f : std::clamp(deltaSeconds, 0.0f, kMaxDeltaSeconds);
   ++time_.frame;
   clock_.Advance(std::chrono::duration_cast<Duration>(
       std::chrono::duration<double>(static_cast<double>(time_.deltaSeconds))));
@@ -66,7 +76,9 @@ void Platform::RunFrame(float deltaSeconds) {
 }
 
 void Platform::RunScriptsUpdate() {
-  for (const auto& script : scene_->Scripts()) script->Update();
+  for (const auto& script : scene_->Scripts()) {
+    if (!gamePaused_ || script->RunsWhilePaused()) script->Update();
+  }
 }
 
 void Platform::ResumeRoutines() {
@@ -88,6 +100,7 @@ void Platform::StepPhysics(float deltaSeconds) {
 
 bool Platform::SwitchScene(const std::string& name) {
   std::string current = name;
+  gamePaused_ = false;  // a pause belongs to its scene
   for (int chain = 0; chain < kMaxChainedLoads; ++chain) {
     // The old scene goes whole: objects, scripts, routines and their transfers.
     if (scene_ != nullptr) {

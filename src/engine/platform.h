@@ -15,6 +15,7 @@
 #include "engine/scene.h"
 #include "engine/scripted_input.h"
 #include "engine/settings.h"
+#include "engine/sound_settings.h"
 #include "engine/time.h"
 #include "engine/ui_events.h"
 
@@ -50,6 +51,13 @@ class Platform {
   // Requests from scripts: take effect at the end of the frame (stage 5).
   void RequestSceneLoad(std::string name);
   void RequestQuit() { quit_ = true; }
+  // A paused game runs frames with a dt of 0: the game clock and physics stand still and only
+  // the scripts that run while paused (a pause menu) are updated. A scene load ends the pause.
+  void SetGamePaused(bool paused) { gamePaused_ = paused; }
+  // The player's sound volume and mute: applied to the mix at once and kept in the data folder.
+  const SoundSettings& Sound() const { return sound_; }
+  void SetSound(const SoundSettings& sound);
+  bool GamePaused() const { return gamePaused_; }
 
   Scene& CurrentScene() { return *scene_; }
   bool HasScene() const { return scene_ != nullptr; }
@@ -88,6 +96,8 @@ class Platform {
   Device device_;
   ScriptedInput scriptedInput_;
   std::unique_ptr<Scene> scene_;
+  bool gamePaused_ = false;
+  SoundSettings sound_;
   std::string pendingScene_;
   bool quit_ = false;
   std::string failure_;

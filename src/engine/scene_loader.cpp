@@ -138,6 +138,7 @@ class Loader {
         camera.fovDegrees = c.value("fov", camera.fovDegrees);
         camera.nearPlane = c.value("near", camera.nearPlane);
         camera.farPlane = c.value("far", camera.farPlane);
+        camera.lensShift = c.value("lensShift", camera.lensShift);
       }
       if (o.contains("widget")) ReadWidget(o.at("widget"), object);
       if (o.contains("scripts")) ReadScripts(o.at("scripts"), object);

@@ -23,6 +23,8 @@ class Script {
   virtual ~Script();
   virtual void Start() {}
   virtual void Update() {}
+  // True for a script that is updated while the game is paused (Platform::SetGamePaused).
+  virtual bool RunsWhilePaused() const { return false; }
   // Called on every physics step while another collider overlaps this object's trigger.
   virtual void OnTriggerStay(Object& /*other*/) {}
 

@@ -18,6 +18,7 @@ struct Settings {
   std::filesystem::path dataDir;    // $XDG_DATA_HOME/tiltrace (or ~/.local/share/tiltrace)
   std::filesystem::path prefsFile;  // default: dataDir / "prefs.sqlite"
   std::vector<std::filesystem::path> contentDirs;  // searched in order for scenes/NAME.json
+  bool ghost = true;  // the best lap's ghost in races (settings file "ghost": false turns it off)
 };
 
 // What the command line sets; an empty value leaves that setting to the layers below.

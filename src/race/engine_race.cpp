@@ -2,8 +2,10 @@
 #include "race/engine_race.h"
 
 #include "common/ticks.h"
+#include "race/lap_ghost.h"
 #include "race/lap_timing.h"
 #include "race/race_frame.h"
+#include "race/race_presentation.h"
 
 namespace race {
 
@@ -69,6 +71,8 @@ void RunRaceStages(RaceState& state, RaceContext& context) {
   if (state.timing.Fine) RunEndOfRace(state, context);
   ShowRunningTimes(state.timing, state.hud, context.settings);
   RunPlayersCar(state, context, blockedAhead);
+  PresentRace(state, context);
+  RunLapGhost(state, context);
 }
 
 }  // namespace race

@@ -5,6 +5,7 @@
 #include "race/engine_controller.h"
 #include "race/engine_spec.h"
 #include "race/engine_special.h"
+#include "race/race_pause.h"
 
 namespace race {
 
@@ -15,6 +16,7 @@ void RegisterRaceScripts(engine::ScriptRegistry& registry, ScoreSubmissionFactor
                [makeSubmission] { return std::make_unique<EngineSpec>(makeSubmission); });
   registry.Add<EngineSpecial>("EngineSpecial");
   registry.Add("Calibrazione", [askVersion] { return std::make_unique<Calibrazione>(askVersion); });
+  registry.Add<RacePause>("RacePause");
 }
 
 }  // namespace race

@@ -16,6 +16,8 @@
 #include "engine/time.h"
 #include "engine/widget.h"
 #include "race/driver_input.h"
+#include "race/lap_ghost.h"
+#include "race/race_presentation.h"
 #include "race/score_submission.h"
 
 namespace race {
@@ -196,6 +198,8 @@ struct RaceState {
   Pedals pedals;
   DriverInput input;
   RaceOnline online;
+  Presentation presentation;  // drawn only: no rule of the race reads it
+  LapGhost ghost;             // drawn only, like the presentation
 };
 
 }  // namespace race

@@ -27,10 +27,18 @@ TEST(ItalyLapDump, TheScriptedWinningLapDumpsTheSameAsBefore) {
   EXPECT_EQ(engine::DumpState(platform),
             "scene: Italy\n"
             "frame: 1150\n"
+            "label LapCaption: THIS LAP\n"
             "label LapTime: TIME: 00:01.083\n"
             "label LimitCaption: LIMIT\n"
             "label LimitTime: 00:22.000\n"
             "label NetSaveResults: \n"
+            // The captions and the result panel, drawn beside the race's own texts.
+            "label RaceCaption: RACE\n"
+            "label ResultBestLap: BEST LAP 00:15.399\n"
+            "label ResultLaps: LAPS 1/1\n"
+            "label ResultNewBest: NEW BEST LAP!\n"
+            "label ResultReason: \n"
+            "label ResultTime: RACE 00:15.533   LIMIT 00:22.000\n"
             // The first real lap, not the 2.5 s run-up to the line.
             "label TempoBest: Best: 00:15.399\n"
             "label TempoPrev: Prev: 00:15.399\n"

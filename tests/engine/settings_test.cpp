@@ -237,4 +237,24 @@ INSTANTIATE_TEST_SUITE_P(
             .name = "NamedFileMissingIsReported", .fileArgument = "@/missing.json", .logs = true}),
     [](const testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
 
+// The ghost setting: on unless the settings file says false; a wrong value spoils the file.
+TEST(GhostSetting, OnUnlessTheSettingsFileTurnsItOff) {
+  testsupport::TempDir dir;
+  struct Case {
+    const char* what;
+    const char* file;
+    bool ghost;
+  } cases[] = {
+      {"not set", R"({})", true},
+      {"turned off", R"({"ghost": false})", false},
+      {"turned on", R"({"ghost": true})", true},
+      {"not a truth value", R"({"ghost": "no"})", true},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir.Path() / "settings.json";
+    std::ofstream(file) << c.file;
+    EXPECT_EQ(engine::LoadSettings(file).ghost, c.ghost) << c.what;
+  }
+}
+
 }  // namespace

@@ -107,7 +107,7 @@ const BackCase kBacks[] = {
     {"Credits", "Credits", 3, "Options"},
     {"TargetsITA", "TargetsITA", 3, "MainMenu"},
     {"TargetsSPA", "TargetsSPA", 3, "MainMenu"},
-    {"Italy_race", "Italy", 3, "MainMenu"},
+    {"Italy_race", "Italy", 3, "Italy"},  // pauses: tests/window/pause_menu_test.cpp
 };
 
 class BackKey : public ::testing::TestWithParam<BackCase> {};

@@ -13,7 +13,8 @@
 
 namespace windowtest {
 
-// Content folders: a temp folder for scenes a test writes, tests/fixtures, then content/.
+// Content folders: a temp folder for scenes a test writes, tests/fixtures, content/, then the
+// generated track scenes.
 class WindowSession {
  public:
   explicit WindowSession(bool sound = false, std::string serverUrl = "http://127.0.0.1:9/");

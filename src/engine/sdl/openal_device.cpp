@@ -108,4 +108,9 @@ void OpenAlDevice::PauseAll(bool paused) {
   if (call != nullptr) call(device_);
 }
 
+void OpenAlDevice::SetMasterGain(float gain) {
+  MakeCurrent();
+  alListenerf(AL_GAIN, gain);
+}
+
 }  // namespace engine::sdl

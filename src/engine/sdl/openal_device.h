@@ -25,6 +25,7 @@ class OpenAlDevice : public AudioDevice {
   void Stop(AudioSource& source) override;
   bool IsPlaying(const AudioSource& source) const override;
   void Changed(AudioSource& source) override;
+  void SetMasterGain(float gain) override;
 
   // Stops or resumes every playing source (the app went to the background and came back).
   void PauseAll(bool paused);

@@ -255,7 +255,7 @@ class MaterialMerger {
       group = groups_.end() - 1;
     }
     const MeshData& shape = Shape(object.Mesh()->shape, segments);
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+    const glm::mat3 normalMatrix = NormalMatrix(model);
     const auto base = static_cast<std::uint32_t>(group->mesh.vertices.size());
     WorldBox box;
     for (const MeshVertex& v : shape.vertices) {
@@ -498,9 +498,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   }
 
   const Camera& lens = *camera->GetCamera();
-  const Mat4 projection =
-      glm::perspective(glm::radians(lens.fovDegrees), viewportSize.x / viewportSize.y,
-                       lens.nearPlane, lens.farPlane);
+  const Mat4 projection = ProjectionMatrix(lens, viewportSize.x / viewportSize.y);
   const Mat4 viewProjection = projection * ViewMatrix(*camera);
   const Vec3 cameraPosition = camera->WorldPosition();
   const ViewFrustum view(viewProjection);
@@ -555,7 +553,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
     for (const MovingGroup& group : groups_) {
       if (!group.root->Shown()) continue;
       const Mat4 model = group.root->WorldMatrix();
-      const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+      const glm::mat3 normalMatrix = NormalMatrix(model);
       for (const Batch& batch : group.batches) {
         if (IsTranslucent(batch.material.get()) != translucent) continue;
         const MeshProgram& program = UseMaterial(batch.material.get());

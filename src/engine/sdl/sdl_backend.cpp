@@ -17,7 +17,7 @@ namespace {
 constexpr float kStickDeadZone = 0.12f;
 constexpr float kFrameSmoothing = 0.1f;  // share of the newest frame in the shown frame time
 
-bool ArrowKey(SDL_Keycode code, Key& key) {
+bool HeldKey(SDL_Keycode code, Key& key) {
   switch (code) {
     case SDLK_UP:
       key = Key::Up;
@@ -30,6 +30,10 @@ bool ArrowKey(SDL_Keycode code, Key& key) {
       return true;
     case SDLK_RIGHT:
       key = Key::Right;
+      return true;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      key = Key::Back;
       return true;
     default:
       return false;
@@ -320,9 +324,12 @@ void SdlBackend::HandleEvent(const SDL_Event& event, Platform& platform) {
 
 void SdlBackend::HandleKey(const SDL_KeyboardEvent& key, Platform& platform) {
   const bool down = key.type == SDL_KEYDOWN;
-  Key arrow;
-  const bool isArrow = ArrowKey(key.keysym.sym, arrow);
-  if (isArrow) platform.GetInput().SetKey(arrow, down);
+  Key held;
+  const bool isHeld = HeldKey(key.keysym.sym, held);
+  if (isHeld) platform.GetInput().SetKey(held, down);
+  // Escape and the phone's back button are held keys too (a race pauses on them) and the menus'
+  // back move; the arrows move the focus only in menus that ask for it.
+  const bool isArrow = isHeld && held != Key::Back;
   if (!down) return;
   UiEvents& ui = platform.Ui();
   // Typing keeps Enter for the text; Escape only stops typing.
@@ -392,8 +399,9 @@ void SdlBackend::SetPaused(bool paused, Platform& platform) {
   if (openAl_ != nullptr) openAl_->PauseAll(paused);
   if (!paused) return;
   platform.Prefs().Flush();
+  platform.GetInput().NoteFocusLoss();
   // Keys and fingers lifted while away never report it: let go of everything now.
-  for (Key key : {Key::Up, Key::Down, Key::Left, Key::Right})
+  for (Key key : {Key::Up, Key::Down, Key::Left, Key::Right, Key::Back})
     platform.GetInput().SetKey(key, false);
   platform.Ui().PointerGone(0);
   for (const auto& [finger, pointer] : fingers_) platform.Ui().PointerGone(pointer);

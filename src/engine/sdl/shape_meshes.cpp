@@ -130,4 +130,18 @@ Mat4 ShapeMatrix(const MeshRenderer& mesh) {
   return glm::scale(glm::translate(Mat4(1.0f), mesh.center), mesh.size);
 }
 
+Mat4 ProjectionMatrix(const Camera& lens, float aspect) {
+  const float top = lens.nearPlane * std::tan(glm::radians(lens.fovDegrees) * 0.5f);
+  const float centre = top * lens.lensShift;
+  return glm::frustum(-top * aspect, top * aspect, centre - top, centre + top, lens.nearPlane,
+                      lens.farPlane);
+}
+
+glm::mat3 NormalMatrix(const Mat4& model) {
+  const glm::mat3 m(model);
+  const glm::mat3 cofactor(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
+  // A mirroring model flips the cofactor's sign compared with the inverse transpose.
+  return glm::determinant(m) < 0.0f ? -cofactor : cofactor;
+}
+
 }  // namespace engine::sdl

@@ -36,4 +36,11 @@ int CylinderSegmentsFor(float diameter);
 // The matrix that takes a unit shape to the object's own space: offset by center, scaled by size.
 Mat4 ShapeMatrix(const MeshRenderer& mesh);
 
+// The matrix that turns normals with the model: the cofactor matrix, which stays valid when one
+// axis is scaled to zero (a plane has no thickness, so the usual inverse transpose is singular).
+glm::mat3 NormalMatrix(const Mat4& model);
+
+// The lens's projection for a view of the given width / height, with its vertical shift.
+Mat4 ProjectionMatrix(const Camera& lens, float aspect);
+
 }  // namespace engine::sdl

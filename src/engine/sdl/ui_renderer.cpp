@@ -150,7 +150,11 @@ void UiRenderer::DrawWidget(const Widget& widget, bool hovered, bool focused, fl
       if (widget.Drawn()) LabelText(widget, rect, fontPixels);
       break;
     case WidgetKind::Image:
-      Picture(widget.picture.empty() ? "builtin:white" : widget.picture, rect, widget.Tint());
+      // The rounded panel keeps crisp corners at any size; any other picture is stretched.
+      if (widget.picture == "builtin:panel")
+        NineSlice("builtin:panel", rect, 16, 12 * scale, widget.Tint());
+      else
+        Picture(widget.picture.empty() ? "builtin:white" : widget.picture, rect, widget.Tint());
       break;
     case WidgetKind::Button: {
       const Vec4 tint = hovered ? Brighter(widget.Tint()) : widget.Tint();

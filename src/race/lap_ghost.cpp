@@ -1,0 +1,157 @@
+// Recording, keeping and replaying the best lap's ghost.
+#include "race/lap_ghost.h"
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/log.h"
+#include "race/race_state.h"
+#include "race/track_tag.h"
+
+namespace race {
+
+namespace {
+
+constexpr const char* kHeader = "tiltrace-ghost 1";
+constexpr std::size_t kMostPoses = 60 * 60 * 10;  // ten minutes at 60 frames a second
+
+float Seconds(engine::Duration d) {
+  return std::chrono::duration<float>(d).count();
+}
+
+// "ghostTAG.txt" beside the store.
+std::filesystem::path GhostFile(engine::Scene& scene, engine::PreferencesStore& prefs) {
+  const std::string tag = TrackTagOf(scene);
+  if (tag.empty()) return {};
+  return prefs.File().parent_path() / ("ghost" + tag + ".txt");
+}
+
+void Bind(LapGhost& g, RaceContext& context) {
+  g.bound = true;
+  g.Ghost = context.scene.FindIncludingHidden("Ghost");
+  if (g.Ghost == nullptr) return;
+  g.Ghost->SetShown(false);
+  if (!context.platform.GetSettings().ghost) return;
+  g.file = GhostFile(context.scene, context.platform.Prefs());
+  if (g.file.empty()) return;
+  std::string problem;
+  if (std::optional<std::vector<GhostPose>> lap = LoadGhostLap(g.file, problem)) {
+    g.best = std::move(*lap);
+  } else {
+    engine::Log("ghost: " + problem + "; racing without a ghost");
+  }
+}
+
+void Record(LapGhost& g, const LapTiming& timing, const engine::Object& car) {
+  const float lapSeconds = Seconds(timing.Cronom.Elapsed());
+  // The lap clock restarts at every finish-line frame: a new lap's recording begins.
+  if (lapSeconds < g.lastLapSeconds) g.recording.clear();
+  g.lastLapSeconds = lapSeconds;
+  if (g.recording.size() < kMostPoses) {
+    g.recording.push_back({lapSeconds, car.WorldPosition(), car.WorldRotation()});
+  }
+}
+
+// A lap timed this frame that is now the best: the recording up to this frame is that lap.
+void KeepNewBest(LapGhost& g, const LapTiming& timing) {
+  if (timing.ActTimeLong == g.lastActTimeLong) return;
+  g.lastActTimeLong = timing.ActTimeLong;
+  if (timing.BestLapLong != timing.ActTimeLong || g.recording.size() < 2) return;
+  g.best = g.recording;
+  if (!g.file.empty() && !SaveGhostLap(g.file, g.best)) {
+    engine::Log("ghost: cannot write " + g.file.string());
+  }
+}
+
+void Replay(LapGhost& g, const LapTiming& timing) {
+  const bool drives = !g.best.empty() && timing.CronomTot.IsRunning();
+  g.Ghost->SetShown(drives);
+  if (!drives) return;
+  const float length = g.best.back().seconds;
+  const float raced = Seconds(timing.CronomTot.Elapsed());
+  const GhostPose pose = GhostPoseAt(g.best, length > 0.0f ? std::fmod(raced, length) : 0.0f);
+  g.Ghost->SetWorldPosition(pose.position);
+  g.Ghost->SetWorldRotation(pose.rotation);
+}
+
+}  // namespace
+
+bool SaveGhostLap(const std::filesystem::path& file, const std::vector<GhostPose>& lap) {
+  std::filesystem::path part = file;
+  part += ".part";
+  {
+    std::ofstream out(part, std::ios::trunc);
+    if (!out) return false;
+    out << kHeader << "\n" << lap.size() << "\n";
+    out.precision(9);
+    for (const GhostPose& p : lap) {
+      out << p.seconds << ' ' << p.position.x << ' ' << p.position.y << ' ' << p.position.z << ' '
+          << p.rotation.w << ' ' << p.rotation.x << ' ' << p.rotation.y << ' ' << p.rotation.z
+          << "\n";
+    }
+    out.flush();
+    if (!out) return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(part, file, error);
+  return !error;
+}
+
+std::optional<std::vector<GhostPose>> LoadGhostLap(const std::filesystem::path& file,
+                                                   std::string& problem) {
+  std::ifstream in(file);
+  if (!in) {
+    problem = "no ghost lap in " + file.string();
+    return std::nullopt;
+  }
+  std::string header;
+  std::size_t count = 0;
+  std::getline(in, header);
+  if (header != kHeader || !(in >> count) || count < 2 || count > kMostPoses) {
+    problem = "ghost file " + file.string() + " is damaged (header)";
+    return std::nullopt;
+  }
+  std::vector<GhostPose> lap(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    GhostPose& p = lap[i];
+    in >> p.seconds >> p.position.x >> p.position.y >> p.position.z >> p.rotation.w >>
+        p.rotation.x >> p.rotation.y >> p.rotation.z;
+    const float values[] = {p.seconds,    p.position.x, p.position.y, p.position.z,
+                            p.rotation.w, p.rotation.x, p.rotation.y, p.rotation.z};
+    bool finite = true;
+    for (float v : values) finite = finite && std::isfinite(v);
+    if (!in || !finite || (i > 0 && p.seconds < lap[i - 1].seconds)) {
+      problem = "ghost file " + file.string() + " is damaged (pose " + std::to_string(i) + ")";
+      return std::nullopt;
+    }
+    p.rotation = glm::normalize(p.rotation);
+  }
+  return lap;
+}
+
+GhostPose GhostPoseAt(const std::vector<GhostPose>& lap, float seconds) {
+  if (lap.empty()) return {};
+  if (seconds <= lap.front().seconds) return lap.front();
+  for (std::size_t i = 1; i < lap.size(); ++i) {
+    if (lap[i].seconds < seconds) continue;
+    const GhostPose& a = lap[i - 1];
+    const GhostPose& b = lap[i];
+    const float span = b.seconds - a.seconds;
+    const float t = span > 0.0f ? (seconds - a.seconds) / span : 1.0f;
+    return {seconds, glm::mix(a.position, b.position, t), glm::slerp(a.rotation, b.rotation, t)};
+  }
+  return lap.back();
+}
+
+void RunLapGhost(RaceState& state, RaceContext& context) {
+  LapGhost& g = state.ghost;
+  if (!g.bound) Bind(g, context);
+  if (g.Ghost == nullptr || state.parts.Car == nullptr) return;
+  KeepNewBest(g, state.timing);
+  Record(g, state.timing, *state.parts.Car);
+  Replay(g, state.timing);
+}
+
+}  // namespace race

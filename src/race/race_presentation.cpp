@@ -1,0 +1,116 @@
+// Pressed pedals and the result panel, drawn from the race's own records.
+#include "race/race_presentation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/duration_text.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "race/labels.h"
+#include "race/race_state.h"
+#include "race/track_tag.h"
+
+namespace race {
+
+namespace {
+
+const engine::Vec4 kAcceleratorGlow{0.45f, 1.0f, 0.55f, 1.0f};
+const engine::Vec4 kBrakeGlow{1.0f, 0.5f, 0.45f, 1.0f};
+constexpr float kShakeSeconds = 0.35f;
+constexpr float kShakeUnits = 0.12f;  // at the impact, fading to nothing
+
+engine::Widget* LabelOf(engine::Scene& scene, const char* name) {
+  engine::Object* object = scene.FindIncludingHidden(name);
+  return object != nullptr ? object->GetWidget() : nullptr;
+}
+
+// The best lap stored for this track before the race.
+common::Ticks StoredBestLap(engine::Scene& scene, engine::PreferencesStore& prefs) {
+  const std::string tag = TrackTagOf(scene);
+  if (tag.empty()) return 0;
+  return common::ParseTicks(prefs.GetString("BestLap" + tag)).value_or(0);
+}
+
+void Bind(Presentation& p, const Pedals& pedals, RaceContext& context) {
+  engine::Scene& scene = context.scene;
+  p.ResultPanel = scene.FindIncludingHidden("ResultPanel");
+  p.ResultTime = LabelOf(scene, "ResultTime");
+  p.ResultLaps = LabelOf(scene, "ResultLaps");
+  p.ResultBestLap = LabelOf(scene, "ResultBestLap");
+  p.ResultNewBest = LabelOf(scene, "ResultNewBest");
+  p.ResultReason = LabelOf(scene, "ResultReason");
+  if (p.ResultPanel != nullptr) p.ResultPanel->SetShown(false);
+  if (pedals.rightButton != nullptr) p.accTint = pedals.rightButton->Tint();
+  if (pedals.leftButton != nullptr) p.freTint = pedals.leftButton->Tint();
+  p.bestBeforeRace = StoredBestLap(scene, context.platform.Prefs());
+  p.bound = true;
+}
+
+void LightPedals(const Presentation& p, Pedals& pedals, const engine::Input& device) {
+  const bool throttle = device.KeyHeld(engine::Key::Up) || pedals.AccBtn;
+  const bool brake = device.KeyHeld(engine::Key::Down) || pedals.FreBtn;
+  if (pedals.rightButton != nullptr) {
+    pedals.rightButton->SetTint(PressedTint(p.accTint, throttle, true));
+  }
+  if (pedals.leftButton != nullptr) {
+    pedals.leftButton->SetTint(PressedTint(p.freTint, brake, false));
+  }
+}
+
+void ShowResultPanel(Presentation& p, const LapTiming& timing) {
+  p.resultShown = true;
+  if (p.ResultPanel == nullptr) return;
+  const std::string limit = common::trasformaTempo(common::FromTicks(timing.TimeLimit));
+  ShowText(p.ResultTime, timing.Squalificato ? "LIMIT " + limit
+                                             : "RACE " + common::trasformaTempo(timing.CronTotTS) +
+                                                   "   LIMIT " + limit);
+  ShowText(p.ResultLaps, LapsDrivenText(timing));
+  ShowText(p.ResultBestLap,
+           timing.BestLapLong != 0
+               ? "BEST LAP " + common::trasformaTempo(common::FromTicks(timing.BestLapLong))
+               : "BEST LAP --:--.---");
+  const bool newBest =
+      timing.BestLapLong != 0 && (p.bestBeforeRace == 0 || timing.BestLapLong < p.bestBeforeRace);
+  ShowText(p.ResultNewBest, newBest ? "NEW BEST LAP!" : "");
+  // The only way to be disqualified: a fault box behind the start line, met before lap one.
+  ShowText(p.ResultReason,
+           timing.Squalificato ? "Wrong way at the start: drive forward over the line" : "");
+  p.ResultPanel->SetShown(true);
+}
+
+}  // namespace
+
+engine::Vec4 PressedTint(engine::Vec4 tint, bool pressed, bool accelerator) {
+  if (!pressed) return tint;
+  const engine::Vec4 glow = accelerator ? kAcceleratorGlow : kBrakeGlow;
+  return {glow.x, glow.y, glow.z, std::max(tint.w, 1.0f)};
+}
+
+std::string LapsDrivenText(const LapTiming& timing) {
+  // The crossing that starts the race clock is counted too, so NumLap runs one ahead.
+  const int driven = std::clamp(timing.NumLap - 1, 0, std::max(timing.TotLap, 0));
+  return "LAPS " + std::to_string(driven) + "/" + std::to_string(timing.TotLap);
+}
+
+void ShakeCameraOnImpact(Presentation& p, bool impactHeard, bool raceOver, engine::Object& camera,
+                         float dt) {
+  if (impactHeard && !p.impactHeard) p.shakeLeft = kShakeSeconds, p.shakeSeconds = 0.0f;
+  p.impactHeard = impactHeard;
+  if (p.shakeLeft <= 0.0f || raceOver) return;
+  p.shakeLeft = std::max(0.0f, p.shakeLeft - dt);
+  p.shakeSeconds += dt;
+  const float size = kShakeUnits * p.shakeLeft / kShakeSeconds;
+  const float t = p.shakeSeconds;
+  camera.Translate({size * std::sin(t * 71.0f), size * std::sin(t * 93.0f + 1.3f), 0.0f});
+}
+
+void PresentRace(RaceState& state, RaceContext& context) {
+  Presentation& p = state.presentation;
+  if (!p.bound) Bind(p, state.pedals, context);
+  LightPedals(p, state.pedals, context.platform.GetInput());
+  if (state.timing.Fine && !p.resultShown) ShowResultPanel(p, state.timing);
+  ShakeCameraOnImpact(p, state.sounds.Scioked, state.timing.Fine, context.camera, context.Dt());
+}
+
+}  // namespace race
