@@ -60,10 +60,10 @@ def main():
     parser.add_argument("--tracks", default=",".join(TRACKS))
     args = parser.parse_args()
     variants = []
-    for spec in args.variants.split(","):
-        label, _, rest = spec.rpartition("=")
+    for entry in args.variants.split(","):
+        label, _, rest = entry.rpartition("=")
         binary, _, context = rest.partition("@")
-        variants.append((label or spec, binary, context))
+        variants.append((label or entry, binary, context))
     folder = tempfile.mkdtemp(prefix="tiltrace-window-runs-")
     try:
         print("| track | variant | " + " | ".join(FIGURES) + " |")
