@@ -11,7 +11,6 @@
 #include <iterator>
 #include <memory>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,9 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<fs::path> ContentDirs() {
-  std::vector<fs::path> dirs;
-  std::stringstream list(TILTRACE_DEFAULT_CONTENT_DIRS);
-  for (std::string dir; std::getline(list, dir, ':');) dirs.emplace_back(dir);
+  std::vector<fs::path> dirs = engine::DefaultContentDirs();
   dirs.emplace_back(TILTRACE_FIXTURE_CONTENT_DIR);
   return dirs;
 }

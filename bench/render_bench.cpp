@@ -107,12 +107,7 @@ void BM_DrawTrack(benchmark::State& state, const char* scene) {
   engine::Settings settings;
   settings.dataDir = folder / "data";
   settings.prefsFile = folder / "prefs.sqlite";
-  const std::string folders = TILTRACE_DEFAULT_CONTENT_DIRS;
-  for (std::size_t from = 0; from < folders.size();) {
-    const std::size_t to = std::min(folders.find(':', from), folders.size());
-    settings.contentDirs.emplace_back(folders.substr(from, to - from));
-    from = to + 1;
-  }
+  settings.contentDirs = engine::DefaultContentDirs();
   engine::ScriptRegistry registry;
   app::RegisterGameScripts(registry);
   {

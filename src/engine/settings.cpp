@@ -138,13 +138,17 @@ std::optional<FileSettings> ReadSettingsFile(const std::filesystem::path& file,
 
 }  // namespace
 
+std::vector<std::filesystem::path> DefaultContentDirs() {
+  return SplitFolders(TILTRACE_DEFAULT_CONTENT_DIRS);
+}
+
 Settings LoadSettings(const std::filesystem::path& settingsFile,
                       const CommandLineSettings& commandLine) {
   Settings settings;
   settings.serverUrl = kDefaultServerUrl;
   settings.storeUrl = kDefaultStoreUrl;
   settings.dataDir = HomeFolder(".local/share") / "tiltrace";
-  settings.contentDirs = SplitFolders(TILTRACE_DEFAULT_CONTENT_DIRS);
+  settings.contentDirs = DefaultContentDirs();
   std::optional<std::filesystem::path> prefsFile;
 
   // The default place is optional; a file named on purpose must be there.

@@ -29,6 +29,9 @@ struct CommandLineSettings {
   std::filesystem::path contentDir{};  // --content DIR, searched before the other content folders
 };
 
+// The build's own content folders: the hand-made scenes and the generated ones.
+std::vector<std::filesystem::path> DefaultContentDirs();
+
 // All four layers. `settingsFile` empty: the default place. A settings file that cannot be read
 // or parsed is reported on the log and ignored.
 Settings LoadSettings(const std::filesystem::path& settingsFile = {},

@@ -9,10 +9,9 @@
 #include <memory>
 #include <string_view>
 
-#include "app/game_scripts.h"
-#include "engine/headless/headless_backend.h"
 #include "engine/settings.h"
 #include "engine/widget.h"
+#include "game_platform.h"
 #include "race/race_controller.h"
 
 namespace refdriver {
@@ -69,20 +68,12 @@ RaceResult RunRace(const RaceSetup& setup, const DriverStyle& style, const Frame
   RaceResult out;
   ScratchFolder scratch;
   engine::Settings settings;
-  // The build's own content folders: the hand-made scenes and the generated tracks.
-  const std::string folders = TILTRACE_DEFAULT_CONTENT_DIRS;
-  for (std::size_t from = 0; from <= folders.size();) {
-    const std::size_t to = std::min(folders.find(':', from), folders.size());
-    if (to > from) settings.contentDirs.emplace_back(folders.substr(from, to - from));
-    from = to + 1;
-  }
+  settings.contentDirs = engine::DefaultContentDirs();
   settings.dataDir = scratch.Path() / "data";
   settings.prefsFile = scratch.Path() / "prefs.sqlite";
   settings.serverUrl = "http://127.0.0.1:9/";
-  engine::ScriptRegistry registry;
-  app::RegisterGameScripts(registry);
-  engine::Platform platform(std::move(settings), std::move(registry),
-                            std::make_unique<engine::HeadlessBackend>());
+  const std::unique_ptr<engine::Platform> game = checkcontent::HeadlessGame(std::move(settings));
+  engine::Platform& platform = *game;
   engine::PreferencesStore& prefs = platform.Prefs();
   prefs.SetInt("Game", setup.game);
   prefs.SetInt("SetupLevel", setup.setupLevel);
