@@ -2,9 +2,7 @@
 // die out or stay within their ring, and that a reloaded scene starts without them.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-
+#include "fixture_copy.h"
 #include "race/impact_sparks.h"
 #include "race/skid_marks.h"
 #include "race_session.h"
@@ -12,47 +10,35 @@
 namespace racetest {
 namespace {
 
-namespace fs = std::filesystem;
-
-// The straight fixture with four wheels under each wheel set, as the real car has them:
-// cylinders on their side, the rear pair 1.12 behind the car's origin.
-class TrackWithWheels {
- public:
-  TrackWithWheels() {
-    struct WheelSet {
-      const char* name;
-      double x, y, across, width;  // y: the wheel's centre above its set's origin
-    };
-    const WheelSet sets[] = {{"RuoteStd", 0.75, 0.01, 0.62, 0.22},
-                             {"ruoteGrosse", 0.88, 0.0, 0.7, 0.36}};
-    std::ifstream in(fs::path(TILTRACE_FIXTURE_CONTENT_DIR) / "scenes" / "race_straight.json");
-    nlohmann::json scene = nlohmann::json::parse(in);
-    for (nlohmann::json& o : scene.at("objects")) {
-      if (o.value("name", std::string()) != "supercar") continue;
-      for (nlohmann::json& part : o.at("children")) {
-        for (const WheelSet& set : sets) {
-          if (part.value("name", std::string()) != set.name) continue;
-          part["children"] = nlohmann::json::array();
-          for (const auto& [side, z] : {std::pair{-1, 1.15}, {1, 1.15}, {-1, -1.12}, {1, -1.12}}) {
-            part["children"].push_back(
-                {{"name", std::string(set.name) + std::to_string(side) + std::to_string(z)},
-                 {"position", {side * set.x, set.y, z}},
-                 {"rotation", {0, 0, 90}},
-                 {"mesh",
-                  {{"shape", "cylinder"},
-                   {"size", {set.across, set.width, set.across}},
-                   {"material", "Kit"}}}});
-          }
-        }
+// Four wheels under each wheel set, as the real car has them: cylinders on their side, the rear
+// pair 1.12 behind the car's origin.
+void AddWheels(nlohmann::json& scene) {
+  struct WheelSet {
+    const char* name;
+    double x, y, across, width;  // y: the wheel's centre above its set's origin
+  };
+  const WheelSet sets[] = {{"RuoteStd", 0.75, 0.01, 0.62, 0.22},
+                           {"ruoteGrosse", 0.88, 0.0, 0.7, 0.36}};
+  for (nlohmann::json& part : TopObject(scene, "supercar")->at("children")) {
+    for (const WheelSet& set : sets) {
+      if (part.value("name", std::string()) != set.name) continue;
+      part["children"] = nlohmann::json::array();
+      for (const auto& [side, z] : {std::pair{-1, 1.15}, {1, 1.15}, {-1, -1.12}, {1, -1.12}}) {
+        part["children"].push_back(
+            {{"name", std::string(set.name) + std::to_string(side) + std::to_string(z)},
+             {"position", {side * set.x, set.y, z}},
+             {"rotation", {0, 0, 90}},
+             {"mesh",
+              {{"shape", "cylinder"},
+               {"size", {set.across, set.width, set.across}},
+               {"material", "Kit"}}}});
       }
     }
-    fs::create_directories(dir_.Path() / "scenes");
-    std::ofstream(dir_.Path() / "scenes" / "race_straight.json") << scene.dump();
   }
-  const fs::path& Dir() const { return dir_.Path(); }
+}
 
- private:
-  testsupport::TempDir dir_;
+struct TrackWithWheels : StraightTrackCopy {
+  TrackWithWheels() : StraightTrackCopy(AddWheels) {}
 };
 
 const engine::QuadList& QuadsOf(RaceSession& race, const char* carrier) {
