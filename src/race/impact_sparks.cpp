@@ -63,8 +63,9 @@ void BurstSparks(ImpactSparks& sparks, engine::Vec3 at, engine::Vec3 away) {
   for (Spark& spark : sparks.sparks) {
     std::uint32_t& seed = sparks.seed;
     spark.position = at;
-    spark.velocity = back * Between(seed, 2.0f, 7.0f) + side * Between(seed, -6.0f, 6.0f) +
-                     engine::Vec3(0.0f, Between(seed, 1.5f, 6.0f), 0.0f);
+    // Up and out to the sides more than back: seen from behind the car, over and beside it.
+    spark.velocity = back * Between(seed, 1.0f, 5.0f) + side * Between(seed, -7.0f, 7.0f) +
+                     engine::Vec3(0.0f, Between(seed, 3.0f, 8.0f), 0.0f);
     spark.age = 0.0f;
     spark.life = Between(seed, kShortestLife, kLongestLife);
   }
