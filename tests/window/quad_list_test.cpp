@@ -2,7 +2,7 @@
 // stands in front of them, gone with their carrier, and every carrier's quads in one draw call.
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <cmath>
 #include <string>
 
 #include "window_session.h"
@@ -28,19 +28,19 @@ const Vec3 kBlue{0.1f, 0.2f, 0.9f};
 const Vec3 kRed{1.0f, 0.0f, 0.0f};
 
 struct QuadCase {
-  const char* what;
-  float x;  // the quad's centre, across the view
+  const char* what;  // also the case's name
+  float x;           // the quad's centre, across the view
   float alpha;
   bool carrierShown;
   Vec3 expected;  // drawn at the quad's centre
 };
 
 const QuadCase kQuadCases[] = {
-    {"half transparent red over the ground", 0, 0.5f, true, kRed * 0.5f + kGrey * 0.5f},
-    {"opaque red", 0, 1.0f, true, kRed},
-    {"alpha 0 draws nothing", 0, 0.0f, true, kGrey},
-    {"a hidden carrier draws nothing", 0, 1.0f, false, kGrey},
-    {"under the box: hidden by it", 1.5f, 1.0f, true, kBlue},
+    {"half_transparent_red_over_the_ground", 0, 0.5f, true, kRed * 0.5f + kGrey * 0.5f},
+    {"opaque_red", 0, 1.0f, true, kRed},
+    {"alpha_0_draws_nothing", 0, 0.0f, true, kGrey},
+    {"a_hidden_carrier_draws_nothing", 0, 1.0f, false, kGrey},
+    {"under_the_box_hidden_by_it", 1.5f, 1.0f, true, kBlue},
 };
 
 class QuadListDrawing : public ::testing::TestWithParam<QuadCase> {};
@@ -76,11 +76,7 @@ TEST_P(QuadListDrawing, BlendsOverTheSceneWhereItIsSeen) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuadListDrawing, ::testing::ValuesIn(kQuadCases),
                          [](const ::testing::TestParamInfo<QuadCase>& info) {
-                           std::string name = info.param.what;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
+                           return std::string(info.param.what);
                          });
 
 }  // namespace
