@@ -28,7 +28,7 @@ struct ImpactSparks {
   engine::QuadList* quads = nullptr;
   std::array<Spark, kSparkCount> sparks{};
   bool impactHeard = false;          // the impact sound's flag last frame
-  std::uint32_t seed = 0x2545f491u;  // their scatter: the same every race, as the game time is
+  std::uint32_t seed = 0x2545f491u;  // the scatter starts alike every race: runs repeat exactly
 };
 
 // Every spark of the pool thrown from `at`, away from the wall along `away` and upwards.
