@@ -76,7 +76,7 @@ void RunSkidMarks(RaceState& state, RaceContext& context) {
     }
     const engine::Vec3 middle = (now.left + now.right) * 0.5f;
     if (glm::distance(middle, (end->left + end->right) * 0.5f) < kSegmentLength) continue;
-    Lay(marks, *end, now, std::min(0.25f + 0.6f * slide, 0.7f));
+    Lay(marks, *end, now, std::min(0.2f + 0.5f * slide, 0.55f));
     end = now;
   }
 }
