@@ -84,7 +84,9 @@ constexpr const char* kSlide = "101 key up down\n190 key left down\n190 tilt -0.
 
 TEST(SkidMarks, ASlideLaysMarksBehindTheRearWheelsOnTheRoad) {
   TrackWithWheels track;
-  RaceSession race(RaceSeed().Level(3), kSlide, "race_straight", 1.0f / 60.0f, track.Dir());
+  // The slide, then from frame 250 the wheel and the phone straight again.
+  const std::string input = std::string(kSlide) + "250 key left up\n250 tilt 0 -1 0\n";
+  RaceSession race(RaceSeed().Level(3), input, "race_straight", 1.0f / 60.0f, track.Dir());
   ASSERT_TRUE(race.Booted()) << race.Session().Failure();
   race.SkipFlyIn();
   race.PlaceCar(-30.0f);
@@ -111,6 +113,13 @@ TEST(SkidMarks, ASlideLaysMarksBehindTheRearWheelsOnTheRoad) {
   EXPECT_GT(newest.colour.w, 0.0f);
   EXPECT_LT(newest.colour.w, 1.0f) << "translucent";
   EXPECT_EQ(race.Object("SkidMarks").GetCollider(), nullptr);
+  // Straight again, the tyres grip: the strips end and nothing more is laid.
+  race.Frames(30);
+  ASSERT_LT(race::SlideAmount(race.State()), 0.05f);
+  const std::size_t laid = marks.laid;
+  race.Frames(30);
+  EXPECT_EQ(marks.laid, laid);
+  EXPECT_FALSE(marks.ends[0].has_value() || marks.ends[1].has_value());
 }
 
 TEST(SkidMarks, ALongSlideReusesTheRingWithoutGrowingIt) {
