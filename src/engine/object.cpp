@@ -146,6 +146,12 @@ Widget& Object::AddWidget(WidgetKind kind) {
   return *widget_;
 }
 
+QuadList& Object::AddQuads(std::size_t capacity) {
+  if (quads_ == nullptr) scene_->QuadsAdded(*this);
+  quads_ = std::make_unique<QuadList>(capacity);
+  return *quads_;
+}
+
 std::uint64_t Object::ChangeStamp() const {
   std::uint64_t stamp = 0;
   for (const Object* o = this; o != nullptr; o = o->parent_) stamp += o->ownChangeStamp_;

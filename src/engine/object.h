@@ -8,6 +8,7 @@
 #include "engine/audio.h"
 #include "engine/components.h"
 #include "engine/math.h"
+#include "engine/quad_list.h"
 #include "engine/widget.h"
 
 namespace engine {
@@ -71,6 +72,8 @@ class Object {
   const Camera* GetCamera() const { return camera_.get(); }
   Widget* GetWidget() { return widget_.get(); }
   const Widget* GetWidget() const { return widget_.get(); }
+  QuadList* Quads() { return quads_.get(); }
+  const QuadList* Quads() const { return quads_.get(); }
   const std::vector<Script*>& Scripts() const { return scripts_; }
 
   // The material the object is drawn with (null without a mesh). Shared, not copied.
@@ -86,6 +89,9 @@ class Object {
   AudioSource& AddAudio(Clip clip, bool loop);
   Camera& AddCamera();
   Widget& AddWidget(WidgetKind kind);
+  // Quads drawn in world space whatever this object's transform; shown with the object. Once
+  // per object: the scene lists it for the renderer.
+  QuadList& AddQuads(std::size_t capacity);
   void AttachScript(Script* script) { scripts_.push_back(script); }
 
   // Grows whenever this object's world transform or shown state may have changed (including
@@ -112,6 +118,7 @@ class Object {
   std::unique_ptr<AudioSource> audio_;
   std::unique_ptr<Camera> camera_;
   std::unique_ptr<Widget> widget_;
+  std::unique_ptr<QuadList> quads_;
   std::vector<Script*> scripts_;  // owned by the scene
   std::uint64_t ownChangeStamp_ = 0;
   int collidersInSubtree_ = 0;  // this object's and its descendants'

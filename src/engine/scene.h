@@ -56,6 +56,10 @@ class Scene {
   // The camera that draws the scene: the first shown object with a camera.
   Object* ActiveCamera() const;
 
+  // Objects carrying quads (effects made while the scene runs), in the order they got them.
+  const std::vector<Object*>& QuadCarriers() const { return quadCarriers_; }
+  void QuadsAdded(Object& object) { quadCarriers_.push_back(&object); }  // from Object
+
  private:
   std::string name_;
   std::string sourceFile_;
@@ -64,6 +68,7 @@ class Scene {
   std::vector<std::unique_ptr<Script>> scripts_;
   std::map<std::string, std::shared_ptr<Material>, std::less<>> materials_;
   std::unique_ptr<PhysicsWorld> physics_;
+  std::vector<Object*> quadCarriers_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include "race/engine_race.h"
 
 #include "common/ticks.h"
+#include "race/car_effects.h"
 #include "race/lap_ghost.h"
 #include "race/lap_timing.h"
 #include "race/race_frame.h"
@@ -72,6 +73,7 @@ void RunRaceStages(RaceState& state, RaceContext& context) {
   ShowRunningTimes(state.timing, state.hud, context.settings);
   RunPlayersCar(state, context, blockedAhead);
   PresentRace(state, context);
+  RunCarEffects(state, context);
   RunLapGhost(state, context);
 }
 

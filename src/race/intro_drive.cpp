@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "common/duration_text.h"
+#include "race/car_effects.h"
 #include "race/drive_model.h"
 #include "race/labels.h"
 #include "race/lap_timing.h"
@@ -78,6 +79,7 @@ void RunDemoCar(RaceState& state, RaceContext& context, bool blockedAhead,
   // Finished or not, the camera keeps the target in view; it never chases the car.
   if (target != nullptr) context.camera.LookAt(*target);
   ShowSpeed(state.drive, state.hud);
+  RunCarEffects(state, context);
 }
 
 }  // namespace race

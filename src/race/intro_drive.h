@@ -28,7 +28,7 @@ std::string MillisecondsText(common::Ticks ticks);
 // The demo car's input: always full throttle, no steering and no tilt of its own.
 void DriveByGuidanceAlone(DriverInput& input);
 // After the track stages: sensor rays, the demo input, driving, steering, the camera turned
-// towards `target`, the speedometer.
+// towards `target`, the speedometer, the car's sparks and tyre marks.
 void RunDemoCar(RaceState& state, RaceContext& context, bool blockedAhead,
                 const engine::Object* target);
 

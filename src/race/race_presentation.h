@@ -45,7 +45,8 @@ engine::Vec4 PressedTint(engine::Vec4 tint, bool pressed, bool accelerator);
 std::string LapsDrivenText(const LapTiming& timing);
 
 // Every frame after the opening: binds the panel once, lights the pedals in use and, once the
-// race is over, fills and shows the result panel.
+// race is over, fills and shows the result panel (again after `resultShown` is cleared, as the
+// hidden track does when it judges the race again).
 void PresentRace(RaceState& state, RaceContext& context);
 
 }  // namespace race

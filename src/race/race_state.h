@@ -16,9 +16,11 @@
 #include "engine/time.h"
 #include "engine/widget.h"
 #include "race/driver_input.h"
+#include "race/impact_sparks.h"
 #include "race/lap_ghost.h"
 #include "race/race_presentation.h"
 #include "race/score_submission.h"
+#include "race/skid_marks.h"
 
 namespace race {
 
@@ -200,6 +202,8 @@ struct RaceState {
   RaceOnline online;
   Presentation presentation;  // drawn only: no rule of the race reads it
   LapGhost ghost;             // drawn only, like the presentation
+  ImpactSparks sparks;        // drawn only
+  SkidMarks skids;            // drawn only
 };
 
 }  // namespace race

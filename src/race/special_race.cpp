@@ -1,10 +1,13 @@
 // EngineSpecial's race: the shared stages with its own finish line, fault boxes and way out.
 #include "race/special_race.h"
 
+#include "race/car_effects.h"
 #include "race/engine_race.h"
+#include "race/lap_ghost.h"
 #include "race/lap_timing.h"
 #include "race/pedals.h"
 #include "race/race_frame.h"
+#include "race/race_presentation.h"
 
 namespace race {
 
@@ -29,6 +32,7 @@ void EndOfflineRace(RaceState& state, RaceContext& context) {
   // The stage read at the scene start: judged again, a win writes the same stage.
   if (won) AdvanceCareer(state.setup, context.platform.Prefs());
   ShowResult(state.timing, state.hud, won);
+  state.presentation.resultShown = false;  // the panel shows this judgement's time
 }
 
 void LeaveForWelcome(RaceState& state, RaceContext& context) {
@@ -43,6 +47,9 @@ void RunOfflineRaceStages(RaceState& state, RaceContext& context) {
   if (state.timing.Fine) LeaveForWelcome(state, context);
   ShowRunningTimes(state.timing, state.hud, context.settings);
   RunPlayersCar(state, context, blockedAhead);
+  PresentRace(state, context);
+  RunCarEffects(state, context);
+  RunLapGhost(state, context);
 }
 
 }  // namespace race

@@ -19,7 +19,8 @@ void EndOfflineRace(RaceState& state, RaceContext& context);
 // After the pause the scene returns to "Welcome".
 void LeaveForWelcome(RaceState& state, RaceContext& context);
 
-// Every stage of an offline race frame, in Engine's order without the disqualification.
+// Every stage of an offline race frame, in Engine's order without the disqualification: the
+// result panel, the camera shake, the car's effects and the best lap's ghost as in Engine.
 void RunOfflineRaceStages(RaceState& state, RaceContext& context);
 
 }  // namespace race

@@ -182,7 +182,7 @@ bool SceneRenderer::Init(PictureCache& pictures, std::string& error) {
     return false;
   }
   shadowProgram_ = BuildProgram(kShadowVertex, kShadowFragment, error);
-  if (shadowProgram_ == 0) return false;
+  if (shadowProgram_ == 0 || !quads_.Init(error)) return false;
   uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "uViewProjection");
   uShadowCamera_ = glGetUniformLocation(shadowProgram_, "uCameraPosition");
   uShadowFog_ = glGetUniformLocation(shadowProgram_, "uFog");
@@ -574,6 +574,9 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   drawStatic(true);
+  drawCalls += quads_.Draw(scene, viewProjection, cameraPosition, env);
+  vertices_ += quads_.LastFrameVertices();
+  current_ = nullptr;  // the quads' program is in use
   drawMoving(true);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);

@@ -11,6 +11,7 @@
 #include "engine/blob_shadows.h"
 #include "engine/components.h"
 #include "engine/math.h"
+#include "engine/sdl/quad_renderer.h"
 #include "engine/sdl/shape_meshes.h"
 #include "engine/sdl/view_frustum.h"
 
@@ -122,6 +123,7 @@ class SceneRenderer {
   std::vector<MovingGroup> groups_;
   std::vector<const Object*> cameras_;  // in scene order: the first shown one draws
   std::vector<MeshVertex> shadowQuads_;
+  QuadRenderer quads_;  // effects: sparks, tyre marks
   std::int64_t vertices_ = 0;
 };
 
