@@ -1,5 +1,5 @@
-// Indexed triangle meshes of the primitive shapes, with flat faces and per-face texture
-// coordinates.
+// Indexed triangle meshes of the primitive shapes (box, cylinder, plane, wedge, cone), with flat
+// faces and per-face texture coordinates.
 #include "engine/sdl/shape_meshes.h"
 
 #include <cmath>
@@ -103,6 +103,45 @@ MeshData Cylinder(int segments) {
   return m;
 }
 
+// A cylinder's base narrowing to a point at the top: a tree's crown or tier. The apex has one
+// vertex per side so each side keeps its own smooth normal there.
+MeshData Cone(int segments) {
+  MeshData m;
+  const float r = 0.5f, h = 0.5f;
+  auto rim = [&](float i) {
+    const float a = 2.0f * std::numbers::pi_v<float> * i / static_cast<float>(segments);
+    return Vec3{r * std::sin(a), 0, r * std::cos(a)};
+  };
+  // The side's normal leans up by the slope: height 1 over radius 0.5.
+  auto slopeNormal = [&](Vec3 rimPoint) {
+    return glm::normalize(Vec3(rimPoint.x / r, r / (2 * h), rimPoint.z / r));
+  };
+  for (int i = 0; i <= segments; ++i) {
+    const Vec3 p = rim(static_cast<float>(i));
+    AddVertex(m, p + Vec3(0, -h, 0), slopeNormal(p), {static_cast<float>(i) / segments, 1});
+  }
+  const auto apex = static_cast<std::uint32_t>(m.vertices.size());
+  for (int i = 0; i < segments; ++i) {
+    const Vec3 mid = rim(static_cast<float>(i) + 0.5f);
+    AddVertex(m, {0, h, 0}, slopeNormal(mid), {(i + 0.5f) / segments, 0});
+  }
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
+    m.indices.insert(m.indices.end(), {i, i + 1, apex + i});
+  }
+  const Vec3 down{0, -1, 0};
+  const std::uint32_t centre = AddVertex(m, {0, -h, 0}, down, {0.5f, 0.5f});
+  for (int i = 0; i < segments; ++i) {
+    const Vec3 p = rim(static_cast<float>(i));
+    AddVertex(m, p + Vec3(0, -h, 0), down, Vec2(0.5f) + Vec2(p.x, p.z));
+  }
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
+    const std::uint32_t a = centre + 1 + i;
+    const std::uint32_t b = centre + 1 + (i + 1) % static_cast<std::uint32_t>(segments);
+    m.indices.insert(m.indices.end(), {centre, b, a});
+  }
+  return m;
+}
+
 }  // namespace
 
 MeshData UnitShape(Shape shape, int cylinderSegments) {
@@ -115,6 +154,8 @@ MeshData UnitShape(Shape shape, int cylinderSegments) {
       return Plane();
     case Shape::Wedge:
       return Wedge();
+    case Shape::Cone:
+      return Cone(cylinderSegments < 3 ? 3 : cylinderSegments);
   }
   return Box();
 }
