@@ -41,6 +41,7 @@ json FlatMesh(double width, double length, double height, const std::string& mat
 // The racing line drawn over the guide line: thin, and above the edge lines and kerbs.
 constexpr double kRacingLineWidth = 0.35;
 constexpr double kRacingLineHeight = 0.03;
+constexpr double kRacingLineShade = 0.8;  // of the road's colour
 
 json BoxCollider(double sx, double sy, double sz, double cy) {
   return {{"size", Vec3(sx, sy, sz)}, {"center", Vec3(0, cy, 0)}};
@@ -93,10 +94,10 @@ void AddPieces(const TrackDescription& t, const CentreLine& line, const std::vec
     json line = PlacedObject(Numbered(MarkerNames::Guide(t).c_str(), i), g);
     line["collider"] = BoxCollider(GuideBand::kWidth, GuideBand::kTop - GuideBand::kBottom,
                                    g.length, (GuideBand::kTop + GuideBand::kBottom) / 2);
-    // The line the steering pulls towards, shown on the road as a faint racing line. Translucent
-    // pieces must not overlap (each overlap would draw darker): chord length, no mitre.
-    line["mesh"] =
-        FlatMesh(kRacingLineWidth, StripAlong(p, 0.0, 0.0).length, kRacingLineHeight, "RacingLine");
+    // The line the steering pulls towards, shown on the road as a faint racing line: opaque and
+    // mitred like the road, so its pieces overlap instead of leaving gaps between them.
+    line["mesh"] = FlatMesh(kRacingLineWidth, StripAlong(p, 0.0, kRacingLineWidth / 2).length,
+                            kRacingLineHeight, "RacingLine");
     guide.push_back(line);
 
     // Red and white kerbs in the bends, a white edge line on the straights; drawn only.
@@ -269,9 +270,15 @@ json BuildTrackObjects(const TrackDescription& t, const CentreLine& line) {
 json AssembleScene(const TrackDescription& t, const json& trackObjects, const json& parts) {
   json scene;
   json materials = t.materials;
-  // The racing line darkens whatever road it lies on, unless the track paints its own.
-  if (!materials.contains("RacingLine")) {
-    materials["RacingLine"] = {{"color", {0.04, 0.04, 0.05, 0.2}}, {"unlit", true}};
+  // Unless the track paints its own, the racing line is the road's surface a little darker.
+  if (!materials.contains("RacingLine") && materials.contains("Road")) {
+    json line = materials.at("Road");
+    json color = line.value("color", json::array({1.0, 1.0, 1.0, 1.0}));
+    for (std::size_t i = 0; color.is_array() && i < 3 && i < color.size(); ++i) {
+      if (color[i].is_number()) color[i] = Rounded(color[i].get<double>() * kRacingLineShade);
+    }
+    line["color"] = color;
+    materials["RacingLine"] = line;
   }
   if (parts.contains("materials")) {
     for (const auto& [name, m] : parts.at("materials").items()) {
