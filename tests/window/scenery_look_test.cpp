@@ -1,5 +1,5 @@
-// The look of the scenery under Xvfb + Mesa: the sky's gradient, the finish banner's true
-// colours, and a road whose pieces join without specks.
+// The look of the scenery under Xvfb + Mesa: the sky's gradient, cones for tree crowns, the
+// finish banner's true colours, and a road whose pieces join without specks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +75,50 @@ TEST_P(SkyGradient, ColoursEachPixelByHowHighItsRayPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, SkyGradient, ::testing::ValuesIn(kSkyCases), CaseName<SkyCase>);
+
+// --- Cones (tree crowns) -----------------------------------------------------------------------
+
+struct ConeCase {
+  const char* what;
+  bool isStatic;  // merged with the scenery, or drawn on its own as a moving mesh
+};
+
+const ConeCase kConeCases[] = {{"merged with the scenery", true}, {"moving", false}};
+
+class ConeShape : public ::testing::TestWithParam<ConeCase> {};
+
+// Seen from the side, a cone stands on its base and narrows to its apex: a quarter of the way up
+// it is three times as wide as three quarters of the way up.
+TEST_P(ConeShape, StandsOnItsBaseAndNarrowsToAPoint) {
+  std::ostringstream json;
+  json << R"({"materials": {"Crown": {"color": [1, 1, 1, 1], "unlit": true}},
+    "environment": {"sky": [0, 0, 0]}, "objects": [
+      {"name": "Camera", "position": [0, 2, -12], "camera": {"fov": 40}},
+      {"name": "Tree", "static": )"
+       << (GetParam().isStatic ? "true" : "false") << R"(, "mesh": {"shape": "cone",
+       "size": [2, 4, 2], "center": [0, 2, 0], "material": "Crown"}}]})";
+  WindowSession session;
+  session.WriteScene("window_cone", json.str());
+  ASSERT_TRUE(session.Boot("window_cone")) << session.GetPlatform().Failure();
+  const auto& frame = session.DrawAndCapture();
+  std::vector<int> widths(static_cast<std::size_t>(frame.height), 0);
+  int top = frame.height, bottom = -1;
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      if (PixelAt(frame, x, y).r < 128) continue;
+      ++widths[static_cast<std::size_t>(y)];
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GT(bottom - top, 40) << "the cone should be drawn";
+  const int low = widths[static_cast<std::size_t>(bottom - (bottom - top) / 4)];
+  const int high = widths[static_cast<std::size_t>(top + (bottom - top) / 4)];
+  ASSERT_GT(high, 0);
+  EXPECT_NEAR(static_cast<double>(low) / high, 3.0, 0.4)
+      << GetParam().what << ": " << low << " pixels wide low down, " << high << " high up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, ConeShape, ::testing::ValuesIn(kConeCases), CaseName<ConeCase>);
 
 // --- The tracks as the chase camera shows them -----------------------------------------------
 

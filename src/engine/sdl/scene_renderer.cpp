@@ -626,6 +626,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
 
 int SceneRenderer::DrawSky(const Environment& environment, const Mat4& viewProjection,
                            Vec3 cameraPosition) {
+  if (environment.skyTopColor == environment.skyColor) return 0;  // the clear colour is the sky
   glUseProgram(skyProgram_);
   current_ = nullptr;
   glUniformMatrix4fv(uSkyInverse_, 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProjection)));

@@ -95,7 +95,8 @@ class SceneRenderer {
   void MergeGroup(MovingGroup& group);
   void RegroupMoving();
   bool GroupStale(const MovingGroup& group) const;
-  // The sky's gradient behind everything opaque drawn so far; one draw call.
+  // The sky's gradient behind everything opaque drawn so far: one draw call, none for a sky of
+  // one colour (the clear colour).
   int DrawSky(const Environment& environment, const Mat4& viewProjection, Vec3 cameraPosition);
   int DrawShadows(const std::vector<BlobShadow>& shadows, const Environment& environment,
                   const Mat4& viewProjection, Vec3 cameraPosition);
