@@ -93,6 +93,7 @@ class Loader {
       material->color = ReadColor(m, "color", material->color);
       material->texture = m.value("texture", std::string());
       material->unlit = m.value("unlit", false);
+      material->textureScale = m.value("textureScale", 0.0f);
       scene_.AddMaterial(std::move(material));
     }
   }
@@ -100,6 +101,7 @@ class Loader {
   void ReadEnvironment(const json& e) {
     Environment& env = scene_.environment;
     env.skyColor = ReadVec3(e, "sky", env.skyColor);
+    env.skyTopColor = ReadVec3(e, "skyTop", env.skyColor);  // none: one colour all over
     env.sunDirection = ReadVec3(e, "sunDirection", env.sunDirection);
     env.sunColor = ReadVec3(e, "sunColor", env.sunColor);
     env.ambientColor = ReadVec3(e, "ambient", env.ambientColor);
@@ -167,6 +169,8 @@ class Loader {
       mesh.shape = Shape::Plane;
     else if (shape == "wedge")
       mesh.shape = Shape::Wedge;
+    else if (shape == "cone")
+      mesh.shape = Shape::Cone;
     else
       throw LoadError{"unknown mesh shape '" + shape + "'"};
     mesh.size = ReadVec3(m, "size", mesh.size);

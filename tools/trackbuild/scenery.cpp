@@ -31,30 +31,40 @@ std::string Numbered(const char* prefix, int index) {
   return prefix + std::string(digits);
 }
 
-json CylinderPart(const char* name, double diameter, double height, double bottom,
-                  const char* material) {
+json RoundPart(const char* shape, const char* name, double diameter, double height, double bottom,
+               const char* material) {
   return {{"name", name},
           {"static", true},
           {"mesh",
-           {{"shape", "cylinder"},
+           {{"shape", shape},
             {"size", Vec3(diameter, height, diameter)},
             {"center", Vec3(0, bottom + height / 2, 0)},
             {"material", material}}}};
 }
 
+json CylinderPart(const char* name, double diameter, double height, double bottom,
+                  const char* material) {
+  return RoundPart("cylinder", name, diameter, height, bottom, material);
+}
+
+json ConePart(const char* name, double diameter, double height, double bottom,
+              const char* material) {
+  return RoundPart("cone", name, diameter, height, bottom, material);
+}
+
 json Cypress(int index, Point2 at) {
   // Trees vary a little in height, by their number, so a row does not look stamped.
   const double height = 7.0 + (index * 7 % 5) * 0.6;
-  // A slim spindle: stacked drums, widest a third of the way up, tapering to a point.
+  // A slim flame on a bare trunk: a narrow foot, a column widest a third of the way up, and a
+  // long cone to a point.
   const double base = 1.0;
-  json tree = CylinderPart("", 1.7, height * 0.4, base + height * 0.15, "Cypress");
+  json tree = CylinderPart("", 1.6, height * 0.3, base + height * 0.12, "Cypress");
   tree["name"] = Numbered("Cipresso", index);
   tree["position"] = Vec3(at.x, 0, at.z);
   tree["children"] =
       json::array({CylinderPart("Tronco", 0.35, base + 0.2, 0.0, "Trunk"),
-                   CylinderPart("ChiomaBassa", 1.25, height * 0.15, base, "Cypress"),
-                   CylinderPart("ChiomaAlta", 1.2, height * 0.3, base + height * 0.55, "Cypress"),
-                   CylinderPart("Punta", 0.6, height * 0.15, base + height * 0.85, "Cypress")});
+                   CylinderPart("ChiomaBassa", 1.25, height * 0.12, base, "Cypress"),
+                   ConePart("Punta", 1.6, height * 0.58, base + height * 0.42, "Cypress")});
   return tree;
 }
 
@@ -80,15 +90,15 @@ json House(int index, Point2 at, double heading, double width, double depth) {
 }
 
 json Pine(int index, Point2 at) {
-  // A conifer: a trunk under three shrinking tiers, a little taller or shorter by its number.
+  // A conifer: a trunk under three shrinking, overlapping tiers of branches, a little taller or
+  // shorter by its number.
   const double height = 8.0 + (index * 5 % 4) * 1.1;
-  json tree = CylinderPart("", 3.6, height * 0.3, height * 0.2, "Pine");
+  json tree = ConePart("", 4.0, height * 0.42, height * 0.18, "Pine");
   tree["name"] = Numbered("Pino", index);
   tree["position"] = Vec3(at.x, 0, at.z);
-  tree["children"] =
-      json::array({CylinderPart("Tronco", 0.45, height * 0.25, 0.0, "Trunk"),
-                   CylinderPart("Palco", 2.6, height * 0.28, height * 0.45, "Pine"),
-                   CylinderPart("Cima", 1.4, height * 0.3, height * 0.7, "PineTop")});
+  tree["children"] = json::array({CylinderPart("Tronco", 0.45, height * 0.25, 0.0, "Trunk"),
+                                  ConePart("Palco", 3.0, height * 0.36, height * 0.42, "Pine"),
+                                  ConePart("Cima", 1.9, height * 0.32, height * 0.68, "PineTop")});
   return tree;
 }
 

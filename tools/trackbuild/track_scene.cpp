@@ -30,6 +30,19 @@ json BoxMesh(double sx, double sy, double sz, double cy, const std::string& mate
           {"material", material}};
 }
 
+// A flat strip on the road (a plane, facing up) at `height` above it.
+json FlatMesh(double width, double length, double height, const std::string& material) {
+  return {{"shape", "plane"},
+          {"size", Vec3(width, 0, length)},
+          {"center", Vec3(0, height, 0)},
+          {"material", material}};
+}
+
+// The racing line drawn over the guide line: thin, and above the edge lines and kerbs.
+constexpr double kRacingLineWidth = 0.35;
+constexpr double kRacingLineHeight = 0.03;
+constexpr double kRacingLineShade = 0.8;  // of the road's colour
+
 json BoxCollider(double sx, double sy, double sz, double cy) {
   return {{"size", Vec3(sx, sy, sz)}, {"center", Vec3(0, cy, 0)}};
 }
@@ -61,8 +74,9 @@ void AddPieces(const TrackDescription& t, const CentreLine& line, const std::vec
     // The road surface carries the ground collider; its top is the road at y = 0.
     const GroundBox ground = StripAlong(p, 0.0, GroundHalfWidth(t));
     json r = PlacedObject(Numbered("Road", i), ground);
-    r["mesh"] =
-        BoxMesh(t.roadWidth, 0.1, StripAlong(p, 0.0, t.roadWidth / 2).length, -0.05, "Road");
+    // A flat top only: where mitred pieces overlap in a bend, the end face of a slab would meet
+    // the neighbour's top at the same depth and show through it in dark specks.
+    r["mesh"] = FlatMesh(t.roadWidth, StripAlong(p, 0.0, t.roadWidth / 2).length, 0.0, "Road");
     if (HasGround(t, line, p.startDistance, p.length))
       r["collider"] = BoxCollider(2 * GroundHalfWidth(t), 1.0, ground.length, -0.5);
     road.push_back(r);
@@ -80,6 +94,10 @@ void AddPieces(const TrackDescription& t, const CentreLine& line, const std::vec
     json line = PlacedObject(Numbered(MarkerNames::Guide(t).c_str(), i), g);
     line["collider"] = BoxCollider(GuideBand::kWidth, GuideBand::kTop - GuideBand::kBottom,
                                    g.length, (GuideBand::kTop + GuideBand::kBottom) / 2);
+    // The line the steering pulls towards, shown on the road as a faint racing line: opaque and
+    // mitred like the road, so its pieces overlap instead of leaving gaps between them.
+    line["mesh"] = FlatMesh(kRacingLineWidth, StripAlong(p, 0.0, kRacingLineWidth / 2).length,
+                            kRacingLineHeight, "RacingLine");
     guide.push_back(line);
 
     // Red and white kerbs in the bends, a white edge line on the straights; drawn only.
@@ -87,16 +105,16 @@ void AddPieces(const TrackDescription& t, const CentreLine& line, const std::vec
       if (p.radius > 0.0 && t.kerbWidth > 0.0) {
         const GroundBox k = StripAlong(p, side * (t.roadWidth + t.kerbWidth) / 2, t.kerbWidth / 2);
         json o = PlacedObject(Numbered(side < 0 ? "KerbL" : "KerbR", i), k);
+        // Flat like the road; red and white a little apart in height, so where neighbouring
+        // pieces overlap one always lies on top.
+        const bool red = kerb % 2 == 0;
         o["mesh"] =
-            BoxMesh(t.kerbWidth, 0.08, k.length, 0.0, kerb % 2 == 0 ? "KerbRed" : "KerbWhite");
+            FlatMesh(t.kerbWidth, k.length, red ? 0.02 : 0.025, red ? "KerbRed" : "KerbWhite");
         edges.push_back(o);
       } else {
         const GroundBox l = StripAlong(p, side * (t.roadWidth / 2 - 0.4), 0.15);
         json o = PlacedObject(Numbered(side < 0 ? "LineL" : "LineR", i), l);
-        o["mesh"] = {{"shape", "plane"},
-                     {"size", Vec3(0.3, 0, l.length)},
-                     {"center", Vec3(0, 0.01, 0)},
-                     {"material", "Line"}};
+        o["mesh"] = FlatMesh(0.3, l.length, 0.01, "Line");
         edges.push_back(o);
       }
     }
@@ -252,6 +270,16 @@ json BuildTrackObjects(const TrackDescription& t, const CentreLine& line) {
 json AssembleScene(const TrackDescription& t, const json& trackObjects, const json& parts) {
   json scene;
   json materials = t.materials;
+  // Unless the track paints its own, the racing line is the road's surface a little darker.
+  if (!materials.contains("RacingLine") && materials.contains("Road")) {
+    json line = materials.at("Road");
+    json color = line.value("color", json::array({1.0, 1.0, 1.0, 1.0}));
+    for (std::size_t i = 0; color.is_array() && i < 3 && i < color.size(); ++i) {
+      if (color[i].is_number()) color[i] = Rounded(color[i].get<double>() * kRacingLineShade);
+    }
+    line["color"] = color;
+    materials["RacingLine"] = line;
+  }
   if (parts.contains("materials")) {
     for (const auto& [name, m] : parts.at("materials").items()) {
       if (materials.contains(name)) {

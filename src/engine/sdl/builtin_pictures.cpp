@@ -233,6 +233,58 @@ void RewardCarSide(Canvas& c, const RewardCar& car) {
   RewardWheel(c, w * 0.76f, ground - r, r, rim);
 }
 
+// Asphalt: grey grain round white, to be tinted by the road's colour; it repeats without a seam
+// (every noise lattice wraps at the picture's edge).
+void Asphalt(Picture& out) {
+  constexpr int kSize = 128;
+  out.width = out.height = kSize;
+  out.tiles = true;
+  out.rgba.assign(kSize * kSize * 4, 255);
+  auto hash = [](int x, int y, int seed) {
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                      static_cast<std::uint32_t>(y) * 668265263u +
+                      static_cast<std::uint32_t>(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+  };
+  // Smooth value noise on a lattice of `cells` across the picture, wrapping at its edge.
+  auto noise = [&](float x, float y, int cells, int seed) {
+    const float fx = x * cells / kSize, fy = y * cells / kSize;
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    const float tx = fx - x0, ty = fy - y0;
+    const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    auto at = [&](int i, int j) { return hash(i % cells, j % cells, seed); };
+    const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+    const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+    return top + (bottom - top) * sy;
+  };
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const float patches = noise(x, y, 4, 1) * 0.5f + noise(x, y, 16, 2) * 0.3f;
+      const float grain = hash(x, y, 3);
+      const float v = 0.88f + 0.09f * patches + 0.06f * grain;
+      std::uint8_t* p = &out.rgba[(static_cast<std::size_t>(y) * kSize + x) * 4];
+      p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    }
+  }
+}
+
+// A kerb's top across its width (left to right): a rounded hump, lighter on its crown and
+// shaded towards both edges, so a flat strip reads as raised; tinted by the kerb's colour.
+void Kerb(Picture& out) {
+  constexpr int kSize = 32;
+  out.width = out.height = kSize;
+  out.rgba.assign(kSize * kSize * 4, 255);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const float across = (x + 0.5f) / kSize * 2 - 1;  // -1 .. 1
+      const float v = 1.0f - 0.28f * across * across * across * across;
+      std::uint8_t* p = &out.rgba[(static_cast<std::size_t>(y) * kSize + x) * 4];
+      p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::lround(v * 255));
+    }
+  }
+}
+
 bool DrawRewardPicture(const std::string& part, Canvas&& c) {
   RewardCar car;
   if (part == "car") {
@@ -260,6 +312,8 @@ const std::vector<std::string>& BuiltinPictureNames() {
       "arrow-right", "flag-ita", "flag-spa", "flag-fra", "flag-fin",
       // Used by the widgets themselves: slider knobs and plain rounded boxes.
       "disc", "rounded",
+      // Surfaces of the track: tinted by their materials' colours.
+      "asphalt", "kerb",
       // The career's rewards: the stock car, then each upgrade in gold.
       "reward-car", "reward-wheels", "reward-bodykit", "reward-spoiler", "reward-exhaust"};
   return names;
@@ -294,6 +348,10 @@ bool DrawBuiltinPicture(const std::string& name, const Font* font, Picture& out)
     if (country != "ita" && country != "spa" && country != "fra" && country != "fin") return false;
     Canvas c(192, 128, out);
     Flag(c, country);
+  } else if (name == "asphalt") {
+    Asphalt(out);
+  } else if (name == "kerb") {
+    Kerb(out);
   } else if (name.rfind("reward-", 0) == 0) {
     return DrawRewardPicture(name.substr(7), Canvas(320, 200, out));
   } else {

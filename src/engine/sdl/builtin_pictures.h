@@ -1,4 +1,5 @@
-// The pictures drawn at start-up (builtin:NAME): pedals, badges, arrows, flags, panels.
+// The pictures drawn at start-up (builtin:NAME): pedals, badges, arrows, flags, panels, and the
+// road's asphalt and kerb surfaces.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@ struct Picture {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;  // rows top to bottom, straight (not premultiplied) alpha
+  bool tiles = false;              // made to repeat without a seam (surfaces laid over the ground)
 };
 
 // Every built-in picture name, as scene files write it after "builtin:".

@@ -31,9 +31,9 @@ const Texture* PictureCache::Builtin(const std::string& name) {
   if (auto it = textures_.find(key); it != textures_.end()) return &it->second;
   Picture picture;
   if (!DrawBuiltinPicture(name, font_, picture)) return nullptr;
-  return &(
-      textures_[key] = {UploadTexture(picture.rgba.data(), picture.width, picture.height, false),
-                        picture.width, picture.height});
+  return &(textures_[key] = {
+               UploadTexture(picture.rgba.data(), picture.width, picture.height, picture.tiles),
+               picture.width, picture.height});
 }
 
 const Texture& PictureCache::Get(const std::string& name) {

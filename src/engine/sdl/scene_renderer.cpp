@@ -50,6 +50,7 @@ uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCameraPosition;
+uniform float uTextureScale;  // > 0: the picture laid on the ground from above, repeating
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
@@ -57,7 +58,8 @@ out vec4 fragColor;
 void main() {
   float vDistance = distance(vWorld, uCameraPosition);
 #ifdef TEXTURED
-  vec4 base = uColor * texture(uTexture, vUv);
+  vec2 uv = uTextureScale > 0.0 ? vWorld.xz / uTextureScale : vUv;
+  vec4 base = uColor * texture(uTexture, uv);
 #else
   vec4 base = uColor;
 #endif
@@ -68,6 +70,33 @@ void main() {
   }
   float fog = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   fragColor = vec4(mix(color, uFogColor, fog), base.a);
+}
+)";
+
+// The sky: one triangle over the whole screen at the far plane, drawn after the opaque scene so
+// only the pixels nothing covers are shaded. Each pixel's colour follows how high its view ray
+// points: the horizon colour up to the horizon, fading to the top colour overhead.
+const char* kSkyVertex = R"(#version 300 es
+uniform mat4 uInverseViewProjection;
+out vec4 vNear;  // the pixel's point on the near plane, before the divide: linear on screen
+void main() {
+  vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  vNear = uInverseViewProjection * vec4(corner, -1.0, 1.0);
+  gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+uniform vec3 uCameraPosition;
+uniform vec3 uHorizon;
+uniform vec3 uTop;
+in vec4 vNear;
+out vec4 fragColor;
+void main() {
+  vec3 ray = normalize(vNear.xyz / vNear.w - uCameraPosition);
+  float height = clamp(ray.y, 0.0, 1.0);
+  fragColor = vec4(mix(uHorizon, uTop, sqrt(height)), 1.0);
 }
 )";
 
@@ -150,6 +179,8 @@ SceneRenderer::~SceneRenderer() {
     if (program->id != 0) glDeleteProgram(program->id);
   }
   if (shadowProgram_ != 0) glDeleteProgram(shadowProgram_);
+  if (skyProgram_ != 0) glDeleteProgram(skyProgram_);
+  if (skyVao_ != 0) glDeleteVertexArrays(1, &skyVao_);
   if (blobTexture_ != 0) glDeleteTextures(1, &blobTexture_);
   if (shadowVbo_ != 0) glDeleteBuffers(1, &shadowVbo_);
   if (shadowVao_ != 0) glDeleteVertexArrays(1, &shadowVao_);
@@ -173,6 +204,7 @@ bool SceneRenderer::BuildMeshProgram(bool textured, MeshProgram& program, std::s
   program.uFogColor = at("uFogColor");
   program.uFog = at("uFog");
   program.uTex = at("uTexture");
+  program.uTexScale = at("uTextureScale");
   return true;
 }
 
@@ -181,6 +213,13 @@ bool SceneRenderer::Init(PictureCache& pictures, std::string& error) {
   if (!BuildMeshProgram(false, plain_, error) || !BuildMeshProgram(true, textured_, error)) {
     return false;
   }
+  skyProgram_ = BuildProgram(kSkyVertex, kSkyFragment, error);
+  if (skyProgram_ == 0) return false;
+  uSkyInverse_ = glGetUniformLocation(skyProgram_, "uInverseViewProjection");
+  uSkyCamera_ = glGetUniformLocation(skyProgram_, "uCameraPosition");
+  uSkyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
+  uSkyTop_ = glGetUniformLocation(skyProgram_, "uTop");
+  glGenVertexArrays(1, &skyVao_);
   shadowProgram_ = BuildProgram(kShadowVertex, kShadowFragment, error);
   if (shadowProgram_ == 0 || !quads_.Init(error)) return false;
   uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "uViewProjection");
@@ -271,7 +310,8 @@ class MaterialMerger {
  private:
   const MeshData& Shape(engine::Shape shape, int segments) {
     const int key =
-        static_cast<int>(shape) * 1000 + (shape == engine::Shape::Cylinder ? segments : 0);
+        static_cast<int>(shape) * 1000 +
+        (shape == engine::Shape::Cylinder || shape == engine::Shape::Cone ? segments : 0);
     auto it = shapes_.find(key);
     if (it == shapes_.end()) it = shapes_.emplace(key, UnitShape(shape, segments)).first;
     return it->second;
@@ -474,7 +514,10 @@ const SceneRenderer::MeshProgram& SceneRenderer::UseMaterial(const Material* mat
   }
   glUniform4fv(program.uColor, 1, glm::value_ptr(m.color));
   glUniform1f(program.uUnlit, m.unlit ? 1.0f : 0.0f);
-  if (!m.texture.empty()) glBindTexture(GL_TEXTURE_2D, pictures_->Get(m.texture).id);
+  if (!m.texture.empty()) {
+    glUniform1f(program.uTexScale, m.textureScale);
+    glBindTexture(GL_TEXTURE_2D, pictures_->Get(m.texture).id);
+  }
   return program;
 }
 
@@ -568,6 +611,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   // covers a good part of the road behind it.
   drawMoving(false);
   drawStatic(false);
+  drawCalls += DrawSky(env, viewProjection, cameraPosition);
   drawCalls += DrawShadows(shadows, env, viewProjection, cameraPosition);
   current_ = nullptr;  // the shadows' program is in use
   glEnable(GL_BLEND);
@@ -581,6 +625,25 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
   return drawCalls;
+}
+
+int SceneRenderer::DrawSky(const Environment& environment, const Mat4& viewProjection,
+                           Vec3 cameraPosition) {
+  if (environment.skyTopColor == environment.skyColor) return 0;  // the clear colour is the sky
+  glUseProgram(skyProgram_);
+  current_ = nullptr;
+  glUniformMatrix4fv(uSkyInverse_, 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProjection)));
+  glUniform3fv(uSkyCamera_, 1, glm::value_ptr(cameraPosition));
+  glUniform3fv(uSkyHorizon_, 1, glm::value_ptr(environment.skyColor));
+  glUniform3fv(uSkyTop_, 1, glm::value_ptr(environment.skyTopColor));
+  glDepthMask(GL_FALSE);  // nothing drawn later lies behind the sky
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  vertices_ += 3;
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  return 1;
 }
 
 // One quad per shadow, all in one draw call.

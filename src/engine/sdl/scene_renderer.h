@@ -1,4 +1,5 @@
-// Draws a scene's meshes: lit materials, fog, sky, blob shadows; meshes merged per material.
+// Draws a scene's meshes: lit materials, fog, a sky gradient, blob shadows; meshes merged per
+// material.
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -39,7 +40,7 @@ class SceneRenderer {
   void SceneLoaded(const Scene& scene);
   void SceneUnloading();
 
-  // Clears to the sky colour and draws every shown mesh, and the shadows found for this frame,
+  // Draws every shown mesh over the sky's gradient, and the shadows found for this frame,
   // from the first shown camera. Returns the number of draw calls made.
   int Draw(const Scene& scene, const std::vector<BlobShadow>& shadows, Vec2 viewportSize);
 
@@ -95,6 +96,9 @@ class SceneRenderer {
   void MergeGroup(MovingGroup& group);
   void RegroupMoving();
   bool GroupStale(const MovingGroup& group) const;
+  // The sky's gradient behind everything opaque drawn so far: one draw call, none for a sky of
+  // one colour (the clear colour).
+  int DrawSky(const Environment& environment, const Mat4& viewProjection, Vec3 cameraPosition);
   int DrawShadows(const std::vector<BlobShadow>& shadows, const Environment& environment,
                   const Mat4& viewProjection, Vec3 cameraPosition);
 
@@ -104,7 +108,8 @@ class SceneRenderer {
   struct MeshProgram {
     GLuint id = 0;
     GLint uModel = -1, uNormal = -1, uViewProj = -1, uCamera = -1, uColor = -1, uUnlit = -1,
-          uSunDir = -1, uSunColor = -1, uAmbient = -1, uFogColor = -1, uFog = -1, uTex = -1;
+          uSunDir = -1, uSunColor = -1, uAmbient = -1, uFogColor = -1, uFog = -1, uTex = -1,
+          uTexScale = -1;
   };
   static bool BuildMeshProgram(bool textured, MeshProgram& program, std::string& error);
   const MeshProgram& UseMaterial(const Material* material);
@@ -113,6 +118,8 @@ class SceneRenderer {
 
   MeshProgram plain_, textured_;
   const MeshProgram* current_ = nullptr;  // in use since the last UseMaterial
+  GLuint skyProgram_ = 0, skyVao_ = 0;
+  GLint uSkyInverse_ = -1, uSkyCamera_ = -1, uSkyHorizon_ = -1, uSkyTop_ = -1;
   GLuint shadowProgram_ = 0;
   GLint uShadowViewProj_ = -1, uShadowCamera_ = -1, uShadowFog_ = -1, uShadowTex_ = -1;
   GLuint blobTexture_ = 0;

@@ -1,5 +1,5 @@
-// Indexed triangle meshes of the primitive shapes, with flat faces and per-face texture
-// coordinates.
+// Indexed triangle meshes of the primitive shapes (box, cylinder, plane, wedge, cone), with flat
+// faces and per-face texture coordinates.
 #include "engine/sdl/shape_meshes.h"
 
 #include <cmath>
@@ -63,43 +63,73 @@ MeshData Wedge() {
   return m;
 }
 
+// A point of the unit rim (radius 0.5 round the y axis) at `step` of `segments` steps round.
+Vec3 Rim(float step, int segments) {
+  const float a = 2.0f * std::numbers::pi_v<float> * step / static_cast<float>(segments);
+  return Vec3{0.5f * std::sin(a), 0, 0.5f * std::cos(a)};
+}
+
+// A flat disc closing a round shape at height y, facing up or down: a fan round its centre.
+void AddCap(MeshData& m, int segments, float y, bool up) {
+  const Vec3 normal{0, up ? 1.0f : -1.0f, 0};
+  const std::uint32_t centre = AddVertex(m, {0, y, 0}, normal, {0.5f, 0.5f});
+  for (int i = 0; i < segments; ++i) {
+    const Vec3 p = Rim(static_cast<float>(i), segments);
+    AddVertex(m, p + Vec3(0, y, 0), normal, Vec2(0.5f) + Vec2(p.x, p.z));
+  }
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
+    const std::uint32_t a = centre + 1 + i;
+    const std::uint32_t b = centre + 1 + (i + 1) % static_cast<std::uint32_t>(segments);
+    if (up)
+      m.indices.insert(m.indices.end(), {centre, a, b});
+    else
+      m.indices.insert(m.indices.end(), {centre, b, a});
+  }
+}
+
 MeshData Cylinder(int segments) {
   MeshData m;
-  const float r = 0.5f, h = 0.5f;
-  auto rim = [&](int i) {
-    const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / segments;
-    return Vec3{r * std::sin(a), 0, r * std::cos(a)};
-  };
+  const float h = 0.5f;
   // Side: smooth normals, so the cylinder shades round; the seam repeats its first column for
   // the texture's u to run 0..1.
   const std::uint32_t side = static_cast<std::uint32_t>(m.vertices.size());
   for (int i = 0; i <= segments; ++i) {
-    const Vec3 p = rim(i);
+    const Vec3 p = Rim(static_cast<float>(i), segments);
     const float u = static_cast<float>(i) / segments;
-    AddVertex(m, p + Vec3(0, -h, 0), p / r, {u, 1});
-    AddVertex(m, p + Vec3(0, h, 0), p / r, {u, 0});
+    AddVertex(m, p + Vec3(0, -h, 0), p * 2.0f, {u, 1});
+    AddVertex(m, p + Vec3(0, h, 0), p * 2.0f, {u, 0});
   }
   for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
     const std::uint32_t b0 = side + 2 * i, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
     m.indices.insert(m.indices.end(), {b0, b1, t1, b0, t1, t0});
   }
-  // Caps: a fan around each centre.
-  for (const float y : {h, -h}) {
-    const Vec3 normal{0, y > 0 ? 1.0f : -1.0f, 0};
-    const std::uint32_t centre = AddVertex(m, {0, y, 0}, normal, {0.5f, 0.5f});
-    for (int i = 0; i < segments; ++i) {
-      const Vec3 p = rim(i);
-      AddVertex(m, p + Vec3(0, y, 0), normal, Vec2(0.5f) + Vec2(p.x, p.z));
-    }
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
-      const std::uint32_t a = centre + 1 + i;
-      const std::uint32_t b = centre + 1 + (i + 1) % static_cast<std::uint32_t>(segments);
-      if (y > 0)
-        m.indices.insert(m.indices.end(), {centre, a, b});
-      else
-        m.indices.insert(m.indices.end(), {centre, b, a});
-    }
+  AddCap(m, segments, h, true);
+  AddCap(m, segments, -h, false);
+  return m;
+}
+
+// A cylinder's base narrowing to a point at the top: a tree's crown or tier. The apex has one
+// vertex per side so each side keeps its own smooth normal there.
+MeshData Cone(int segments) {
+  MeshData m;
+  const float h = 0.5f;
+  // The side's normal leans up by the slope: a rise of 1 over a radius of 0.5.
+  auto slopeNormal = [](Vec3 rimPoint) {
+    return glm::normalize(Vec3(rimPoint * 2.0f) + Vec3(0, 0.5f, 0));
+  };
+  for (int i = 0; i <= segments; ++i) {
+    const Vec3 p = Rim(static_cast<float>(i), segments);
+    AddVertex(m, p + Vec3(0, -h, 0), slopeNormal(p), {static_cast<float>(i) / segments, 1});
   }
+  const auto apex = static_cast<std::uint32_t>(m.vertices.size());
+  for (int i = 0; i < segments; ++i) {
+    const Vec3 mid = Rim(static_cast<float>(i) + 0.5f, segments);
+    AddVertex(m, {0, h, 0}, slopeNormal(mid), {(i + 0.5f) / segments, 0});
+  }
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
+    m.indices.insert(m.indices.end(), {i, i + 1, apex + i});
+  }
+  AddCap(m, segments, -h, false);
   return m;
 }
 
@@ -115,6 +145,8 @@ MeshData UnitShape(Shape shape, int cylinderSegments) {
       return Plane();
     case Shape::Wedge:
       return Wedge();
+    case Shape::Cone:
+      return Cone(cylinderSegments < 3 ? 3 : cylinderSegments);
   }
   return Box();
 }

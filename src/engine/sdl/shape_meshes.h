@@ -1,4 +1,4 @@
-// Vertex data of the primitive shapes (box, cylinder, plane, wedge), built in code.
+// Vertex data of the primitive shapes (box, cylinder, plane, wedge, cone), built in code.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,7 @@ constexpr int kRoundCylinderSegments = 24;
 
 // A shape of unit size centred on the origin: the renderer scales it by MeshRenderer::size and
 // moves it by center. A plane lies at y = 0 facing +y; every other shape spans -0.5..0.5 on each
-// axis. `cylinderSegments` (3 or more) is how many flat sides a cylinder has around.
+// axis. `cylinderSegments` (3 or more) is how many flat sides a cylinder or cone has around.
 MeshData UnitShape(Shape shape, int cylinderSegments = kRoundCylinderSegments);
 
 // Segments enough for a cylinder of this diameter (world units) to look round from a chase
