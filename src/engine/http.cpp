@@ -276,21 +276,4 @@ std::size_t HttpClient::InFlight() const {
   return impl_->transfers.size();
 }
 
-HttpClient::GetAwaiter HttpClient::Get(std::string url) {
-  return GetAwaiter(*this, std::move(url));
-}
-
-HttpClient::GetAwaiter::~GetAwaiter() {
-  if (inFlight_) client_->Cancel(id_);
-}
-
-void HttpClient::GetAwaiter::await_suspend(std::coroutine_handle<> waiting) {
-  inFlight_ = true;
-  id_ = client_->Start(url_, [this, waiting](HttpResult result) {
-    inFlight_ = false;
-    result_ = std::move(result);
-    waiting.resume();
-  });
-}
-
 }  // namespace engine

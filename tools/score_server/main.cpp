@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "score_requests.h"
 #include "score_store.h"
 #include "track_floors.h"
+#include "web_files.h"
 
 namespace {
 
@@ -30,9 +33,10 @@ struct Options {
   std::string tracks = TILTRACE_TRACK_DESCRIPTIONS;  // lap estimates give the default floors
   std::vector<std::pair<std::string, std::int64_t>> floors;  // --floor TRACK=TICKS
   long writeIntervalSeconds = 10;
-  std::string record;  // every request target is appended here, one a line
-  int threads = 16;    // requests served at once, and the most database connections kept
-  bool check = false;  // open the store (creating or migrating it) and exit
+  std::string record;   // every request target is appended here, one a line
+  std::string webRoot;  // the web build's files, served under /play/
+  int threads = 16;     // requests served at once, and the most database connections kept
+  bool check = false;   // open the store (creating or migrating it) and exit
 };
 
 void PrintUsage(std::FILE* to) {
@@ -60,6 +64,7 @@ void PrintUsage(std::FILE* to) {
       "  --threads N           requests served at once (and the most database connections\n"
       "                        kept); default 16\n"
       "  --record FILE         appends every request target to FILE, one a line\n"
+      "  --web-root DIR        also serves the files of DIR (the web build) under /play/\n"
       "  --check               opens the store (creating or migrating its schema) and exits:\n"
       "                        0 when it is usable, 1 when not\n"
       "  --help                shows this text\n"
@@ -131,6 +136,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.tracks = value;
     } else if (flag == "--record") {
       options.record = value;
+    } else if (flag == "--web-root") {
+      options.webRoot = value;
     } else if (flag == "--floor") {
       if (!ParseFloor(value, options)) {
         std::fprintf(stderr, "--floor takes TRACK=TICKS: %s\n", value.c_str());
@@ -283,6 +290,26 @@ int main(int argc, char** argv) {
     requestStoreError = std::move(answered.storeError);
     response.set_content(answered.body, "text/html; charset=utf-8");
   });
+  if (!options.webRoot.empty()) {
+    const std::filesystem::path webRoot = options.webRoot;
+    server.Get("/play", [](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect(std::string(scoreserver::kWebPrefix));
+    });
+    server.Get(std::string(scoreserver::kWebPrefix) + ".*",
+               [webRoot](const httplib::Request& request, httplib::Response& response) {
+                 const std::optional<std::filesystem::path> file =
+                     scoreserver::WebFile(webRoot, request.path);
+                 std::ifstream in;
+                 if (file) in.open(*file, std::ios::binary);
+                 if (!in) {
+                   response.status = 404;
+                   response.set_content("not found", "text/plain; charset=utf-8");
+                   return;
+                 }
+                 std::string body((std::istreambuf_iterator<char>(in)), {});
+                 response.set_content(std::move(body), scoreserver::WebContentType(*file));
+               });
+  }
 
   const int port = options.port == 0
                        ? server.bind_to_any_port(options.host)

@@ -1,0 +1,55 @@
+// The browser's animation frames drive the same frame step as the desktop loop.
+#include "app/browser_run.h"
+
+#include <emscripten.h>
+
+#include "engine/dump.h"
+#include "engine/web/device_motion.h"
+#include "engine/web/page_signals.h"
+
+namespace app {
+
+namespace {
+
+// Everything a browser run holds; it lives as long as the page.
+struct BrowserRun {
+  std::unique_ptr<engine::Platform> platform;
+  engine::sdl::WindowFrames frames;
+  engine::sdl::SteadyFrameTimer timer;
+  engine::web::DeviceMotion motion;
+  bool dump = false;
+  bool firstFrameShown = false;
+};
+
+void StepOnAnimationFrame(void* arg) {
+  auto& run = *static_cast<BrowserRun*>(arg);
+  run.motion.Apply(run.platform->GetInput());
+  // The browser must never be kept waiting: a paused game only looks at its events.
+  const engine::sdl::FrameStep step = run.frames.Step(run.timer, 0);
+  if (step == engine::sdl::FrameStep::Ran && !run.firstFrameShown) {
+    run.firstFrameShown = true;
+    engine::web::SignalFirstFrame();
+  }
+  if (step != engine::sdl::FrameStep::Over) return;
+  emscripten_cancel_main_loop();
+  int code = run.frames.Finish();
+  if (run.platform->Failed()) code = 2;  // a scene that failed to load: as in a native run
+  engine::web::SignalRunOver(code, run.dump ? engine::DumpState(*run.platform) : std::string());
+}
+
+}  // namespace
+
+void RunInBrowser(std::unique_ptr<engine::Platform> platform, engine::sdl::SdlBackend& backend,
+                  const engine::sdl::WindowRunOptions& options, bool dump) {
+  engine::Platform& booted = *platform;
+  auto* run = new BrowserRun{std::move(platform),
+                             engine::sdl::WindowFrames(booted, backend, options),
+                             {},
+                             {},
+                             dump,
+                             false};
+  // 0: at the browser's animation frames; no simulated endless loop, so this returns.
+  emscripten_set_main_loop_arg(&StepOnAnimationFrame, run, 0, 0);
+}
+
+}  // namespace app
