@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
                      scoreserver::WebFile(webRoot, request.path);
                  std::ifstream in;
                  if (file) in.open(*file, std::ios::binary);
-                 if (!in) {
+                 if (!file || !in.is_open()) {
                    response.status = 404;
                    response.set_content("not found", "text/plain; charset=utf-8");
                    return;
