@@ -60,7 +60,7 @@ set_target_properties(tiltrace PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TILTRACE_S
 target_link_options(tiltrace PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864 -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
-  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','addRunDependency','removeRunDependency']" -lidbfs.js -lopenal
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','ccall','FS','addRunDependency','removeRunDependency']" -lidbfs.js -lopenal
   # SHELL: each flag with its value, so CMake does not fold the repeated flag into one.
   "SHELL:--preload-file ${TILTRACE_CONTENT_DIR}@/content"
   "SHELL:--preload-file ${TILTRACE_GENERATED_CONTENT_DIR}@/generated"

@@ -6,7 +6,7 @@
 // phase: loading -> ready -> running -> over (or failed).
 window.tiltraceState = {
   phase: 'loading', loadStartedMs: performance.now(), firstFrameMs: null, exitCode: null,
-  dump: null, storeSaves: 0, log: [],
+  dump: null, storeSaves: 0, storeSaving: false, log: [],
 };
 
 (function () {
@@ -48,11 +48,14 @@ window.tiltraceState = {
   let saving = false, saveAgain = false;
   function persist() {
     if (saving) { saveAgain = true; return; }
-    saving = true;
+    saving = state.storeSaving = true;
     Module.FS.syncfs(false, (error) => {
-      saving = false;
+      saving = state.storeSaving = false;
       if (error) state.log.push(`store: cannot save (${error})`); else state.storeSaves += 1;
-      if (saveAgain) { saveAgain = false; persist(); }
+      if (saveAgain) {
+        saveAgain = false;
+        persist();
+      }
     });
   }
 

@@ -3,6 +3,9 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
+#include <string>
+
 #include "engine/dump.h"
 #include "engine/web/device_motion.h"
 #include "engine/web/page_signals.h"
@@ -20,6 +23,8 @@ struct BrowserRun {
   bool dump = false;
   bool firstFrameShown = false;
 };
+
+BrowserRun* theRun = nullptr;  // the page's one run, for the page's questions below
 
 void StepOnAnimationFrame(void* arg) {
   auto& run = *static_cast<BrowserRun*>(arg);
@@ -49,7 +54,36 @@ void RunInBrowser(std::unique_ptr<engine::Platform> platform, engine::sdl::SdlBa
                              dump,
                              false};
   // 0: at the browser's animation frames; no simulated endless loop, so this returns.
+  theRun = run;
   emscripten_set_main_loop_arg(&StepOnAnimationFrame, run, 0, 0);
 }
 
 }  // namespace app
+
+// What the page (and the browser test) may ask the running game, in text: the frame number and
+// the tilt the input holds, and where a scene object is: "x y z qx qy qz qw", empty when missing.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* tiltrace_probe(const char* objectName) {
+  static std::string answer;
+  answer.clear();
+  if (app::theRun == nullptr || !app::theRun->platform->HasScene()) return answer.c_str();
+  engine::Platform& platform = *app::theRun->platform;
+  char text[256];
+  const engine::Vec3 tilt = platform.GetInput().Acceleration();
+  std::snprintf(text, sizeof text, "frame %lld tilt %.6g %.6g %.6g",
+                static_cast<long long>(platform.FrameNumber()), tilt.x, tilt.y, tilt.z);
+  answer = text;
+  if (objectName != nullptr && *objectName != '\0') {
+    if (const engine::Object* object = platform.CurrentScene().Find(objectName)) {
+      const engine::Vec3 at = object->WorldPosition();
+      const engine::Quat turn = object->WorldRotation();
+      std::snprintf(text, sizeof text, " object %.6g %.6g %.6g %.6g %.6g %.6g %.6g", at.x, at.y,
+                    at.z, turn.x, turn.y, turn.z, turn.w);
+      answer += text;
+    }
+  }
+  return answer.c_str();
+}
+
+}  // extern "C"

@@ -2,7 +2,6 @@
 #include "engine/web/device_motion.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include "engine/input.h"
 #include "engine/sdl/tilt_axes.h"
@@ -11,16 +10,41 @@ namespace engine::web {
 
 namespace {
 
+// The page keeps the newest reading that has values: a browser without the sensor still sends
+// one event, with every value null, which must not read as a phone lying flat.
 // clang-format off
+EM_JS(void, ListenToDeviceMotion, (), {
+  Module.tiltraceMotion = { x: 0, y: 0, z: 0, fresh: false };
+  Module.tiltraceMotionListener = (event) => {
+    const g = event.accelerationIncludingGravity;
+    if (!g || typeof g.x !== 'number' || typeof g.y !== 'number' || typeof g.z !== 'number') return;
+    Module.tiltraceMotion = { x: g.x, y: g.y, z: g.z, fresh: true };
+  };
+  window.addEventListener('devicemotion', Module.tiltraceMotionListener);
+});
+EM_JS(void, StopListeningToDeviceMotion, (), {
+  if (Module.tiltraceMotionListener) window.removeEventListener('devicemotion', Module.tiltraceMotionListener);
+  Module.tiltraceMotionListener = null;
+});
+// Writes the reading into `out` (x, y, z) and returns 1 when one came since the last call.
+EM_JS(int, TakeDeviceMotion, (float* out), {
+  const motion = Module.tiltraceMotion;
+  if (!motion || !motion.fresh) return 0;
+  motion.fresh = false;
+  HEAPF32[out >> 2] = motion.x;
+  HEAPF32[(out >> 2) + 1] = motion.y;
+  HEAPF32[(out >> 2) + 2] = motion.z;
+  return 1;
+});
 EM_JS(int, ScreenOrientationAngle, (), {
   if (screen.orientation && typeof screen.orientation.angle === 'number') return screen.orientation.angle;
   return typeof window.orientation === 'number' ? window.orientation : 0;
 });
 // clang-format on
 
-// The browser's angle is how far the screen's content is turned anticlockwise from the device's
-// natural portrait, as Android's display rotation that SDL reads.
-SDL_DisplayOrientation OrientationOf(int angle) {
+}  // namespace
+
+SDL_DisplayOrientation OrientationOfScreenAngle(int angle) {
   switch (((angle % 360) + 360) % 360) {
     case 90:
       return SDL_ORIENTATION_LANDSCAPE;
@@ -33,37 +57,19 @@ SDL_DisplayOrientation OrientationOf(int angle) {
   }
 }
 
-EM_BOOL OnDeviceMotion(int, const EmscriptenDeviceMotionEvent* event, void* userData) {
-  if ((event->supportedFields &
-       EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY) == 0) {
-    return EM_FALSE;
-  }
-  static_cast<DeviceMotion*>(userData)->Receive(
-      Vec3(static_cast<float>(event->accelerationIncludingGravityX),
-           static_cast<float>(event->accelerationIncludingGravityY),
-           static_cast<float>(event->accelerationIncludingGravityZ)));
-  return EM_FALSE;
-}
-
-}  // namespace
-
 DeviceMotion::DeviceMotion() {
-  emscripten_set_devicemotion_callback(this, EM_FALSE, &OnDeviceMotion);
+  ListenToDeviceMotion();
 }
 
 DeviceMotion::~DeviceMotion() {
-  emscripten_set_devicemotion_callback(nullptr, EM_FALSE, nullptr);
-}
-
-void DeviceMotion::Receive(Vec3 deviceMetresPerSecondSquared) {
-  latest_ = deviceMetresPerSecondSquared;
-  fresh_ = true;
+  StopListeningToDeviceMotion();
 }
 
 void DeviceMotion::Apply(Input& input) {
-  if (!fresh_) return;
-  fresh_ = false;
-  input.SetAcceleration(sdl::TiltInScreenAxes(latest_, OrientationOf(ScreenOrientationAngle())));
+  float reading[3];
+  if (!TakeDeviceMotion(reading)) return;
+  input.SetAcceleration(sdl::TiltInScreenAxes(Vec3(reading[0], reading[1], reading[2]),
+                                              OrientationOfScreenAngle(ScreenOrientationAngle())));
 }
 
 }  // namespace engine::web

@@ -1,7 +1,7 @@
 // The phone's motion sensor in the browser (`devicemotion`) as the game's tilt.
 #pragma once
 
-#include "engine/math.h"
+#include <SDL.h>
 
 namespace engine {
 class Input;
@@ -9,9 +9,13 @@ class Input;
 
 namespace engine::web {
 
+// The browser's screen.orientation.angle is how far the screen's content is turned
+// anticlockwise from the device's natural portrait, as the display rotation SDL reads on a phone.
+SDL_DisplayOrientation OrientationOfScreenAngle(int angle);
+
 // Listens to the window's devicemotion events for as long as it lives. The newest reading,
-// gravity included, is turned into the screen's axes by the screen's orientation, as the
-// native accelerometer is.
+// gravity included, is turned into the screen's axes by the screen's orientation, as the native
+// accelerometer is.
 class DeviceMotion {
  public:
   DeviceMotion();
@@ -22,12 +26,6 @@ class DeviceMotion {
   // Hands a reading that came since the last call to the input; without one the input keeps
   // what it had (a desktop browser never sends any).
   void Apply(Input& input);
-
-  void Receive(Vec3 deviceMetresPerSecondSquared);
-
- private:
-  Vec3 latest_{0.0f, 0.0f, 0.0f};
-  bool fresh_ = false;
 };
 
 }  // namespace engine::web
