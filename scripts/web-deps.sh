@@ -2,9 +2,10 @@
 # Builds SDL2, Bullet and SQLite for WebAssembly from Debian's own source packages, of the same
 # versions as the desktop build's -dev packages, into build/web-deps/prefix. Nothing comes from
 # anywhere but the Debian archive the machine already uses; emscripten's port downloads stay off.
+# TILTRACE_WEB_DEPS_ROOT puts the sources and builds elsewhere; TILTRACE_JOBS sets the build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root="$PWD/build/web-deps"
+root="${TILTRACE_WEB_DEPS_ROOT:-$PWD/build/web-deps}"
 prefix="$root/prefix"
 jobs="${TILTRACE_JOBS:-5}"
 export NODE_PATH=/usr/share/nodejs

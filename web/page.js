@@ -31,6 +31,7 @@ window.tiltraceState = {
     if (params.has('input')) args.push('--input', '/run/input');
     if (params.get('dump') === '1') args.push('--dump');
     if (params.get('stats') === '1') args.push('--stats');
+    if (params.get('uncapped') === '1') args.push('--uncapped');
     for (const value of params.getAll('set-int')) args.push('--set-int', value);
     for (const value of params.getAll('set-text')) args.push('--set-text', value);
     return args;

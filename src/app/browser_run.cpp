@@ -56,6 +56,8 @@ void RunInBrowser(std::unique_ptr<engine::Platform> platform, engine::sdl::SdlBa
   // 0: at the browser's animation frames; no simulated endless loop, so this returns.
   theRun = run;
   emscripten_set_main_loop_arg(&StepOnAnimationFrame, run, 0, 0);
+  // Measuring: frames as fast as they draw, not held to the display's refresh.
+  if (options.uncapped) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
 }
 
 }  // namespace app
