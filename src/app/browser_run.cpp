@@ -24,7 +24,8 @@ struct BrowserRun {
   bool firstFrameShown = false;
 };
 
-BrowserRun* theRun = nullptr;  // the page's one run, for the page's questions below
+BrowserRun* theRun = nullptr;        // the page's one run, for the page's questions below
+std::string* httpOutcome = nullptr;  // the last tiltrace_http_check's outcome
 
 void StepOnAnimationFrame(void* arg) {
   auto& run = *static_cast<BrowserRun*>(arg);
@@ -86,6 +87,33 @@ EMSCRIPTEN_KEEPALIVE const char* tiltrace_probe(const char* objectName) {
     }
   }
   return answer.c_str();
+}
+
+// Starts a GET of `url` on the game's own HTTP client; its outcome, once a frame's Poll has handed
+// it out, is what tiltrace_http_outcome answers: "Body STATUS BODY", "HttpStatus STATUS" or
+// "TransportFailure ERROR" (empty while in flight).
+EMSCRIPTEN_KEEPALIVE void tiltrace_http_check(const char* url) {
+  if (app::httpOutcome == nullptr) app::httpOutcome = new std::string();
+  std::string* outcome = app::httpOutcome;
+  outcome->clear();
+  if (app::theRun == nullptr) return;
+  app::theRun->platform->Http().Start(url, [outcome](engine::HttpResult result) {
+    switch (result.outcome) {
+      case engine::HttpResult::Outcome::Body:
+        *outcome = "Body " + std::to_string(result.status) + " " + result.body;
+        break;
+      case engine::HttpResult::Outcome::HttpStatus:
+        *outcome = "HttpStatus " + std::to_string(result.status);
+        break;
+      case engine::HttpResult::Outcome::TransportFailure:
+        *outcome = "TransportFailure " + result.error;
+        break;
+    }
+  });
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tiltrace_http_outcome() {
+  return app::httpOutcome != nullptr ? app::httpOutcome->c_str() : "";
 }
 
 }  // extern "C"

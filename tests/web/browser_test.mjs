@@ -226,6 +226,29 @@ for (const [side, deviceY, sign] of [['right', -6, 1], ['left', 6, -1]]) {
   }]);
 }
 
+cases.push(['HTTP through fetch ends in a body, an HTTP status or a transport failure, as through curl', async (ctx) => {
+  const page = await startGame(ctx.context, ctx.base, 'scene=Demo&prefs=http');
+  const outcome = async (url) => {
+    await page.evaluate((u) => Module.ccall('tiltrace_http_check', null, ['string'], [u]), url);
+    await page.waitForFunction(() => Module.ccall('tiltrace_http_outcome', 'string', [], []) !== '', null,
+      { timeout: WAIT_MS, polling: 20 });
+    return page.evaluate(() => Module.ccall('tiltrace_http_outcome', 'string', [], []));
+  };
+  const table = [
+    ['the version query', `${ctx.base}/?Stato=Versione`, /^Body 200 .*VersioneAttuale=1\.0/s],
+    ['a missing file', `${ctx.base}/play/missing.txt`, /^HttpStatus 404$/],
+    ['a port nobody listens on', 'http://127.0.0.1:9/', /^TransportFailure /],
+    ['not a web address', 'ftp://127.0.0.1/', /^TransportFailure /],
+  ];
+  const wrong = [];
+  for (const [what, url, expected] of table) {
+    const got = await outcome(url);
+    if (!expected.test(got)) wrong.push(`${what}: ${got}`);
+  }
+  expect(wrong.length === 0, wrong.join('; '));
+  await page.close();
+}]);
+
 cases.push(['the online screen lists the leaderboard of the same server', async (ctx) => {
   const write = await fetch(`${ctx.base}/?Stato=Scrivi&OnTrack=TrackITA&Time=250000000` +
     '&User=Web%20Racer&DeviceId=browser-test');
