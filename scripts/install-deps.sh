@@ -16,11 +16,17 @@ packages=(
 # The web build compiles SDL2, Bullet and SQLite from Debian's source packages: a source entry
 # for the same archive and suites as the machine's own binary entries.
 add_source_entry() {
-  local binary=/etc/apt/sources.list.d/debian.sources entry=/etc/apt/sources.list.d/tiltrace-deb-src.sources
-  [ -f "$binary" ] && [ ! -f "$entry" ] || return 0
+  local binary=/etc/apt/sources.list.d/debian.sources entry=/etc/apt/sources.list.d/tiltrace-deb-src
+  [ ! -f "$entry.sources" ] && [ ! -f "$entry.list" ] || return 0
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  sed -n '/^Types:/,/^$/p' "$binary" | sed 's/^Types:.*/Types: deb-src/' | $sudo tee "$entry" >/dev/null
+  if [ -f "$binary" ]; then
+    sed -n '/^Types:/,/^$/p' "$binary" | sed 's/^Types:.*/Types: deb-src/' | $sudo tee "$entry.sources" >/dev/null
+  elif grep -qs '^deb ' /etc/apt/sources.list; then  # the one-line format of older machines
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $sudo tee "$entry.list" >/dev/null
+  else
+    return 0
+  fi
   $sudo apt-get update -q
 }
 add_source_entry

@@ -46,7 +46,7 @@ window.tiltraceState = {
 
   // The store's files are copied to IndexedDB after every flush; a flush asked for while one
   // copy runs is done after it, so the last one always lands.
-  let saving = false, saveAgain = false;
+  let saving = false, saveAgain = false, reloadWhenSaved = false;
   function persist() {
     if (saving) { saveAgain = true; return; }
     saving = state.storeSaving = true;
@@ -56,6 +56,8 @@ window.tiltraceState = {
       if (saveAgain) {
         saveAgain = false;
         persist();
+      } else if (reloadWhenSaved) {
+        location.reload();
       }
     });
   }
@@ -142,6 +144,12 @@ window.tiltraceState = {
       state.exitCode = exitCode;
       state.dump = dump;
       state.phase = 'over';
+      // The player quit: once the store is kept, the page starts again at "tap to start".
+      // A run of a given number of frames stays on its last frame for whoever reads it.
+      if (!params.has('frames') && exitCode === 0) {
+        reloadWhenSaved = true;
+        if (!saving) location.reload();
+      }
     },
     tiltracePersist: persist,
   };

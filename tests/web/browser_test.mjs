@@ -226,6 +226,17 @@ for (const [side, deviceY, sign] of [['right', -6, 1], ['left', 6, -1]]) {
   }]);
 }
 
+cases.push(['a tap on a button presses it once (no second press from the mouse the browser makes of it)', async (ctx) => {
+  const page = await startGame(ctx.context, ctx.base, 'scene=Demo&frames=200&dump=1&prefs=tap');
+  await waitForFrame(page, 30);
+  // The demo's "Spin faster" button, in the lower right corner.
+  await page.touchscreen.tap(VIEWPORT.width - 84, VIEWPORT.height - 35);
+  const state = await runOver(page);
+  const presses = line(state.dump, 'pref DemoPresses');
+  expect(presses === 'pref DemoPresses = 1', `after one tap: ${presses}`);
+  await page.close();
+}]);
+
 cases.push(['HTTP through fetch ends in a body, an HTTP status or a transport failure, as through curl', async (ctx) => {
   const page = await startGame(ctx.context, ctx.base, 'scene=Demo&prefs=http');
   const outcome = async (url) => {
