@@ -66,6 +66,11 @@ target_link_options(tiltrace PRIVATE
   "SHELL:--preload-file ${TILTRACE_GENERATED_CONTENT_DIR}@/generated"
   "SHELL:--preload-file ${TILTRACE_FONT_FILE}@${TILTRACE_FONT_FILE}")
 
+# The packed content is made at link time: a changed scene, picture or font links again.
+file(GLOB_RECURSE TILTRACE_PACKED_FILES CONFIGURE_DEPENDS "${TILTRACE_CONTENT_DIR}/*"
+  "${TILTRACE_GENERATED_CONTENT_DIR}/*")
+set_property(TARGET tiltrace APPEND PROPERTY LINK_DEPENDS ${TILTRACE_PACKED_FILES} "${TILTRACE_FONT_FILE}")
+
 # The page and its files beside the program.
 file(GLOB TILTRACE_PAGE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/*")
 add_custom_target(tiltrace_page ALL

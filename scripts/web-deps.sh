@@ -33,13 +33,15 @@ fetch_source() {
 stamp_ok() { [ -f "$prefix/.$1-$2" ]; }
 stamp() { touch "$prefix/.$1-$2"; }
 
-# SDL2: video (WebGL through its emscripten driver), events, touch, sensors; no threads.
+# SDL2: video (WebGL through its emscripten driver), events, touch, sensors; no threads. Its
+# configure checks only compile (each link would be a second of emcc): with emscripten's headers
+# this finds the same configuration as linking every check, in less time.
 sdl_src="$(fetch_source libsdl2 libsdl2-dev)"
 sdl_version="$(installed_version libsdl2-dev)"
 if ! stamp_ok sdl2 "$sdl_version"; then
   emcmake cmake -S "$sdl_src" -B "$root/build-sdl2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL_THREADS=OFF >/dev/null
+    -DSDL_THREADS=OFF -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY >/dev/null
   cmake --build "$root/build-sdl2" -j "$jobs"
   cmake --install "$root/build-sdl2" >/dev/null
   stamp sdl2 "$sdl_version"
