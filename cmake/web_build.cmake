@@ -66,6 +66,14 @@ target_link_options(tiltrace PRIVATE
   "SHELL:--preload-file ${TILTRACE_GENERATED_CONTENT_DIR}@/generated"
   "SHELL:--preload-file ${TILTRACE_FONT_FILE}@${TILTRACE_FONT_FILE}")
 
+# gzip'd copies of the two large files, which the score server sends to browsers that take gzip.
+add_custom_command(OUTPUT "${TILTRACE_SITE_DIR}/tiltrace.wasm.gz" "${TILTRACE_SITE_DIR}/tiltrace.data.gz"
+  COMMAND gzip -9 -k -f -n "${TILTRACE_SITE_DIR}/tiltrace.wasm" "${TILTRACE_SITE_DIR}/tiltrace.data"
+  DEPENDS tiltrace
+  VERBATIM)
+add_custom_target(tiltrace_gzip ALL
+  DEPENDS "${TILTRACE_SITE_DIR}/tiltrace.wasm.gz" "${TILTRACE_SITE_DIR}/tiltrace.data.gz")
+
 # The packed content is made at link time: a changed scene, picture or font links again.
 file(GLOB_RECURSE TILTRACE_PACKED_FILES CONFIGURE_DEPENDS "${TILTRACE_CONTENT_DIR}/*"
   "${TILTRACE_GENERATED_CONTENT_DIR}/*")

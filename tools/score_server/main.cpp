@@ -297,17 +297,14 @@ int main(int argc, char** argv) {
     });
     server.Get(std::string(scoreserver::kWebPrefix) + ".*",
                [webRoot](const httplib::Request& request, httplib::Response& response) {
-                 const std::optional<std::filesystem::path> file =
-                     scoreserver::WebFile(webRoot, request.path);
-                 std::ifstream in;
-                 if (file) in.open(*file, std::ios::binary);
-                 if (!file || !in.is_open()) {
-                   response.status = 404;
-                   response.set_content("not found", "text/plain; charset=utf-8");
-                   return;
+                 scoreserver::WebReply reply = scoreserver::ServeWebFile(
+                     webRoot, request.path, request.get_header_value("Accept-Encoding"));
+                 response.status = reply.status;
+                 if (!reply.contentEncoding.empty()) {
+                   response.set_header("Content-Encoding", reply.contentEncoding);
+                   response.set_header("Vary", "Accept-Encoding");
                  }
-                 std::string body((std::istreambuf_iterator<char>(in)), {});
-                 response.set_content(std::move(body), scoreserver::WebContentType(*file));
+                 response.set_content(std::move(reply.body), reply.contentType);
                });
   }
 

@@ -21,4 +21,17 @@ std::optional<std::filesystem::path> WebFile(const std::filesystem::path& root,
 // The Content-Type of a served file, by its extension.
 std::string WebContentType(const std::filesystem::path& file);
 
+struct WebReply {
+  int status = 404;
+  std::string body;
+  std::string contentType;
+  std::string contentEncoding;  // "gzip" when the body is the file's NAME.gz beside it
+};
+
+// The reply to a GET of `requestPath`: the file, or for a .wasm or .data file its gzip'd copy
+// NAME.gz (made by the web build) when `acceptEncoding` allows gzip and the copy is there inside
+// the root; 404 for whatever WebFile refuses.
+WebReply ServeWebFile(const std::filesystem::path& root, std::string_view requestPath,
+                      std::string_view acceptEncoding);
+
 }  // namespace scoreserver
