@@ -16,6 +16,9 @@ import { decodePng } from './png.mjs';
 const WAIT_MS = 240000;  // generous: SwiftShader on a loaded two-core machine is slow
 const VIEWPORT = { width: 844, height: 390 };  // a phone held in landscape
 const RACE_PARAMS = 'set-int=SetupLevel=3&set-int=TotLap=1&set-text=TimeLimit=220000000';
+// Races driven by events take fixed 1/60 s frames: a slow machine then only makes the frames
+// come later, never longer, so what the car does in N frames is the same on every machine.
+const FIXED_FRAMES = 'dt=0.0166667';
 const LAP_FRAMES = 1150;
 const LAP_DT = '0.0166667';
 
@@ -181,7 +184,7 @@ cases.push(['the best lap is still there after a reload', async () => {
 }]);
 
 cases.push(['a second finger on the pedals drives the car, and slides onto the brake', async (ctx) => {
-  const page = await startGame(ctx.context, ctx.base, `scene=Italy&prefs=touch&${RACE_PARAMS}`);
+  const page = await startGame(ctx.context, ctx.base, `scene=Italy&prefs=touch&${FIXED_FRAMES}&${RACE_PARAMS}`);
   await waitForFrame(page, RACING_FRAME);
   const cdp = await ctx.context.newCDPSession(page);
   const resting = { x: VIEWPORT.width / 2, y: VIEWPORT.height / 2 };  // on no control
@@ -200,11 +203,12 @@ cases.push(['a second finger on the pedals drives the car, and slides onto the b
   expect(driven > 0.2, `the car made only ${driven} m a frame with the accelerator held`);
   expect(braked < 0.8 * driven, `braking: ${braked} m a frame after ${driven}`);
   await page.close();
+  return `${driven.toFixed(3)} m a frame driven, ${braked.toFixed(3)} braking`;
 }]);
 
 for (const [side, deviceY, sign] of [['right', -6, 1], ['left', 6, -1]]) {
   cases.push([`a devicemotion tilt to the ${side} steers the car to the ${side}`, async (ctx) => {
-    const page = await startGame(ctx.context, ctx.base, `scene=Italy&prefs=tilt${side}&${RACE_PARAMS}`);
+    const page = await startGame(ctx.context, ctx.base, `scene=Italy&prefs=tilt${side}&${FIXED_FRAMES}&${RACE_PARAMS}`);
     await waitForFrame(page, RACING_FRAME);
     const cdp = await ctx.context.newCDPSession(page);
     await touch(cdp, 'touchStart', [{ x: VIEWPORT.width - 50, y: VIEWPORT.height - 50 }]);
@@ -214,7 +218,7 @@ for (const [side, deviceY, sign] of [['right', -6, 1], ['left', 6, -1]]) {
     // the screen's x: lowering the right edge of the phone is a negative device y.
     await page.evaluate((y) => window.dispatchEvent(new DeviceMotionEvent('devicemotion',
       { accelerationIncludingGravity: { x: 0, y, z: 7 }, interval: 16 })), deviceY);
-    await waitForFrame(page, before.frame + 40);
+    await waitForFrame(page, before.frame + 60);
     const after = await probe(page, 'supercar');
     await touch(cdp, 'touchEnd', []);
     const angle = await page.evaluate(() => (screen.orientation ? screen.orientation.angle : 0));
@@ -223,6 +227,7 @@ for (const [side, deviceY, sign] of [['right', -6, 1], ['left', 6, -1]]) {
     const sideways = sign * (after.position[0] - before.position[0]);
     expect(sideways > 2, `the car went ${sideways} m to the ${side}`);
     await page.close();
+    return `${sideways.toFixed(2)} m to the ${side} in 60 frames`;
   }]);
 }
 
@@ -287,9 +292,9 @@ async function main() {
   try {
     for (const [name, run] of cases) {
       try {
-        await run(ctx);
+        const detail = await run(ctx);
         passed += 1;
-        console.log(`ok - ${name}`);
+        console.log(`ok - ${name}${detail ? ` (${detail})` : ''}`);
       } catch (error) {
         failed += 1;
         console.log(`FAIL - ${name}: ${error.message}`);
