@@ -43,8 +43,9 @@ int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
   return 0;  // the browser's animation frames go on with the game
 #else
   const int result = engine::sdl::RunWindowed(*platform, window, run);
+  // A scene that failed to load: as in a headless run.
   return platform->Failed() ? 2 : result;
-#endif  // a scene that failed to load: as in a headless run
+#endif
 }
 
 }  // namespace app
