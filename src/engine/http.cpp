@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/http_shared.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -156,14 +157,7 @@ struct HttpClient::Impl {
       if (it == transfers.end()) continue;
       Completion done = std::move(it->second->done);
       transfers.erase(it);
-      if (!done) continue;
-      try {
-        done(std::move(result));
-      } catch (const std::exception& error) {
-        Log(std::string("http completion failed: ") + error.what());
-      } catch (...) {
-        Log("http completion failed: unknown error");
-      }
+      RunCompletion(done, std::move(result));
     }
   }
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <exception>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/http.h"
+#include "engine/http_shared.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -88,14 +88,7 @@ struct HttpClient::Impl {
       if (it == transfers.end()) continue;
       Completion done = std::move(it->second.done);
       transfers.erase(it);
-      if (!done) continue;
-      try {
-        done(std::move(result));
-      } catch (const std::exception& error) {
-        Log(std::string("http completion failed: ") + error.what());
-      } catch (...) {
-        Log("http completion failed: unknown error");
-      }
+      RunCompletion(done, std::move(result));
     }
   }
 };

@@ -1,7 +1,23 @@
-// `co_await http.Get(url)`: the same on every HTTP client (libcurl, the browser's fetch).
-#include "engine/http.h"
+// What every HTTP client shares: how a completion runs, and `co_await http.Get(url)`.
+#include "engine/http_shared.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/log.h"
 
 namespace engine {
+
+void RunCompletion(const HttpClient::Completion& done, HttpResult result) {
+  if (!done) return;
+  try {
+    done(std::move(result));
+  } catch (const std::exception& error) {
+    Log(std::string("http completion failed: ") + error.what());
+  } catch (...) {
+    Log("http completion failed: unknown error");
+  }
+}
 
 HttpClient::GetAwaiter HttpClient::Get(std::string url) {
   return GetAwaiter(*this, std::move(url));
