@@ -17,6 +17,7 @@ namespace {
 // Everything a browser run holds; it lives as long as the page.
 struct BrowserRun {
   std::unique_ptr<engine::Platform> platform;
+  engine::sdl::SdlBackend& backend;
   engine::sdl::WindowFrames frames;
   engine::sdl::SteadyFrameTimer timer;
   engine::web::DeviceMotion motion;
@@ -49,13 +50,14 @@ void RunInBrowser(std::unique_ptr<engine::Platform> platform, engine::sdl::SdlBa
                   const engine::sdl::WindowRunOptions& options, bool dump) {
   engine::Platform& booted = *platform;
   auto* run = new BrowserRun{std::move(platform),
+                             backend,
                              engine::sdl::WindowFrames(booted, backend, options),
                              {},
                              {},
                              dump,
                              false};
-  // 0: at the browser's animation frames; no simulated endless loop, so this returns.
   theRun = run;
+  // 0: at the browser's animation frames; no simulated endless loop, so this returns.
   emscripten_set_main_loop_arg(&StepOnAnimationFrame, run, 0, 0);
   // Measuring: frames as fast as they draw, not held to the display's refresh.
   if (options.uncapped) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
@@ -63,8 +65,9 @@ void RunInBrowser(std::unique_ptr<engine::Platform> platform, engine::sdl::SdlBa
 
 }  // namespace app
 
-// What the page (and the browser test) may ask the running game, in text: the frame number and
-// the tilt the input holds, and where a scene object is: "x y z qx qy qz qw", empty when missing.
+// What the page (and the browser test) may ask the running game, in text: the frame number, the
+// tilt the input holds, whether sound plays (OpenAL on Web Audio, not the silent device), and
+// where a scene object is: "x y z qx qy qz qw", left out when it is missing.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* tiltrace_probe(const char* objectName) {
@@ -74,8 +77,9 @@ EMSCRIPTEN_KEEPALIVE const char* tiltrace_probe(const char* objectName) {
   engine::Platform& platform = *app::theRun->platform;
   char text[256];
   const engine::Vec3 tilt = platform.GetInput().Acceleration();
-  std::snprintf(text, sizeof text, "frame %lld tilt %.6g %.6g %.6g",
-                static_cast<long long>(platform.FrameNumber()), tilt.x, tilt.y, tilt.z);
+  std::snprintf(text, sizeof text, "frame %lld tilt %.6g %.6g %.6g sound %d",
+                static_cast<long long>(platform.FrameNumber()), tilt.x, tilt.y, tilt.z,
+                app::theRun->backend.HasSound() ? 1 : 0);
   answer = text;
   if (objectName != nullptr && *objectName != '\0') {
     if (const engine::Object* object = platform.CurrentScene().Find(objectName)) {

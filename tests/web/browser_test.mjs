@@ -111,8 +111,8 @@ async function probe(page, object = '') {
     object)).split(' ');
   const numbers = words.map(Number);
   return {
-    frame: numbers[1], tilt: numbers.slice(3, 6),
-    position: words[6] === 'object' ? numbers.slice(7, 10) : null,
+    frame: numbers[1], tilt: numbers.slice(3, 6), sound: numbers[7] === 1,
+    position: words[8] === 'object' ? numbers.slice(9, 12) : null,
   };
 }
 
@@ -143,7 +143,10 @@ cases.push(['the scripted winning lap of Italy ends as the native run of the sam
   const native = nativeLapDump(ctx.folder);
   const page = await startGame(ctx.context, ctx.base, `scene=Italy&frames=${LAP_FRAMES}&dt=${LAP_DT}` +
     `&input=examples/italy-lap.input&prefs=lap&dump=1&${RACE_PARAMS}`);
+  // Started inside the tap, the game's sound plays through Web Audio rather than the silent device.
+  const sound = (await probe(page)).sound;
   const state = await runOver(page);
+  expect(sound, 'the game runs silent: no OpenAL device in the browser');
   expect(line(native, 'label TextResults:').includes('WIN: '), `the native run did not win: ${native}`);
   expect(line(state.dump, 'label TextResults:') === line(native, 'label TextResults:'),
     `${line(state.dump, 'label TextResults:')} in the browser, ${line(native, 'label TextResults:')} natively`);
