@@ -10,13 +10,40 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   libssl-dev openssl clang libclang-rt-dev
+  emscripten node-acorn chromium dpkg-dev tcl
 )
+
+# The web build compiles SDL2, Bullet and SQLite from Debian's source packages: a source entry
+# for the same archive and suites as the machine's own binary entries.
+add_source_entry() {
+  local binary=/etc/apt/sources.list.d/debian.sources entry=/etc/apt/sources.list.d/tiltrace-deb-src
+  [ ! -f "$entry.sources" ] && [ ! -f "$entry.list" ] || return 0
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  if [ -f "$binary" ]; then
+    sed -n '/^Types:/,/^$/p' "$binary" | sed 's/^Types:.*/Types: deb-src/' | $sudo tee "$entry.sources" >/dev/null
+  elif grep -qs '^deb ' /etc/apt/sources.list; then  # the one-line format of older machines
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $sudo tee "$entry.list" >/dev/null
+  else
+    return 0
+  fi
+  $sudo apt-get update -q
+}
+add_source_entry
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The browser test's driver, from the committed lock file.
+install_node_modules() {
+  [ -d tests/web/node_modules/playwright-core ] || (cd tests/web && npm ci --no-audit --no-fund --silent)
+}
+cd "$(dirname "$0")/.."
+if [ ${#missing[@]} -eq 0 ]; then
+  install_node_modules
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 sudo=""
@@ -24,3 +51,4 @@ sudo=""
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
 $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_node_modules

@@ -5,6 +5,9 @@
 #include "engine/platform.h"
 #include "engine/sdl/sdl_backend.h"
 #include "engine/sdl/window_loop.h"
+#ifdef __EMSCRIPTEN__
+#include "app/browser_run.h"
+#endif
 
 namespace app {
 
@@ -23,10 +26,11 @@ int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
     return 2;
   }
   engine::sdl::SdlBackend& window = *backend;
-  engine::Platform platform(std::move(settings), std::move(registry), std::move(backend));
-  platform.UseScriptedInput(std::move(input));
-  SeedPrefs(cl, platform.Prefs());
-  if (!platform.Boot(firstScene)) return 2;  // the platform logged why
+  auto platform = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
+                                                     std::move(backend));
+  platform->UseScriptedInput(std::move(input));
+  SeedPrefs(cl, platform->Prefs());
+  if (!platform->Boot(firstScene)) return 2;  // the platform logged why
 
   engine::sdl::WindowRunOptions run;
   run.frames = cl.frames < 0 ? 0 : cl.frames;
@@ -34,8 +38,14 @@ int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
   run.fixedDeltaSeconds = cl.dtGiven ? cl.dt : 0.0f;
   run.uncapped = cl.uncapped;
   run.stats = cl.stats;
-  const int result = engine::sdl::RunWindowed(platform, window, run);
-  return platform.Failed() ? 2 : result;  // a scene that failed to load: as in a headless run
+#ifdef __EMSCRIPTEN__
+  RunInBrowser(std::move(platform), window, run, cl.dump);
+  return 0;  // the browser's animation frames go on with the game
+#else
+  const int result = engine::sdl::RunWindowed(*platform, window, run);
+  // A scene that failed to load: as in a headless run.
+  return platform->Failed() ? 2 : result;
+#endif
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/http_shared.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -156,14 +157,7 @@ struct HttpClient::Impl {
       if (it == transfers.end()) continue;
       Completion done = std::move(it->second->done);
       transfers.erase(it);
-      if (!done) continue;
-      try {
-        done(std::move(result));
-      } catch (const std::exception& error) {
-        Log(std::string("http completion failed: ") + error.what());
-      } catch (...) {
-        Log("http completion failed: unknown error");
-      }
+      RunCompletion(done, std::move(result));
     }
   }
 
@@ -274,23 +268,6 @@ void HttpClient::WaitForAll(std::chrono::milliseconds limit) {
 
 std::size_t HttpClient::InFlight() const {
   return impl_->transfers.size();
-}
-
-HttpClient::GetAwaiter HttpClient::Get(std::string url) {
-  return GetAwaiter(*this, std::move(url));
-}
-
-HttpClient::GetAwaiter::~GetAwaiter() {
-  if (inFlight_) client_->Cancel(id_);
-}
-
-void HttpClient::GetAwaiter::await_suspend(std::coroutine_handle<> waiting) {
-  inFlight_ = true;
-  id_ = client_->Start(url_, [this, waiting](HttpResult result) {
-    inFlight_ = false;
-    result_ = std::move(result);
-    waiting.resume();
-  });
 }
 
 }  // namespace engine

@@ -11,6 +11,9 @@
 #include <system_error>
 
 #include "engine/log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/page_signals.h"
+#endif
 
 // How the store keeps its promises, and what it costs:
 // - Every value lives in a std::map, so reads never touch the disk and a write is visible to the
@@ -380,6 +383,10 @@ void PreferencesStore::Flush() {
     impl_->createdFile = false;
   }
   impl_->dirty = false;
+#ifdef __EMSCRIPTEN__
+  // In the browser the file lives in memory until the page copies it to the browser's storage.
+  web::PersistBrowserStorage();
+#endif
 }
 
 std::vector<PreferencesStore::Entry> PreferencesStore::All() const {

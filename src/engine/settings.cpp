@@ -84,7 +84,11 @@ std::optional<FileSettings> ReadSettingsFile(const std::filesystem::path& file,
 
   FileSettings out;
   std::vector<std::string> unknown;
-  for (const auto& [key, value] : json.items()) {
+  for (const auto& item : json.items()) {
+    // Named references rather than a structured binding: the web build's compiler cannot
+    // capture a binding in the lambdas below.
+    const std::string& key = item.key();
+    const nlohmann::json& value = item.value();
     auto needText = [&]() -> std::optional<std::string> {
       if (value.is_string() && !value.get_ref<const std::string&>().empty()) {
         return value.get<std::string>();

@@ -1,6 +1,7 @@
 // The window loop on a wall clock the test drives: measured dt, the 60 Hz limit, stalls, pauses.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/sdl/window_loop.h"
@@ -97,6 +98,57 @@ TEST(WindowLoop, GameTimeIsTheMeasuredClampedFrameAtMostSixtyTimesASecondAndPaus
   }
   EXPECT_FALSE(session.Backend().Paused());
 }
+
+// The browser's animation frames at a display's refresh, each one step of the run.
+class DisplayRefreshTimer : public engine::sdl::FrameTimer {
+ public:
+  explicit DisplayRefreshTimer(double hertz)
+      : refresh_(std::chrono::duration_cast<FramePacer::WallClock::duration>(
+            std::chrono::duration<double>(1.0 / hertz))) {}
+  WallTime Now() override {
+    now_ += refresh_;
+    return now_;
+  }
+  void SleepUntil(WallTime) override { ADD_FAILURE() << "a browser step never sleeps"; }
+  WallTime At() const { return now_; }
+
+ private:
+  FramePacer::WallClock::duration refresh_;
+  WallTime now_{};
+};
+
+struct DisplayCase {
+  const char* what;
+  double hertz;
+};
+
+class WindowStepsOnDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(WindowStepsOnDisplay, SixtyFramesRunInASecondOfAnimationFrames) {
+  WindowSession session;
+  ASSERT_TRUE(session.Boot("window_render"));
+  DisplayRefreshTimer timer(GetParam().hertz);
+  engine::sdl::WindowFrames frames(session.GetPlatform(), session.Backend(), {});
+  const WallTime end = WallTime{} + 1s;
+  int waiting = 0;
+  while (timer.At() < end) {
+    const engine::sdl::FrameStep step = frames.Step(timer, 0);
+    ASSERT_NE(step, engine::sdl::FrameStep::Over);
+    if (step == engine::sdl::FrameStep::Waiting) ++waiting;
+  }
+  EXPECT_NEAR(static_cast<double>(frames.FramesRun()), 60.0, 1.0) << GetParam().what;
+  EXPECT_NEAR(static_cast<double>(waiting), GetParam().hertz - 60.0, 1.0) << GetParam().what;
+  EXPECT_EQ(frames.Finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, WindowStepsOnDisplay,
+                         ::testing::Values(DisplayCase{"a 60 Hz display", 60.0},
+                                           DisplayCase{"a 90 Hz display", 90.0},
+                                           DisplayCase{"a 120 Hz display", 120.0},
+                                           DisplayCase{"a 144 Hz display", 144.0}),
+                         [](const auto& info) {
+                           return "At" + std::to_string(static_cast<int>(info.param.hertz)) + "Hz";
+                         });
 
 }  // namespace
 }  // namespace windowtest

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "score_requests.h"
 #include "score_store.h"
 #include "track_floors.h"
+#include "web_files.h"
 
 namespace {
 
@@ -30,9 +33,10 @@ struct Options {
   std::string tracks = TILTRACE_TRACK_DESCRIPTIONS;  // lap estimates give the default floors
   std::vector<std::pair<std::string, std::int64_t>> floors;  // --floor TRACK=TICKS
   long writeIntervalSeconds = 10;
-  std::string record;  // every request target is appended here, one a line
-  int threads = 16;    // requests served at once, and the most database connections kept
-  bool check = false;  // open the store (creating or migrating it) and exit
+  std::string record;   // every request target is appended here, one a line
+  std::string webRoot;  // the web build's files, served under /play/
+  int threads = 16;     // requests served at once, and the most database connections kept
+  bool check = false;   // open the store (creating or migrating it) and exit
 };
 
 void PrintUsage(std::FILE* to) {
@@ -60,6 +64,7 @@ void PrintUsage(std::FILE* to) {
       "  --threads N           requests served at once (and the most database connections\n"
       "                        kept); default 16\n"
       "  --record FILE         appends every request target to FILE, one a line\n"
+      "  --web-root DIR        also serves the files of DIR (the web build) under /play/\n"
       "  --check               opens the store (creating or migrating its schema) and exits:\n"
       "                        0 when it is usable, 1 when not\n"
       "  --help                shows this text\n"
@@ -131,6 +136,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.tracks = value;
     } else if (flag == "--record") {
       options.record = value;
+    } else if (flag == "--web-root") {
+      options.webRoot = value;
     } else if (flag == "--floor") {
       if (!ParseFloor(value, options)) {
         std::fprintf(stderr, "--floor takes TRACK=TICKS: %s\n", value.c_str());
@@ -283,6 +290,23 @@ int main(int argc, char** argv) {
     requestStoreError = std::move(answered.storeError);
     response.set_content(answered.body, "text/html; charset=utf-8");
   });
+  if (!options.webRoot.empty()) {
+    const std::filesystem::path webRoot = options.webRoot;
+    server.Get("/play", [](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect(std::string(scoreserver::kWebPrefix));
+    });
+    server.Get(std::string(scoreserver::kWebPrefix) + ".*",
+               [webRoot](const httplib::Request& request, httplib::Response& response) {
+                 scoreserver::WebReply reply = scoreserver::ServeWebFile(
+                     webRoot, request.path, request.get_header_value("Accept-Encoding"));
+                 response.status = reply.status;
+                 if (!reply.contentEncoding.empty()) {
+                   response.set_header("Content-Encoding", reply.contentEncoding);
+                   response.set_header("Vary", "Accept-Encoding");
+                 }
+                 response.set_content(std::move(reply.body), reply.contentType);
+               });
+  }
 
   const int port = options.port == 0
                        ? server.bind_to_any_port(options.host)

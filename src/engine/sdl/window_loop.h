@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/frame_pacer.h"
+#include "engine/sdl/frame_stats.h"
 
 namespace engine {
 class Platform;
@@ -31,6 +32,50 @@ class FrameTimer {
   virtual ~FrameTimer() = default;
   virtual FramePacer::WallClock::time_point Now() = 0;
   virtual void SleepUntil(FramePacer::WallClock::time_point at) = 0;
+};
+
+// The steady clock and a real sleep.
+class SteadyFrameTimer : public FrameTimer {
+ public:
+  FramePacer::WallClock::time_point Now() override;
+  void SleepUntil(FramePacer::WallClock::time_point at) override;
+};
+
+// What one call of WindowFrames::Step did.
+enum class FrameStep {
+  Ran,      // a frame ran
+  Waiting,  // too early for the next 60 Hz slot: nothing ran
+  Paused,   // the game is away: only the window's events were handled
+  Over,     // the run has ended (quit, a failed scene, the last of `frames`): call Finish
+};
+
+// A window run one step at a time. The desktop loop calls Step and sleeps until the next slot;
+// the browser calls Step from every animation frame, which may come 90 or 120 times a second,
+// and the steps that come before the next 60 Hz slot run nothing.
+class WindowFrames {
+ public:
+  // The platform must have booted its first scene.
+  WindowFrames(Platform& platform, SdlBackend& backend, const WindowRunOptions& options);
+
+  // Runs the next frame when it is due by `timer`; while the backend is paused, waits up to
+  // `pausedWaitMs` for the window's events instead (0 in the browser, which must not block).
+  FrameStep Step(FrameTimer& timer, int pausedWaitMs);
+  // When the next frame may start.
+  FramePacer::WallClock::time_point NextFrameAt() const { return pacer_.NextFrameAt(); }
+  std::int64_t FramesRun() const { return framesRun_; }
+  // Ends the run: flushes the store, prints the figures, writes the screenshot. 0 on a normal
+  // end, 1 when the scene failed or the screenshot could not be written.
+  int Finish();
+
+ private:
+  Platform& platform_;
+  SdlBackend& backend_;
+  WindowRunOptions options_;
+  FramePacer pacer_;
+  FrameStats stats_;
+  std::int64_t framesRun_ = 0;
+  bool slotPending_ = false;  // a frame ran: the next waits for its slot
+  bool over_ = false;
 };
 
 // Runs frames until quit (or `frames`); the platform must have booted its first scene. Each

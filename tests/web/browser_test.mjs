@@ -1,0 +1,321 @@
+// The web build in headless Chromium, served with the score server on 127.0.0.1: the scripted
+// winning lap of "Italy" ends as the native headless run of the same input, the canvas shows a
+// picture, the best lap survives a reload, fingers on the pedals drive the car, devicemotion
+// steers it, and the online screen lists the server's leaderboard.
+//
+// node browser_test.mjs --site DIR --host-build DIR --source DIR
+// Chromium: $TILTRACE_CHROMIUM, else `chromium` on PATH. Every wait is on a page signal
+// (window.tiltraceState, the game's frame number), never on a fixed sleep.
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { decodePng } from './png.mjs';
+
+const WAIT_MS = 240000;  // generous: SwiftShader on a loaded two-core machine is slow
+const VIEWPORT = { width: 844, height: 390 };  // a phone held in landscape
+const RACE_PARAMS = 'set-int=SetupLevel=3&set-int=TotLap=1&set-text=TimeLimit=220000000';
+// Races driven by events take fixed 1/60 s frames: a slow machine then only makes the frames
+// come later, never longer, so what the car does in N frames is the same on every machine.
+const FIXED_FRAMES = 'dt=0.0166667';
+const LAP_FRAMES = 1150;
+const LAP_DT = '0.0166667';
+
+function option(name) {
+  const at = process.argv.indexOf(`--${name}`);
+  if (at < 0 || at + 1 >= process.argv.length) throw new Error(`missing --${name} DIR`);
+  return path.resolve(process.argv[at + 1]);
+}
+const site = option('site');
+const hostBuild = option('host-build');
+const source = option('source');
+
+function chromiumPath() {
+  if (process.env.TILTRACE_CHROMIUM) return process.env.TILTRACE_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    const candidate = path.join(dir, 'chromium');
+    if (dir && fs.existsSync(candidate)) return candidate;
+  }
+  throw new Error('no chromium on PATH (or set TILTRACE_CHROMIUM)');
+}
+
+// The reference score server on a free port, serving the web build under /play/.
+function startServer(folder) {
+  const program = path.join(hostBuild, 'tools', 'score_server', 'tiltrace_score_server');
+  const server = spawn(program, ['--port', '0', '--db', path.join(folder, 'scores.sqlite'),
+    '--web-root', site, '--write-interval', '0', '--floor', 'TrackITA=1'],
+  { stdio: ['ignore', 'pipe', 'pipe'] });
+  let log = '';
+  server.stderr.on('data', (chunk) => { log += chunk; });
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`the score server did not start: ${log}`)), 30000);
+    let out = '';
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = /listening on (\d+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ server, port: Number(m[1]), log: () => log });
+      }
+    });
+    server.on('exit', (code) => reject(new Error(`the score server exited (${code}): ${log}`)));
+  });
+}
+
+function nativeLapDump(folder) {
+  const run = spawnSync(path.join(hostBuild, 'tiltrace'), ['--headless', '--scene', 'Italy',
+    '--frames', String(LAP_FRAMES), '--dt', LAP_DT,
+    '--input', path.join(source, 'docs', 'examples', 'italy-lap.input'),
+    '--prefs', path.join(folder, 'native.sqlite'), '--set-int', 'SetupLevel=3', '--set-int', 'TotLap=1',
+    '--set-text', 'TimeLimit=220000000', '--dump'], { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`the native run failed (${run.status}): ${run.stderr}`);
+  return run.stdout;
+}
+
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+function line(dump, prefix) {
+  return (dump.split('\n').find((l) => l.startsWith(prefix)) || `(no "${prefix}" line)`);
+}
+
+// Opens the page with `query`, taps "tap to start" and returns the page once the game runs.
+async function startGame(context, base, query) {
+  const page = await context.newPage();
+  page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
+  await page.goto(`${base}/play/?${query}`);
+  await page.waitForFunction(() => ['ready', 'failed'].includes(window.tiltraceState.phase), null,
+    { timeout: WAIT_MS });
+  await page.tap('#start-button');
+  await page.waitForFunction(() => window.tiltraceState.firstFrameMs !== null ||
+      ['over', 'failed'].includes(window.tiltraceState.phase), null, { timeout: WAIT_MS });
+  const phase = await page.evaluate(() => window.tiltraceState.phase);
+  expect(phase !== 'failed', `the page failed: ${await page.evaluate(() => window.tiltraceState.log.join('\n'))}`);
+  return page;
+}
+
+async function runOver(page) {
+  await page.waitForFunction(() => ['over', 'failed'].includes(window.tiltraceState.phase), null,
+    { timeout: WAIT_MS, polling: 100 });
+  const state = await page.evaluate(() => window.tiltraceState);
+  expect(state.phase === 'over' && state.exitCode === 0,
+    `the run did not end well (${state.phase}, exit ${state.exitCode}): ${state.log.join('\n')}`);
+  return state;
+}
+
+// The game's frame number and, with `object`, that object's position and rotation.
+async function probe(page, object = '') {
+  const words = (await page.evaluate((name) => Module.ccall('tiltrace_probe', 'string', ['string'], [name]),
+    object)).split(' ');
+  const numbers = words.map(Number);
+  return {
+    frame: numbers[1], tilt: numbers.slice(3, 6), sound: numbers[7] === 1,
+    position: words[8] === 'object' ? numbers.slice(9, 12) : null,
+  };
+}
+
+async function waitForFrame(page, frame) {
+  await page.waitForFunction((n) => Number(Module.ccall('tiltrace_probe', 'string', ['string'], [''])
+    .split(' ')[1]) >= n, frame, { timeout: WAIT_MS, polling: 20 });
+}
+
+// The car's speed along the track's first straight (+z), in metres a frame, over `frames`.
+async function carSpeed(page, frames) {
+  const from = await probe(page, 'supercar');
+  await waitForFrame(page, from.frame + frames);
+  const to = await probe(page, 'supercar');
+  return (to.position[2] - from.position[2]) / (to.frame - from.frame);
+}
+
+// Past the race's 100-frame camera fly-in, when the pedals drive.
+const RACING_FRAME = 130;
+
+function touch(cdp, type, points) {
+  return cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map((p, id) => ({ ...p, id: id + 1 })) });
+}
+
+const cases = [];
+const shared = {};
+
+cases.push(['the scripted winning lap of Italy ends as the native run of the same input', async (ctx) => {
+  const native = nativeLapDump(ctx.folder);
+  const page = await startGame(ctx.context, ctx.base, `scene=Italy&frames=${LAP_FRAMES}&dt=${LAP_DT}` +
+    `&input=examples/italy-lap.input&prefs=lap&dump=1&${RACE_PARAMS}`);
+  // Started inside the tap, the game's sound plays through Web Audio rather than the silent device.
+  const sound = (await probe(page)).sound;
+  const state = await runOver(page);
+  expect(sound, 'the game runs silent: no OpenAL device in the browser');
+  expect(line(native, 'label TextResults:').includes('WIN: '), `the native run did not win: ${native}`);
+  expect(line(state.dump, 'label TextResults:') === line(native, 'label TextResults:'),
+    `${line(state.dump, 'label TextResults:')} in the browser, ${line(native, 'label TextResults:')} natively`);
+  expect(state.dump === native, `the dumps differ:\n--- browser\n${state.dump}\n--- native\n${native}`);
+  shared.bestLap = line(native, 'pref BestLapITA');
+  shared.firstFrameMs = state.firstFrameMs;
+  shared.lapPage = page;
+}]);
+
+cases.push(['the canvas shows a picture', async () => {
+  const shot = decodePng(await shared.lapPage.locator('#canvas').screenshot());
+  const counts = new Map();
+  for (let i = 0; i < shot.pixels.length; i += shot.channels) {
+    const rgb = (shot.pixels[i] << 16) | (shot.pixels[i + 1] << 8) | shot.pixels[i + 2];
+    counts.set(rgb, (counts.get(rgb) || 0) + 1);
+  }
+  const pixels = shot.width * shot.height;
+  const commonest = Math.max(...counts.values());
+  expect(shot.width === VIEWPORT.width && shot.height === VIEWPORT.height,
+    `the canvas is ${shot.width}x${shot.height}, not the screen`);
+  expect(counts.size >= 200, `only ${counts.size} colours on the canvas`);
+  expect(commonest < 0.6 * pixels, `one colour covers ${Math.round((100 * commonest) / pixels)} % of the canvas`);
+}]);
+
+cases.push(['the best lap is still there after a reload', async () => {
+  const page = shared.lapPage;
+  await page.waitForFunction(() => window.tiltraceState.storeSaves > 0 && !window.tiltraceState.storeSaving,
+    null, { timeout: WAIT_MS });
+  const base = new URL(page.url());
+  await page.goto(`${base.origin}/play/?scene=Italy&frames=3&prefs=lap&dump=1`);
+  await page.waitForFunction(() => window.tiltraceState.phase === 'ready', null, { timeout: WAIT_MS });
+  await page.tap('#start-button');
+  const state = await runOver(page);
+  expect(shared.bestLap.startsWith('pref BestLapITA = "'), `no best lap natively: ${shared.bestLap}`);
+  expect(line(state.dump, 'pref BestLapITA') === shared.bestLap,
+    `after the reload: ${line(state.dump, 'pref BestLapITA')}, before: ${shared.bestLap}`);
+  await page.close();
+}]);
+
+cases.push(['a second finger on the pedals drives the car, and slides onto the brake', async (ctx) => {
+  const page = await startGame(ctx.context, ctx.base, `scene=Italy&prefs=touch&${FIXED_FRAMES}&${RACE_PARAMS}`);
+  await waitForFrame(page, RACING_FRAME);
+  const cdp = await ctx.context.newCDPSession(page);
+  const resting = { x: VIEWPORT.width / 2, y: VIEWPORT.height / 2 };  // on no control
+  const accelerator = { x: VIEWPORT.width - 50, y: VIEWPORT.height - 50 };
+  const brake = { x: 50, y: VIEWPORT.height - 50 };
+  await touch(cdp, 'touchStart', [resting]);
+  const still = await carSpeed(page, 20);
+  await touch(cdp, 'touchStart', [resting, accelerator]);
+  await carSpeed(page, 30);
+  const driven = await carSpeed(page, 30);
+  await touch(cdp, 'touchMove', [resting, brake]);
+  await carSpeed(page, 20);
+  const braked = await carSpeed(page, 10);
+  await touch(cdp, 'touchEnd', []);
+  expect(Math.abs(still) < 0.01, `the car moved ${still} m a frame with a finger on no control`);
+  expect(driven > 0.2, `the car made only ${driven} m a frame with the accelerator held`);
+  expect(braked < 0.8 * driven, `braking: ${braked} m a frame after ${driven}`);
+  await page.close();
+  return `${driven.toFixed(3)} m a frame driven, ${braked.toFixed(3)} braking`;
+}]);
+
+for (const [side, deviceY, sign] of [['right', -6, 1], ['left', 6, -1]]) {
+  cases.push([`a devicemotion tilt to the ${side} steers the car to the ${side}`, async (ctx) => {
+    const page = await startGame(ctx.context, ctx.base, `scene=Italy&prefs=tilt${side}&${FIXED_FRAMES}&${RACE_PARAMS}`);
+    await waitForFrame(page, RACING_FRAME);
+    const cdp = await ctx.context.newCDPSession(page);
+    await touch(cdp, 'touchStart', [{ x: VIEWPORT.width - 50, y: VIEWPORT.height - 50 }]);
+    await carSpeed(page, 60);
+    const before = await probe(page, 'supercar');
+    // Held in landscape (the screen turned a quarter anticlockwise), the device's y axis is
+    // the screen's x: lowering the right edge of the phone is a negative device y.
+    await page.evaluate((y) => window.dispatchEvent(new DeviceMotionEvent('devicemotion',
+      { accelerationIncludingGravity: { x: 0, y, z: 7 }, interval: 16 })), deviceY);
+    await waitForFrame(page, before.frame + 60);
+    const after = await probe(page, 'supercar');
+    await touch(cdp, 'touchEnd', []);
+    const angle = await page.evaluate(() => (screen.orientation ? screen.orientation.angle : 0));
+    expect(angle === 90, `the emulated phone's screen stands at ${angle} degrees, not landscape`);
+    expect(Math.abs(after.tilt[0] - (sign * 6) / 9.80665) < 1e-3, `tilt in the game: ${after.tilt}`);
+    const sideways = sign * (after.position[0] - before.position[0]);
+    expect(sideways > 2, `the car went ${sideways} m to the ${side}`);
+    await page.close();
+    return `${sideways.toFixed(2)} m to the ${side} in 60 frames`;
+  }]);
+}
+
+cases.push(['a tap on a button presses it once (no second press from the mouse the browser makes of it)', async (ctx) => {
+  const page = await startGame(ctx.context, ctx.base, 'scene=Demo&frames=200&dump=1&prefs=tap');
+  await waitForFrame(page, 30);
+  // The demo's "Spin faster" button, in the lower right corner.
+  await page.touchscreen.tap(VIEWPORT.width - 84, VIEWPORT.height - 35);
+  const state = await runOver(page);
+  const presses = line(state.dump, 'pref DemoPresses');
+  expect(presses === 'pref DemoPresses = 1', `after one tap: ${presses}`);
+  await page.close();
+}]);
+
+cases.push(['HTTP through fetch ends in a body, an HTTP status or a transport failure, as through curl', async (ctx) => {
+  const page = await startGame(ctx.context, ctx.base, 'scene=Demo&prefs=http');
+  const outcome = async (url) => {
+    await page.evaluate((u) => Module.ccall('tiltrace_http_check', null, ['string'], [u]), url);
+    await page.waitForFunction(() => Module.ccall('tiltrace_http_outcome', 'string', [], []) !== '', null,
+      { timeout: WAIT_MS, polling: 20 });
+    return page.evaluate(() => Module.ccall('tiltrace_http_outcome', 'string', [], []));
+  };
+  const table = [
+    ['the version query', `${ctx.base}/?Stato=Versione`, /^Body 200 .*VersioneAttuale=1\.0/s],
+    ['a missing file', `${ctx.base}/play/missing.txt`, /^HttpStatus 404$/],
+    ['a port nobody listens on', 'http://127.0.0.1:9/', /^TransportFailure /],
+    ['not a web address', 'ftp://127.0.0.1/', /^TransportFailure /],
+  ];
+  const wrong = [];
+  for (const [what, url, expected] of table) {
+    const got = await outcome(url);
+    if (!expected.test(got)) wrong.push(`${what}: ${got}`);
+  }
+  expect(wrong.length === 0, wrong.join('; '));
+  await page.close();
+}]);
+
+cases.push(['the online screen lists the leaderboard of the same server', async (ctx) => {
+  const write = await fetch(`${ctx.base}/?Stato=Scrivi&OnTrack=TrackITA&Time=250000000` +
+    '&User=Web%20Racer&DeviceId=browser-test');
+  expect(write.ok, `the score write failed: ${write.status}`);
+  const page = await startGame(ctx.context, ctx.base, 'scene=NetWars&frames=240&prefs=online&dump=1');
+  const state = await runOver(page);
+  const rank = line(state.dump, 'label TextRank:');
+  expect(rank === 'label TextRank: \\n00:25.000 ---> Web Racer', `the online screen shows ${rank}`);
+  await page.close();
+}]);
+
+async function main() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tiltrace-browser-'));
+  const { server, port, log } = await startServer(folder);
+  const args = ['--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
+  // Chromium's sandbox cannot start as root; anyone else keeps it.
+  if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
+  const context = await chromium.launchPersistentContext(path.join(folder, 'profile'), {
+    executablePath: chromiumPath(), headless: true, args, viewport: VIEWPORT, hasTouch: true,
+    isMobile: true, deviceScaleFactor: 1,
+  });
+  const ctx = { context, folder, base: `http://127.0.0.1:${port}` };
+  let passed = 0, failed = 0;
+  try {
+    for (const [name, run] of cases) {
+      try {
+        const detail = await run(ctx);
+        passed += 1;
+        console.log(`ok - ${name}${detail ? ` (${detail})` : ''}`);
+      } catch (error) {
+        failed += 1;
+        console.log(`FAIL - ${name}: ${error.message}`);
+      }
+    }
+  } finally {
+    await context.close();
+    server.kill('SIGTERM');
+  }
+  if (shared.firstFrameMs) console.log(`page load to first frame: ${Math.round(shared.firstFrameMs)} ms`);
+  if (failed) console.log(`score server log:\n${log()}`);
+  else fs.rmSync(folder, { recursive: true, force: true });
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((error) => {
+  console.log(`browser test: ${error.stack || error}`);
+  console.log('0 passed, 1 failed');
+  process.exit(1);
+});
