@@ -17,11 +17,19 @@ engine::OrientedBox CarBody(const engine::Object& car) {
 }
 
 bool IsObstacle(const engine::Object& object) {
+  // Asked for every box near the car several times a frame: the first letter settles most names.
   const std::string_view name(object.Name());
-  for (const std::string_view rule : {"Traguardo", "Check", "FaultBox", "Traiettoria"}) {
-    if (name.starts_with(rule)) return false;
+  if (name.empty()) return true;
+  switch (name.front()) {
+    case 'T':
+      return !name.starts_with("Traguardo") && !name.starts_with("Traiettoria");
+    case 'C':
+      return !name.starts_with("Check");
+    case 'F':
+      return !name.starts_with("FaultBox");
+    default:
+      return true;
   }
-  return true;
 }
 
 float ClearTravel(const engine::Object& car, engine::PhysicsWorld& physics, float step) {
