@@ -49,14 +49,15 @@ bool BodyTouchesAhead(const engine::Object& car, engine::PhysicsWorld& physics) 
   // Far enough to overlap a wall met at a fraction of a degree, near enough to touch nothing else.
   constexpr float kProbe = 0.02f;
   engine::OrientedBox body = CarBody(car);
-  body.centre += car.TransformDirection({0.0f, 0.0f, kProbe});
-  const engine::Vec3 up = car.TransformDirection({0.0f, 1.0f, 0.0f});
+  body.centre += body.rotation * engine::Vec3(0.0f, 0.0f, kProbe);
+  const engine::Vec3 up = body.rotation * engine::Vec3(0.0f, 1.0f, 0.0f);
   return physics.PushOut(body, IsObstacle, up) != engine::Vec3(0.0f);
 }
 
 void KeepOutOfObstacles(engine::Object& car, engine::PhysicsWorld& physics) {
-  const engine::Vec3 up = car.TransformDirection({0.0f, 1.0f, 0.0f});
-  const engine::Vec3 out = physics.PushOut(CarBody(car), IsObstacle, up);
+  const engine::OrientedBox body = CarBody(car);
+  const engine::Vec3 up = body.rotation * engine::Vec3(0.0f, 1.0f, 0.0f);
+  const engine::Vec3 out = physics.PushOut(body, IsObstacle, up);
   if (out != engine::Vec3(0.0f)) car.SetWorldPosition(car.WorldPosition() + out);
 }
 
