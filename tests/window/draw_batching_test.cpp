@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -69,6 +70,52 @@ TEST(Culling, SceneryOutOfViewIsSkippedAndComesBackWhenTheCameraTurns) {
   EXPECT_TRUE(Near(PixelAt(session.DrawAndCapture(), 640, 360), kBlue));
   EXPECT_EQ(session.Backend().LastFrameVertices(), wallOnly) << "the pillar is not drawn";
   EXPECT_NE(wallOnly, pillarOnly);
+}
+
+// A row of thin green trees across the view at z 300, behind them a blue wall.
+std::string GroveScene() {
+  std::string trees;
+  for (int i = -5; i <= 5; ++i) {
+    trees +=
+        R"(, {"name": "Tree)" + std::to_string(i + 5) + R"(", "static": true, "position": [)" +
+        std::to_string(i * 4) +
+        R"(, 0, 300], "mesh": {"shape": "cylinder", "size": [2, 10, 2], "material": "Green"}})";
+  }
+  return R"({
+  "materials": {"Blue": {"color": [0.1, 0.2, 0.9, 1], "unlit": true},
+                "Green": {"color": [0.1, 0.8, 0.2, 1], "unlit": true}},
+  "environment": {"sky": [0.1, 0.2, 0.3], "fog": {"start": 900, "end": 1000}},
+  "objects": [
+    {"name": "Camera", "position": [0, 0, 0], "camera": {"fov": 60}},
+    {"name": "Wall", "static": true, "position": [0, 0, 320],
+     "mesh": {"shape": "box", "size": [400, 200, 1], "material": "Blue"}})" +
+         trees + "]}";
+}
+
+TEST(FarDetail, FarTreesDrawFewerVerticesWhereTheyStandAndFullDetailUpClose) {
+  WindowSession session;
+  session.WriteScene("window_grove", GroveScene());
+  ASSERT_TRUE(session.Boot("window_grove")) << session.GetPlatform().Failure();
+  struct Look {
+    const char* what;
+    float cameraZ;
+  };
+  std::int64_t vertices[2] = {0, 0};
+  const Look looks[] = {{"from far away", 0}, {"up close", 260}};
+  for (int i = 0; i < 2; ++i) {
+    session.Scene().Find("Camera")->SetLocalPosition({0, 0, looks[i].cameraZ});
+    const engine::sdl::FrameCapture& frame = session.DrawAndCapture();
+    const Pixel tree = PixelAt(frame, 640, 360);
+    EXPECT_TRUE(Near(tree, kGreen)) << looks[i].what << ": " << Describe(tree);
+    // Halfway between the middle tree and the next one the wall shows.
+    const Vec2 screen = session.Backend().ScreenSize();
+    const float halfway = 2.0f / (300.0f - looks[i].cameraZ) / std::tan(glm::radians(30.0f)) /
+                          (screen.x / screen.y) * 0.5f * screen.x;
+    const Pixel between = PixelAt(frame, 640 + static_cast<int>(halfway), 360);
+    EXPECT_TRUE(Near(between, kBlue)) << looks[i].what << ": " << Describe(between);
+    vertices[i] = session.Backend().LastFrameVertices();
+  }
+  EXPECT_LT(vertices[0], vertices[1]) << "far trees have fewer sides";
 }
 
 TEST(MovingMerge, ACarsMergedPartsStillPaintHideAndMoveOnTheirOwn) {

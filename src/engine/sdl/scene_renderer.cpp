@@ -14,6 +14,7 @@
 #include "engine/scene.h"
 #include "engine/sdl/gl_program.h"
 #include "engine/sdl/picture_cache.h"
+#include "engine/sdl/scenery_detail.h"
 
 namespace engine::sdl {
 
@@ -239,36 +240,53 @@ const Object* TopOf(const Object* object) {
 // Merges meshes per material, in the order first seen.
 class MaterialMerger {
  public:
+  struct Member {
+    WorldBox box;
+    GLsizei count, farCount;  // indices in the mesh and in the far mesh
+  };
   struct Group {
     std::shared_ptr<Material> material;
-    MeshData mesh;
-    std::vector<std::pair<WorldBox, GLsizei>> members;  // box and index count, in order
+    MeshData mesh, far;
+    std::vector<Member> members;  // in order
   };
 
-  // Adds the object's mesh, placed by `model`; a cylinder gets `segments` sides.
-  void Add(const Object& object, const Mat4& model, int segments) {
+  // Adds the object's mesh, placed by `model`; a cylinder gets `segments` sides. With `far`,
+  // the group's far mesh gets it too, as that says.
+  void Add(const Object& object, const Mat4& model, int segments, const FarDetail* far = nullptr) {
     const std::shared_ptr<Material> material = object.GetMaterial();
     auto group = std::find_if(groups_.begin(), groups_.end(),
                               [&](const Group& g) { return g.material == material; });
     if (group == groups_.end()) {
-      groups_.push_back({material, {}, {}});
+      groups_.push_back({material, {}, {}, {}});
       group = groups_.end() - 1;
     }
-    const MeshData& shape = Shape(object.Mesh()->shape, segments);
     const glm::mat3 normalMatrix = NormalMatrix(model);
-    const auto base = static_cast<std::uint32_t>(group->mesh.vertices.size());
     WorldBox box;
-    for (const MeshVertex& v : shape.vertices) {
-      const Vec3 position = Vec3(model * Vec4(v.position, 1.0f));
-      box.Add(position);
-      group->mesh.vertices.push_back({position, glm::normalize(normalMatrix * v.normal), v.uv});
+    const GLsizei count =
+        Append(Shape(object.Mesh()->shape, segments), model, normalMatrix, group->mesh, &box);
+    GLsizei farCount = 0;
+    if (far != nullptr && far->kept) {
+      farCount = Append(Shape(object.Mesh()->shape, far->cylinderSegments), model, normalMatrix,
+                        group->far, nullptr);
     }
-    for (std::uint32_t index : shape.indices) group->mesh.indices.push_back(base + index);
-    group->members.emplace_back(box, static_cast<GLsizei>(shape.indices.size()));
+    group->members.push_back({box, count, farCount});
   }
   std::vector<Group>& Groups() { return groups_; }
 
  private:
+  // Appends the shape placed by `model`; returns its index count.
+  static GLsizei Append(const MeshData& shape, const Mat4& model, const glm::mat3& normalMatrix,
+                        MeshData& into, WorldBox* box) {
+    const auto base = static_cast<std::uint32_t>(into.vertices.size());
+    for (const MeshVertex& v : shape.vertices) {
+      const Vec3 position = Vec3(model * Vec4(v.position, 1.0f));
+      if (box != nullptr) box->Add(position);
+      into.vertices.push_back({position, glm::normalize(normalMatrix * v.normal), v.uv});
+    }
+    for (std::uint32_t index : shape.indices) into.indices.push_back(base + index);
+    return static_cast<GLsizei>(shape.indices.size());
+  }
+
   const MeshData& Shape(engine::Shape shape, int segments) {
     const int key =
         static_cast<int>(shape) * 1000 + (shape == engine::Shape::Cylinder ? segments : 0);
@@ -339,31 +357,44 @@ void SceneRenderer::RebuildBatches() {
     if (!m.shown) continue;
     const Mat4 model = m.object->WorldMatrix() * ShapeMatrix(*m.object->Mesh());
     const float across = std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
-    merger.Add(*m.object, model, CylinderSegmentsFor(across));
+    const FarDetail far = FarDetailFor(m.object->Mesh()->shape, model);
+    merger.Add(*m.object, model, CylinderSegmentsFor(across), &far);
   }
   std::vector<float> largestMember;  // per batch: the ground area of its largest object
   for (MaterialMerger::Group& group : merger.Groups()) {
+    // The far mesh, when worth it, follows the near one in the same buffers.
+    const bool withFar = WorthAFarMesh(group.mesh.indices.size(), group.far.indices.size());
+    const auto farStart = static_cast<GLsizei>(group.mesh.indices.size());
+    if (withFar) {
+      const auto base = static_cast<std::uint32_t>(group.mesh.vertices.size());
+      group.mesh.vertices.insert(group.mesh.vertices.end(), group.far.vertices.begin(),
+                                 group.far.vertices.end());
+      for (std::uint32_t index : group.far.indices) group.mesh.indices.push_back(base + index);
+    }
     Batch batch{group.material, Upload(group.mesh), {}};
-    GLsizei first = 0;
+    GLsizei first = 0, farFirst = farStart;
     int inChunk = 0;
-    for (const auto& [box, count] : group.members) {
+    for (const auto& [box, count, farCount] : group.members) {
       WorldBox grown = batch.chunks.empty() ? box : batch.chunks.back().box;
       grown.Add(box);
       const Vec3 extent = grown.max - grown.min;
       if (batch.chunks.empty() || inChunk == kChunkMembers ||
           std::max(extent.x, extent.z) > kChunkExtent) {
-        batch.chunks.push_back({box, first, 0});
+        batch.chunks.push_back({box, first, 0, withFar ? farFirst : first, 0});
         inChunk = 0;
       } else {
         batch.chunks.back().box = grown;
       }
-      batch.chunks.back().count += count;
+      Chunk& chunk = batch.chunks.back();
+      chunk.count += count;
+      chunk.farCount += withFar ? farCount : count;
       first += count;
+      farFirst += farCount;
       ++inChunk;
     }
     batches_.push_back(std::move(batch));
     float largest = 0.0f;
-    for (const auto& [box, count] : group.members) {
+    for (const auto& [box, count, farCount] : group.members) {
       const Vec3 extent = box.max - box.min;
       largest = std::max(largest, extent.x * extent.z);
     }
@@ -531,6 +562,9 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
       GLsizei first = 0, count = 0;  // neighbouring chunks in view: one draw call
       for (const Chunk& chunk : batch.chunks) {
         if (!view.MayShow(chunk.box)) continue;
+        const bool far = SeenFromFar(chunk.box, cameraPosition);
+        const GLsizei chunkFirst = far ? chunk.farFirst : chunk.first;
+        const GLsizei chunkCount = far ? chunk.farCount : chunk.count;
         if (!bound) {
           const MeshProgram& program = UseMaterial(batch.material.get());
           glUniformMatrix4fv(program.uModel, 1, GL_FALSE, glm::value_ptr(identity));
@@ -538,13 +572,13 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
           glBindVertexArray(batch.mesh.vao);
           bound = true;
         }
-        if (count > 0 && first + count == chunk.first) {
-          count += chunk.count;
+        if (count > 0 && first + count == chunkFirst) {
+          count += chunkCount;
           continue;
         }
         if (count > 0) drawRange(first, count);
-        first = chunk.first;
-        count = chunk.count;
+        first = chunkFirst;
+        count = chunkCount;
       }
       if (count > 0) drawRange(first, count);
     }
