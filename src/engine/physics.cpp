@@ -235,9 +235,26 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
+namespace {
+
+// Bullet's default pools hold 4096 contact manifolds and as many collision algorithms, some
+// 4 MB written through at start. Only trigger overlaps use them here, a few at a time; past
+// the pools Bullet takes what it needs from the heap.
+btDefaultCollisionConstructionInfo SmallPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 64;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+  return info;
+}
+
+}  // namespace
+
 struct PhysicsWorld::Impl {
   explicit Impl(Scene& owner)
-      : scene(owner), dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration) {}
+      : scene(owner),
+        configuration(SmallPools()),
+        dispatcher(&configuration),
+        world(&dispatcher, &broadphase, &configuration) {}
 
   ~Impl() {
     for (auto& body : bodies) {

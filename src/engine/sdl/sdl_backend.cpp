@@ -7,6 +7,7 @@
 
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/sdl/freed_memory.h"
 #include "engine/sdl/menu_keys.h"
 #include "engine/sdl/openal_device.h"
 #include "engine/sdl/tilt_axes.h"
@@ -443,6 +444,7 @@ void SdlBackend::SyncTextInput(Platform& platform) {
 void SdlBackend::SceneLoaded(Scene& scene) {
   gfx_->scene.SceneLoaded(scene);
   shadows_.SceneLoaded(scene);
+  ReturnFreedMemory();
 }
 
 void SdlBackend::SceneUnloading(Scene&) {
