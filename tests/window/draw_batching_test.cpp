@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/sdl/shape_meshes.h"
 #include "window_session.h"
 
 namespace windowtest {
@@ -116,6 +118,37 @@ TEST(FarDetail, FarTreesDrawFewerVerticesWhereTheyStandAndFullDetailUpClose) {
     vertices[i] = session.Backend().LastFrameVertices();
   }
   EXPECT_LT(vertices[0], vertices[1]) << "far trees have fewer sides";
+}
+
+TEST(FarDetail, ACoarseCylinderIsEveryOtherSideOfTheFineOneFacingOutwards) {
+  for (const int sides : {12, 16, 24}) {
+    SCOPED_TRACE(sides);
+    const engine::sdl::MeshData fine = engine::sdl::UnitShape(engine::Shape::Cylinder, sides);
+    EXPECT_EQ(engine::sdl::CylinderIndices(sides, 1), fine.indices);
+    const std::vector<std::uint32_t> coarse = engine::sdl::CylinderIndices(sides, 2);
+    ASSERT_EQ(coarse.size() * 2, fine.indices.size());
+    const float column = 2.0f * 3.14159265f / static_cast<float>(sides / 2);
+    for (std::size_t t = 0; t < coarse.size(); t += 3) {
+      Vec3 corner[3];
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_LT(coarse[t + k], fine.vertices.size());
+        corner[k] = fine.vertices[coarse[t + k]].position;
+        const float around = std::atan2(corner[k].x, corner[k].z);
+        const bool onAxis = std::abs(corner[k].x) + std::abs(corner[k].z) < 1e-6f;
+        const float steps = around / column;
+        EXPECT_TRUE(onAxis || std::abs(steps - std::round(steps)) < 1e-3f) << "a kept column";
+      }
+      // Counter-clockwise seen from outside: the normal points away from the axis or the middle.
+      const Vec3 normal = glm::cross(corner[1] - corner[0], corner[2] - corner[0]);
+      const Vec3 middle = (corner[0] + corner[1] + corner[2]) / 3.0f;
+      const Vec3 outward = std::abs(middle.y) > 0.49f &&
+                                   std::abs(corner[0].y - corner[1].y) < 1e-6f &&
+                                   std::abs(corner[1].y - corner[2].y) < 1e-6f
+                               ? Vec3(0, middle.y, 0)
+                               : Vec3(middle.x, 0, middle.z);
+      EXPECT_GT(glm::dot(normal, outward), 0.0f) << "triangle " << t / 3;
+    }
+  }
 }
 
 TEST(MovingMerge, ACarsMergedPartsStillPaintHideAndMoveOnTheirOwn) {

@@ -246,12 +246,13 @@ class MaterialMerger {
   };
   struct Group {
     std::shared_ptr<Material> material;
-    MeshData mesh, far;
-    std::vector<Member> members;  // in order
+    MeshData mesh;
+    std::vector<std::uint32_t> farIndices;  // the far mesh, over the vertices of `mesh`
+    std::vector<Member> members;            // in order
   };
 
   // Adds the object's mesh, placed by `model`; a cylinder gets `segments` sides. With `far`,
-  // the group's far mesh gets it too, as that says.
+  // the group's far mesh gets its triangles too, as that says, over the same vertices.
   void Add(const Object& object, const Mat4& model, int segments, const FarDetail* far = nullptr) {
     const std::shared_ptr<Material> material = object.GetMaterial();
     auto group = std::find_if(groups_.begin(), groups_.end(),
@@ -260,33 +261,35 @@ class MaterialMerger {
       groups_.push_back({material, {}, {}, {}});
       group = groups_.end() - 1;
     }
+    const MeshData& shape = Shape(object.Mesh()->shape, segments);
     const glm::mat3 normalMatrix = NormalMatrix(model);
+    const auto base = static_cast<std::uint32_t>(group->mesh.vertices.size());
     WorldBox box;
-    const GLsizei count =
-        Append(Shape(object.Mesh()->shape, segments), model, normalMatrix, group->mesh, &box);
+    for (const MeshVertex& v : shape.vertices) {
+      const Vec3 position = Vec3(model * Vec4(v.position, 1.0f));
+      box.Add(position);
+      group->mesh.vertices.push_back({position, glm::normalize(normalMatrix * v.normal), v.uv});
+    }
+    for (std::uint32_t index : shape.indices) group->mesh.indices.push_back(base + index);
     GLsizei farCount = 0;
     if (far != nullptr && far->kept) {
-      farCount = Append(Shape(object.Mesh()->shape, far->cylinderSegments), model, normalMatrix,
-                        group->far, nullptr);
+      const std::vector<std::uint32_t>& farIndices =
+          far->cylinderStep > 1 ? CoarseCylinder(segments, far->cylinderStep) : shape.indices;
+      for (std::uint32_t index : farIndices) group->farIndices.push_back(base + index);
+      farCount = static_cast<GLsizei>(farIndices.size());
     }
-    group->members.push_back({box, count, farCount});
+    group->members.push_back({box, static_cast<GLsizei>(shape.indices.size()), farCount});
   }
   std::vector<Group>& Groups() { return groups_; }
 
  private:
-  // Appends the shape placed by `model`; returns its index count.
-  static GLsizei Append(const MeshData& shape, const Mat4& model, const glm::mat3& normalMatrix,
-                        MeshData& into, WorldBox* box) {
-    const auto base = static_cast<std::uint32_t>(into.vertices.size());
-    for (const MeshVertex& v : shape.vertices) {
-      const Vec3 position = Vec3(model * Vec4(v.position, 1.0f));
-      if (box != nullptr) box->Add(position);
-      into.vertices.push_back({position, glm::normalize(normalMatrix * v.normal), v.uv});
+  const std::vector<std::uint32_t>& CoarseCylinder(int segments, int step) {
+    auto it = coarse_.find({segments, step});
+    if (it == coarse_.end()) {
+      it = coarse_.emplace(std::pair(segments, step), CylinderIndices(segments, step)).first;
     }
-    for (std::uint32_t index : shape.indices) into.indices.push_back(base + index);
-    return static_cast<GLsizei>(shape.indices.size());
+    return it->second;
   }
-
   const MeshData& Shape(engine::Shape shape, int segments) {
     const int key =
         static_cast<int>(shape) * 1000 + (shape == engine::Shape::Cylinder ? segments : 0);
@@ -297,6 +300,7 @@ class MaterialMerger {
 
   std::vector<Group> groups_;
   std::map<int, MeshData> shapes_;
+  std::map<std::pair<int, int>, std::vector<std::uint32_t>> coarse_;  // by sides and step
 };
 
 // Scenery is cut into chunks of nearby objects in scene order (a track's builder writes it
@@ -357,19 +361,18 @@ void SceneRenderer::RebuildBatches() {
     if (!m.shown) continue;
     const Mat4 model = m.object->WorldMatrix() * ShapeMatrix(*m.object->Mesh());
     const float across = std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
-    const FarDetail far = FarDetailFor(m.object->Mesh()->shape, model);
-    merger.Add(*m.object, model, CylinderSegmentsFor(across), &far);
+    const int segments = CylinderSegmentsFor(across);
+    const FarDetail far = FarDetailFor(m.object->Mesh()->shape, model, segments);
+    merger.Add(*m.object, model, segments, &far);
   }
   std::vector<float> largestMember;  // per batch: the ground area of its largest object
   for (MaterialMerger::Group& group : merger.Groups()) {
-    // The far mesh, when worth it, follows the near one in the same buffers.
-    const bool withFar = WorthAFarMesh(group.mesh.indices.size(), group.far.indices.size());
+    // The far mesh, when worth it, follows the near one in the same index buffer.
+    const bool withFar = WorthAFarMesh(group.mesh.indices.size(), group.farIndices.size());
     const auto farStart = static_cast<GLsizei>(group.mesh.indices.size());
     if (withFar) {
-      const auto base = static_cast<std::uint32_t>(group.mesh.vertices.size());
-      group.mesh.vertices.insert(group.mesh.vertices.end(), group.far.vertices.begin(),
-                                 group.far.vertices.end());
-      for (std::uint32_t index : group.far.indices) group.mesh.indices.push_back(base + index);
+      group.mesh.indices.insert(group.mesh.indices.end(), group.farIndices.begin(),
+                                group.farIndices.end());
     }
     Batch batch{group.material, Upload(group.mesh), {}};
     GLsizei first = 0, farFirst = farStart;

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "engine/sdl/shape_meshes.h"
-
 namespace engine::sdl {
 
 namespace {
@@ -19,16 +17,14 @@ constexpr float kSpeck = 0.5f;
 
 }  // namespace
 
-FarDetail FarDetailFor(Shape shape, const Mat4& model) {
+FarDetail FarDetailFor(Shape shape, const Mat4& model, int cylinderSegments) {
   const Vec3 size{glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
                   glm::length(Vec3(model[2]))};
   FarDetail detail;
   detail.kept = std::max({size.x, size.y, size.z}) >= kSpeck;
-  if (shape == Shape::Cylinder) {
-    const float across = std::max(size.x, size.z);
-    const int segments = CylinderSegmentsFor(across);
-    detail.cylinderSegments =
-        across > kWideCylinder ? segments : std::max(kFewestFarSegments, segments / 2);
+  const bool halvable = cylinderSegments % 2 == 0 && cylinderSegments / 2 >= kFewestFarSegments;
+  if (shape == Shape::Cylinder && std::max(size.x, size.z) <= kWideCylinder && halvable) {
+    detail.cylinderStep = 2;
   }
   return detail;
 }

@@ -72,34 +72,22 @@ MeshData Cylinder(int segments) {
   };
   // Side: smooth normals, so the cylinder shades round; the seam repeats its first column for
   // the texture's u to run 0..1.
-  const std::uint32_t side = static_cast<std::uint32_t>(m.vertices.size());
   for (int i = 0; i <= segments; ++i) {
     const Vec3 p = rim(i);
     const float u = static_cast<float>(i) / segments;
     AddVertex(m, p + Vec3(0, -h, 0), p / r, {u, 1});
     AddVertex(m, p + Vec3(0, h, 0), p / r, {u, 0});
   }
-  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
-    const std::uint32_t b0 = side + 2 * i, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
-    m.indices.insert(m.indices.end(), {b0, b1, t1, b0, t1, t0});
-  }
-  // Caps: a fan around each centre.
+  // Caps: a fan around each centre, the top one first.
   for (const float y : {h, -h}) {
     const Vec3 normal{0, y > 0 ? 1.0f : -1.0f, 0};
-    const std::uint32_t centre = AddVertex(m, {0, y, 0}, normal, {0.5f, 0.5f});
+    AddVertex(m, {0, y, 0}, normal, {0.5f, 0.5f});
     for (int i = 0; i < segments; ++i) {
       const Vec3 p = rim(i);
       AddVertex(m, p + Vec3(0, y, 0), normal, Vec2(0.5f) + Vec2(p.x, p.z));
     }
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
-      const std::uint32_t a = centre + 1 + i;
-      const std::uint32_t b = centre + 1 + (i + 1) % static_cast<std::uint32_t>(segments);
-      if (y > 0)
-        m.indices.insert(m.indices.end(), {centre, a, b});
-      else
-        m.indices.insert(m.indices.end(), {centre, b, a});
-    }
   }
+  m.indices = CylinderIndices(segments, 1);
   return m;
 }
 
@@ -117,6 +105,30 @@ MeshData UnitShape(Shape shape, int cylinderSegments) {
       return Wedge();
   }
   return Box();
+}
+
+std::vector<std::uint32_t> CylinderIndices(int segments, int step) {
+  // The vertices as Cylinder lays them out: two per side column (bottom, top) with the seam's
+  // column repeated, then each cap's centre and rim.
+  const auto n = static_cast<std::uint32_t>(segments);
+  const auto every = static_cast<std::uint32_t>(step);
+  std::vector<std::uint32_t> indices;
+  for (std::uint32_t i = 0; i < n; i += every) {
+    const std::uint32_t b0 = 2 * i, t0 = b0 + 1, b1 = 2 * (i + every), t1 = b1 + 1;
+    indices.insert(indices.end(), {b0, b1, t1, b0, t1, t0});
+  }
+  for (const std::uint32_t centre : {2 * (n + 1), 2 * (n + 1) + 1 + n}) {
+    const bool top = centre == 2 * (n + 1);
+    for (std::uint32_t i = 0; i < n; i += every) {
+      const std::uint32_t a = centre + 1 + i;
+      const std::uint32_t b = centre + 1 + (i + every) % n;
+      if (top)
+        indices.insert(indices.end(), {centre, a, b});
+      else
+        indices.insert(indices.end(), {centre, b, a});
+    }
+  }
+  return indices;
 }
 
 int CylinderSegmentsFor(float diameter) {
