@@ -444,7 +444,7 @@ void SdlBackend::SyncTextInput(Platform& platform) {
 void SdlBackend::SceneLoaded(Scene& scene) {
   gfx_->scene.SceneLoaded(scene);
   shadows_.SceneLoaded(scene);
-  ReturnFreedMemory();
+  returnFreedMemory_ = true;  // after the scene's first frame, which stays as quick as it was
 }
 
 void SdlBackend::SceneUnloading(Scene&) {
@@ -492,6 +492,10 @@ void SdlBackend::Draw(Scene& scene) {
     for (std::size_t i = 3; i < capture_.rgba.size(); i += 4) capture_.rgba[i] = 255;
   }
   SDL_GL_SwapWindow(window_);
+  if (returnFreedMemory_) {
+    returnFreedMemory_ = false;
+    ReturnFreedMemory();
+  }
 }
 
 }  // namespace engine::sdl
