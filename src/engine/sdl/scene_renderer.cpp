@@ -568,7 +568,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
         const bool far = SeenFromFar(chunk.box, cameraPosition);
         const GLsizei chunkFirst = far ? chunk.farFirst : chunk.first;
         const GLsizei chunkCount = far ? chunk.farCount : chunk.count;
-        if (chunkCount == 0) continue;  // only specks, left out far away
+        if (chunkCount == 0) continue;  // only things too small to see from there
         if (!bound) {
           const MeshProgram& program = UseMaterial(batch.material.get());
           glUniformMatrix4fv(program.uModel, 1, GL_FALSE, glm::value_ptr(identity));

@@ -9,11 +9,11 @@ namespace {
 
 // At the far distance a unit is about 4 pixels high on a 720-line view: half the sides (six at
 // least) keep a tree's outline within a pixel of its near one, and anything under half a unit in
-// every direction is a speck. Wide cylinders (ponds, towers) keep every side: their rims are
+// every direction is a dot. Wide cylinders (ponds, towers) keep every side: their rims are
 // long enough to show the corners.
 constexpr int kFewestFarSegments = 6;
 constexpr float kWideCylinder = 4.0f;
-constexpr float kSpeck = 0.5f;
+constexpr float kTiniestKept = 0.5f;
 
 }  // namespace
 
@@ -21,7 +21,7 @@ FarDetail FarDetailFor(Shape shape, const Mat4& model, int cylinderSegments) {
   const Vec3 size{glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
                   glm::length(Vec3(model[2]))};
   FarDetail detail;
-  detail.kept = std::max({size.x, size.y, size.z}) >= kSpeck;
+  detail.kept = std::max({size.x, size.y, size.z}) >= kTiniestKept;
   const bool halvable = cylinderSegments % 2 == 0 && cylinderSegments / 2 >= kFewestFarSegments;
   if (shape == Shape::Cylinder && std::max(size.x, size.z) <= kWideCylinder && halvable) {
     detail.cylinderStep = 2;
