@@ -89,6 +89,9 @@ std::optional<double> EntryDistance(const btCollisionObject& collision, const bt
   return enter;
 }
 
+// Rays up to this long find their boxes by the tree's box test rather than Bullet's ray walk.
+constexpr float kShortRay = 6.0f;
+
 // Visits the boxes whose bounds the ray crosses (Bullet's tree), keeping the nearest solid hit.
 struct NearestSolidHit : btBroadphaseRayCallback {
   NearestSolidHit(const btVector3& from, const btVector3& unitDirection, btScalar length,
@@ -143,35 +146,40 @@ double OverlapAlong(const btVector3& axis, const btVector3& offset, const btMatr
 
 // The shortest move of box A out of box B (separating axis test over the 15 axes of two
 // boxes), or none when they do not overlap. Only axes perpendicular to `level` may carry the
-// move when it is non-zero; every axis may still show that the boxes are apart.
+// move when it is non-zero; every axis may still show that the boxes are apart. The nine edge
+// axes are made only when the six face axes have not already shown the boxes apart.
 std::optional<btVector3> ShortestMoveOut(const btTransform& a, const btVector3& halfA,
                                          const btTransform& b, const btVector3& halfB,
                                          const btVector3& level) {
   const btMatrix3x3& ra = a.getBasis();
   const btMatrix3x3& rb = b.getBasis();
   const btVector3 offset = b.getOrigin() - a.getOrigin();
-  btVector3 axes[15];
-  int count = 0;
-  for (int i = 0; i < 3; ++i) axes[count++] = ra.getColumn(i);
-  for (int j = 0; j < 3; ++j) axes[count++] = rb.getColumn(j);
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      const btVector3 cross = ra.getColumn(i).cross(rb.getColumn(j));
-      if (cross.length2() > 1e-10) axes[count++] = cross.normalized();
-    }
-  }
   const bool levelled = level.length2() > 0;
   const btVector3 up = levelled ? level.normalized() : btVector3(0, 0, 0);
   double best = std::numeric_limits<double>::infinity();
   btVector3 move(0, 0, 0);
-  for (int k = 0; k < count; ++k) {
+  // False when this axis separates the boxes.
+  const auto tryAxis = [&](const btVector3& axis) {
     double sign = 0.0;
-    const double overlap = OverlapAlong(axes[k], offset, ra, halfA, rb, halfB, sign);
-    if (overlap <= kSkin) return std::nullopt;
-    if (levelled && std::abs(static_cast<double>(axes[k].dot(up))) > 1e-6) continue;
+    const double overlap = OverlapAlong(axis, offset, ra, halfA, rb, halfB, sign);
+    if (overlap <= kSkin) return false;
+    if (levelled && std::abs(static_cast<double>(axis.dot(up))) > 1e-6) return true;
     if (overlap < best) {
       best = overlap;
-      move = axes[k] * static_cast<btScalar>(sign * overlap);
+      move = axis * static_cast<btScalar>(sign * overlap);
+    }
+    return true;
+  };
+  for (int i = 0; i < 3; ++i) {
+    if (!tryAxis(ra.getColumn(i))) return std::nullopt;
+  }
+  for (int j = 0; j < 3; ++j) {
+    if (!tryAxis(rb.getColumn(j))) return std::nullopt;
+  }
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      const btVector3 cross = ra.getColumn(i).cross(rb.getColumn(j));
+      if (cross.length2() > 1e-10 && !tryAxis(cross.normalized())) return std::nullopt;
     }
   }
   if (!std::isfinite(best)) return std::nullopt;  // no allowed axis: nothing to push along
@@ -227,9 +235,26 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
+namespace {
+
+// Bullet's default pools hold 4096 contact manifolds and as many collision algorithms, some
+// 4 MB written through at start. Only trigger overlaps use them here, a few at a time; past
+// the pools Bullet takes what it needs from the heap.
+btDefaultCollisionConstructionInfo SmallPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 64;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+  return info;
+}
+
+}  // namespace
+
 struct PhysicsWorld::Impl {
   explicit Impl(Scene& owner)
-      : scene(owner), dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration) {}
+      : scene(owner),
+        configuration(SmallPools()),
+        dispatcher(&configuration),
+        world(&dispatcher, &broadphase, &configuration) {}
 
   ~Impl() {
     for (auto& body : bodies) {
@@ -265,6 +290,7 @@ struct PhysicsWorld::Impl {
   // Brings one collider to its object's world transform, size and shown state.
   void Sync(Body& body) {
     body.dirty = false;
+    nearbyValid = false;  // the trees may change
     const Object& object = *body.object;
     const Collider* collider = object.GetCollider();
     const bool enabled = collider != nullptr && object.Shown();
@@ -320,7 +346,8 @@ struct PhysicsWorld::Impl {
 
   // The broadphase's own box query allocates a stack on every call; this walk over the same
   // two trees, in the same order, keeps one stack for the world's life.
-  void AabbTest(const btVector3& low, const btVector3& high, btBroadphaseAabbCallback& callback) {
+  template <class Visit>
+  void WalkTrees(const btVector3& low, const btVector3& high, Visit&& visit) {
     const btDbvtVolume bounds = btDbvtVolume::FromMM(low, high);
     for (const btDbvt& tree : broadphase.m_sets) {
       if (tree.m_root == nullptr) continue;
@@ -334,8 +361,34 @@ struct PhysicsWorld::Impl {
           aabbStack.push_back(node->childs[0]);
           aabbStack.push_back(node->childs[1]);
         } else {
-          callback.process(static_cast<btBroadphaseProxy*>(node->data));
+          visit(node);
         }
+      }
+    }
+  }
+
+  // Every collider whose bounds meet low..high, in the trees' order. A car asks several small
+  // questions about the same place each frame (its body against walls twice, short rays): the
+  // first one walks the trees for a box grown by a margin and keeps the leaves it met; the next
+  // ones inside that box scan those leaves, until a collider changes. The leaves a query visits,
+  // and their order, are the same either way.
+  template <class Callback>
+  void AabbTest(const btVector3& low, const btVector3& high, Callback& callback) {
+    constexpr btScalar kNearbyMargin = 3;
+    const btVector3 margin(kNearbyMargin, kNearbyMargin, kNearbyMargin);
+    if (!nearbyValid ||
+        !(nearbyLow.x() <= low.x() && nearbyLow.y() <= low.y() && nearbyLow.z() <= low.z() &&
+          high.x() <= nearbyHigh.x() && high.y() <= nearbyHigh.y() && high.z() <= nearbyHigh.z())) {
+      nearbyLow = low - margin;
+      nearbyHigh = high + margin;
+      nearby.clear();
+      WalkTrees(nearbyLow, nearbyHigh, [this](const btDbvtNode* leaf) { nearby.push_back(leaf); });
+      nearbyValid = true;
+    }
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(low, high);
+    for (const btDbvtNode* leaf : nearby) {
+      if (Intersect(leaf->volume, bounds)) {
+        callback.process(static_cast<const btBroadphaseProxy*>(leaf->data));
       }
     }
   }
@@ -352,6 +405,10 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   std::vector<const btDbvtNode*> aabbStack;
+  // The leaves kept by AabbTest, the box they were gathered for, and whether they still hold.
+  std::vector<const btDbvtNode*> nearby;
+  btVector3 nearbyLow{0, 0, 0}, nearbyHigh{0, 0, 0};
+  bool nearbyValid = false;
   btCollisionWorld world;
   std::vector<std::unique_ptr<Body>> bodies;  // scene order
   std::unordered_map<const Object*, Body*> byObject;
@@ -389,7 +446,16 @@ std::optional<RayHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float l
   // The tree's box test is strict at the bounds; a slightly fat ray keeps a hit exactly at the
   // ray's end or along a face, which the exact test then decides.
   const btVector3 fat(1e-3f, 1e-3f, 1e-3f);
-  impl_->broadphase.rayTest(from, to, nearest, -fat, fat);
+  if (length <= kShortRay) {
+    // A short ray's bounds are small: testing the tree against them is cheaper than Bullet's
+    // ray walk, and meets every box the ray can enter (the exact test decides, as there).
+    btVector3 low = from, high = from;
+    low.setMin(to);
+    high.setMax(to);
+    impl_->AabbTest(low - fat, high + fat, nearest);
+  } else {
+    impl_->broadphase.rayTest(from, to, nearest, -fat, fat);
+  }
   if (nearest.hit == nullptr) return std::nullopt;
   return RayHit{static_cast<float>(nearest.nearest), ObjectOf(nearest.hit)};
 }

@@ -17,11 +17,19 @@ engine::OrientedBox CarBody(const engine::Object& car) {
 }
 
 bool IsObstacle(const engine::Object& object) {
+  // Asked for every box near the car several times a frame: the first letter settles most names.
   const std::string_view name(object.Name());
-  for (const std::string_view rule : {"Traguardo", "Check", "FaultBox", "Traiettoria"}) {
-    if (name.starts_with(rule)) return false;
+  if (name.empty()) return true;
+  switch (name.front()) {
+    case 'T':
+      return !name.starts_with("Traguardo") && !name.starts_with("Traiettoria");
+    case 'C':
+      return !name.starts_with("Check");
+    case 'F':
+      return !name.starts_with("FaultBox");
+    default:
+      return true;
   }
-  return true;
 }
 
 float ClearTravel(const engine::Object& car, engine::PhysicsWorld& physics, float step) {
@@ -41,14 +49,15 @@ bool BodyTouchesAhead(const engine::Object& car, engine::PhysicsWorld& physics) 
   // Far enough to overlap a wall met at a fraction of a degree, near enough to touch nothing else.
   constexpr float kProbe = 0.02f;
   engine::OrientedBox body = CarBody(car);
-  body.centre += car.TransformDirection({0.0f, 0.0f, kProbe});
-  const engine::Vec3 up = car.TransformDirection({0.0f, 1.0f, 0.0f});
+  body.centre += body.rotation * engine::Vec3(0.0f, 0.0f, kProbe);
+  const engine::Vec3 up = body.rotation * engine::Vec3(0.0f, 1.0f, 0.0f);
   return physics.PushOut(body, IsObstacle, up) != engine::Vec3(0.0f);
 }
 
 void KeepOutOfObstacles(engine::Object& car, engine::PhysicsWorld& physics) {
-  const engine::Vec3 up = car.TransformDirection({0.0f, 1.0f, 0.0f});
-  const engine::Vec3 out = physics.PushOut(CarBody(car), IsObstacle, up);
+  const engine::OrientedBox body = CarBody(car);
+  const engine::Vec3 up = body.rotation * engine::Vec3(0.0f, 1.0f, 0.0f);
+  const engine::Vec3 out = physics.PushOut(body, IsObstacle, up);
   if (out != engine::Vec3(0.0f)) car.SetWorldPosition(car.WorldPosition() + out);
 }
 

@@ -327,6 +327,21 @@ TEST_F(PushOutTest, LevelMovesStayPerpendicularToIt) {
   EXPECT_GT(glm::length(level), 40.0f);
 }
 
+TEST_F(PushOutTest, AWallMovedBetweenQueriesAtOnePlaceIsMetWhereItIsNow) {
+  // Queries close together reuse what the first one found until a collider changes.
+  Object& wall = *scene_.Find("Wall");
+  const auto ahead = [this] { return scene_.Physics().Raycast({-5, 0.6f, 8}, {0, 0, 1}, 3); };
+  wall.Translate({0, 0, 30});
+  EXPECT_EQ(Push({-5, 0.6f, 7.8f}, 0), Vec3(0.0f));
+  EXPECT_EQ(Seen(ahead()), "nothing");
+  wall.Translate({0, 0, -29.9f});  // back, 0.1 further than it was
+  EXPECT_NEAR(Push({-5, 0.6f, 7.8f}, 0).z, -0.2f, 1e-4f);
+  EXPECT_EQ(Seen(ahead()), "Wall at 1.600000");
+  wall.Translate({0, 0, 2});
+  EXPECT_EQ(Seen(ahead()), "nothing");
+  EXPECT_EQ(Push({-5, 0.6f, 7.8f}, 0), Vec3(0.0f));
+}
+
 TEST_F(PushOutTest, HiddenCollidersAndNonsenseBoxesPushNothing) {
   scene_.Find("Wall")->SetShown(false);
   EXPECT_EQ(Push({-5, 0.6f, 7.8f}, 0), Vec3(0.0f));

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/sdl/shape_meshes.h"
 #include "window_session.h"
 
 namespace windowtest {
@@ -69,6 +72,83 @@ TEST(Culling, SceneryOutOfViewIsSkippedAndComesBackWhenTheCameraTurns) {
   EXPECT_TRUE(Near(PixelAt(session.DrawAndCapture(), 640, 360), kBlue));
   EXPECT_EQ(session.Backend().LastFrameVertices(), wallOnly) << "the pillar is not drawn";
   EXPECT_NE(wallOnly, pillarOnly);
+}
+
+// A row of thin green trees across the view at z 300, behind them a blue wall.
+std::string GroveScene() {
+  std::string trees;
+  for (int i = -5; i <= 5; ++i) {
+    trees +=
+        R"(, {"name": "Tree)" + std::to_string(i + 5) + R"(", "static": true, "position": [)" +
+        std::to_string(i * 4) +
+        R"(, 0, 300], "mesh": {"shape": "cylinder", "size": [2, 10, 2], "material": "Green"}})";
+  }
+  return R"({
+  "materials": {"Blue": {"color": [0.1, 0.2, 0.9, 1], "unlit": true},
+                "Green": {"color": [0.1, 0.8, 0.2, 1], "unlit": true}},
+  "environment": {"sky": [0.1, 0.2, 0.3], "fog": {"start": 900, "end": 1000}},
+  "objects": [
+    {"name": "Camera", "position": [0, 0, 0], "camera": {"fov": 60}},
+    {"name": "Wall", "static": true, "position": [0, 0, 320],
+     "mesh": {"shape": "box", "size": [400, 200, 1], "material": "Blue"}})" +
+         trees + "]}";
+}
+
+TEST(FarDetail, FarTreesDrawFewerVerticesWhereTheyStandAndFullDetailUpClose) {
+  WindowSession session;
+  session.WriteScene("window_grove", GroveScene());
+  ASSERT_TRUE(session.Boot("window_grove")) << session.GetPlatform().Failure();
+  struct Look {
+    const char* what;
+    float cameraZ;
+  };
+  std::int64_t vertices[2] = {0, 0};
+  const Look looks[] = {{"from far away", 0}, {"up close", 260}};
+  for (int i = 0; i < 2; ++i) {
+    session.Scene().Find("Camera")->SetLocalPosition({0, 0, looks[i].cameraZ});
+    const engine::sdl::FrameCapture& frame = session.DrawAndCapture();
+    const Pixel tree = PixelAt(frame, 640, 360);
+    EXPECT_TRUE(Near(tree, kGreen)) << looks[i].what << ": " << Describe(tree);
+    // Halfway between the middle tree and the next one the wall shows.
+    const Vec2 screen = session.Backend().ScreenSize();
+    const float halfway = 2.0f / (300.0f - looks[i].cameraZ) / std::tan(glm::radians(30.0f)) /
+                          (screen.x / screen.y) * 0.5f * screen.x;
+    const Pixel between = PixelAt(frame, 640 + static_cast<int>(halfway), 360);
+    EXPECT_TRUE(Near(between, kBlue)) << looks[i].what << ": " << Describe(between);
+    vertices[i] = session.Backend().LastFrameVertices();
+  }
+  EXPECT_LT(vertices[0], vertices[1]) << "far trees have fewer sides";
+}
+
+TEST(FarDetail, ACoarseCylinderIsEveryOtherSideOfTheFineOneFacingOutwards) {
+  for (const int sides : {12, 16, 24}) {
+    SCOPED_TRACE(sides);
+    const engine::sdl::MeshData fine = engine::sdl::UnitShape(engine::Shape::Cylinder, sides);
+    EXPECT_EQ(engine::sdl::CylinderIndices(sides, 1), fine.indices);
+    const std::vector<std::uint32_t> coarse = engine::sdl::CylinderIndices(sides, 2);
+    ASSERT_EQ(coarse.size() * 2, fine.indices.size());
+    const float column = 2.0f * 3.14159265f / static_cast<float>(sides / 2);
+    for (std::size_t t = 0; t < coarse.size(); t += 3) {
+      Vec3 corner[3];
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_LT(coarse[t + k], fine.vertices.size());
+        corner[k] = fine.vertices[coarse[t + k]].position;
+        const float around = std::atan2(corner[k].x, corner[k].z);
+        const bool onAxis = std::abs(corner[k].x) + std::abs(corner[k].z) < 1e-6f;
+        const float steps = around / column;
+        EXPECT_TRUE(onAxis || std::abs(steps - std::round(steps)) < 1e-3f) << "a kept column";
+      }
+      // Counter-clockwise seen from outside: the normal points away from the axis or the middle.
+      const Vec3 normal = glm::cross(corner[1] - corner[0], corner[2] - corner[0]);
+      const Vec3 middle = (corner[0] + corner[1] + corner[2]) / 3.0f;
+      const Vec3 outward = std::abs(middle.y) > 0.49f &&
+                                   std::abs(corner[0].y - corner[1].y) < 1e-6f &&
+                                   std::abs(corner[1].y - corner[2].y) < 1e-6f
+                               ? Vec3(0, middle.y, 0)
+                               : Vec3(middle.x, 0, middle.z);
+      EXPECT_GT(glm::dot(normal, outward), 0.0f) << "triangle " << t / 3;
+    }
+  }
 }
 
 TEST(MovingMerge, ACarsMergedPartsStillPaintHideAndMoveOnTheirOwn) {

@@ -14,6 +14,7 @@
 #include "engine/scene.h"
 #include "engine/sdl/gl_program.h"
 #include "engine/sdl/picture_cache.h"
+#include "engine/sdl/scenery_detail.h"
 
 namespace engine::sdl {
 
@@ -278,19 +279,25 @@ const Object* TopOf(const Object* object) {
 // Merges meshes per material, in the order first seen.
 class MaterialMerger {
  public:
+  struct Member {
+    WorldBox box;
+    GLsizei count, farCount;  // indices in the mesh and in the far mesh
+  };
   struct Group {
     std::shared_ptr<Material> material;
     MeshData mesh;
-    std::vector<std::pair<WorldBox, GLsizei>> members;  // box and index count, in order
+    std::vector<std::uint32_t> farIndices;  // the far mesh, over the vertices of `mesh`
+    std::vector<Member> members;            // in order
   };
 
-  // Adds the object's mesh, placed by `model`; a cylinder gets `segments` sides.
-  void Add(const Object& object, const Mat4& model, int segments) {
+  // Adds the object's mesh, placed by `model`; a cylinder gets `segments` sides. With `far`,
+  // the group's far mesh gets its triangles too, as that says, over the same vertices.
+  void Add(const Object& object, const Mat4& model, int segments, const FarDetail* far = nullptr) {
     const std::shared_ptr<Material> material = object.GetMaterial();
     auto group = std::find_if(groups_.begin(), groups_.end(),
                               [&](const Group& g) { return g.material == material; });
     if (group == groups_.end()) {
-      groups_.push_back({material, {}, {}});
+      groups_.push_back({material, {}, {}, {}});
       group = groups_.end() - 1;
     }
     const MeshData& shape = Shape(object.Mesh()->shape, segments);
@@ -303,11 +310,25 @@ class MaterialMerger {
       group->mesh.vertices.push_back({position, glm::normalize(normalMatrix * v.normal), v.uv});
     }
     for (std::uint32_t index : shape.indices) group->mesh.indices.push_back(base + index);
-    group->members.emplace_back(box, static_cast<GLsizei>(shape.indices.size()));
+    GLsizei farCount = 0;
+    if (far != nullptr && far->kept) {
+      const std::vector<std::uint32_t>& farIndices =
+          far->cylinderStep > 1 ? CoarseCylinder(segments, far->cylinderStep) : shape.indices;
+      for (std::uint32_t index : farIndices) group->farIndices.push_back(base + index);
+      farCount = static_cast<GLsizei>(farIndices.size());
+    }
+    group->members.push_back({box, static_cast<GLsizei>(shape.indices.size()), farCount});
   }
   std::vector<Group>& Groups() { return groups_; }
 
  private:
+  const std::vector<std::uint32_t>& CoarseCylinder(int segments, int step) {
+    auto it = coarse_.find({segments, step});
+    if (it == coarse_.end()) {
+      it = coarse_.emplace(std::pair(segments, step), CylinderIndices(segments, step)).first;
+    }
+    return it->second;
+  }
   const MeshData& Shape(engine::Shape shape, int segments) {
     const int key =
         static_cast<int>(shape) * 1000 +
@@ -319,6 +340,7 @@ class MaterialMerger {
 
   std::vector<Group> groups_;
   std::map<int, MeshData> shapes_;
+  std::map<std::pair<int, int>, std::vector<std::uint32_t>> coarse_;  // by sides and step
 };
 
 // Scenery is cut into chunks of nearby objects in scene order (a track's builder writes it
@@ -379,31 +401,43 @@ void SceneRenderer::RebuildBatches() {
     if (!m.shown) continue;
     const Mat4 model = m.object->WorldMatrix() * ShapeMatrix(*m.object->Mesh());
     const float across = std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
-    merger.Add(*m.object, model, CylinderSegmentsFor(across));
+    const int segments = CylinderSegmentsFor(across);
+    const FarDetail far = FarDetailFor(m.object->Mesh()->shape, model, segments);
+    merger.Add(*m.object, model, segments, &far);
   }
   std::vector<float> largestMember;  // per batch: the ground area of its largest object
   for (MaterialMerger::Group& group : merger.Groups()) {
+    // The far mesh, when worth it, follows the near one in the same index buffer.
+    const bool withFar = WorthAFarMesh(group.mesh.indices.size(), group.farIndices.size());
+    const auto farStart = static_cast<GLsizei>(group.mesh.indices.size());
+    if (withFar) {
+      group.mesh.indices.insert(group.mesh.indices.end(), group.farIndices.begin(),
+                                group.farIndices.end());
+    }
     Batch batch{group.material, Upload(group.mesh), {}};
-    GLsizei first = 0;
+    GLsizei first = 0, farFirst = farStart;
     int inChunk = 0;
-    for (const auto& [box, count] : group.members) {
+    for (const auto& [box, count, farCount] : group.members) {
       WorldBox grown = batch.chunks.empty() ? box : batch.chunks.back().box;
       grown.Add(box);
       const Vec3 extent = grown.max - grown.min;
       if (batch.chunks.empty() || inChunk == kChunkMembers ||
           std::max(extent.x, extent.z) > kChunkExtent) {
-        batch.chunks.push_back({box, first, 0});
+        batch.chunks.push_back({box, first, 0, withFar ? farFirst : first, 0});
         inChunk = 0;
       } else {
         batch.chunks.back().box = grown;
       }
-      batch.chunks.back().count += count;
+      Chunk& chunk = batch.chunks.back();
+      chunk.count += count;
+      chunk.farCount += withFar ? farCount : count;
       first += count;
+      farFirst += farCount;
       ++inChunk;
     }
     batches_.push_back(std::move(batch));
     float largest = 0.0f;
-    for (const auto& [box, count] : group.members) {
+    for (const auto& [box, count, farCount] : group.members) {
       const Vec3 extent = box.max - box.min;
       largest = std::max(largest, extent.x * extent.z);
     }
@@ -574,6 +608,10 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
       GLsizei first = 0, count = 0;  // neighbouring chunks in view: one draw call
       for (const Chunk& chunk : batch.chunks) {
         if (!view.MayShow(chunk.box)) continue;
+        const bool far = SeenFromFar(chunk.box, cameraPosition);
+        const GLsizei chunkFirst = far ? chunk.farFirst : chunk.first;
+        const GLsizei chunkCount = far ? chunk.farCount : chunk.count;
+        if (chunkCount == 0) continue;  // only things too small to see from there
         if (!bound) {
           const MeshProgram& program = UseMaterial(batch.material.get());
           glUniformMatrix4fv(program.uModel, 1, GL_FALSE, glm::value_ptr(identity));
@@ -581,13 +619,13 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
           glBindVertexArray(batch.mesh.vao);
           bound = true;
         }
-        if (count > 0 && first + count == chunk.first) {
-          count += chunk.count;
+        if (count > 0 && first + count == chunkFirst) {
+          count += chunkCount;
           continue;
         }
         if (count > 0) drawRange(first, count);
-        first = chunk.first;
-        count = chunk.count;
+        first = chunkFirst;
+        count = chunkCount;
       }
       if (count > 0) drawRange(first, count);
     }

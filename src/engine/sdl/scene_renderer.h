@@ -55,10 +55,12 @@ class SceneRenderer {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;  // indices
   };
-  // A run of a batch's triangles lying close together (a stretch of track): culled as one.
+  // A run of a batch's triangles lying close together (a stretch of track): culled as one, and
+  // drawn from the batch's far mesh when far from the camera (the same range when it has none).
   struct Chunk {
     WorldBox box;
     GLsizei first = 0, count = 0;
+    GLsizei farFirst = 0, farCount = 0;
   };
   struct Batch {
     std::shared_ptr<Material> material;

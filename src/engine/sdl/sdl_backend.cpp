@@ -7,6 +7,7 @@
 
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/sdl/freed_memory.h"
 #include "engine/sdl/menu_keys.h"
 #include "engine/sdl/openal_device.h"
 #include "engine/sdl/tilt_axes.h"
@@ -443,6 +444,7 @@ void SdlBackend::SyncTextInput(Platform& platform) {
 void SdlBackend::SceneLoaded(Scene& scene) {
   gfx_->scene.SceneLoaded(scene);
   shadows_.SceneLoaded(scene);
+  returnFreedMemory_ = true;  // after the scene's first frame, which stays as quick as it was
 }
 
 void SdlBackend::SceneUnloading(Scene&) {
@@ -490,6 +492,10 @@ void SdlBackend::Draw(Scene& scene) {
     for (std::size_t i = 3; i < capture_.rgba.size(); i += 4) capture_.rgba[i] = 255;
   }
   SDL_GL_SwapWindow(window_);
+  if (returnFreedMemory_) {
+    returnFreedMemory_ = false;
+    ReturnFreedMemory();
+  }
 }
 
 }  // namespace engine::sdl

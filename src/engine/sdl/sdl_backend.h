@@ -120,6 +120,7 @@ class SdlBackend : public Backend {
   bool captureNext_ = false;
   FrameCapture capture_;
   int lastDrawCalls_ = 0;
+  bool returnFreedMemory_ = false;  // a scene was loaded: its scratch goes back to the system
   std::chrono::steady_clock::time_point lastDrawAt_{};
   float smoothedFrameSeconds_ = 1.0f / 60.0f;
 };

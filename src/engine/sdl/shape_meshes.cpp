@@ -92,7 +92,6 @@ MeshData Cylinder(int segments) {
   const float h = 0.5f;
   // Side: smooth normals, so the cylinder shades round; the seam repeats its first column for
   // the texture's u to run 0..1.
-  const std::uint32_t side = static_cast<std::uint32_t>(m.vertices.size());
   for (int i = 0; i <= segments; ++i) {
     const Vec3 p = Rim(static_cast<float>(i), segments);
     const float u = static_cast<float>(i) / segments;
@@ -100,7 +99,7 @@ MeshData Cylinder(int segments) {
     AddVertex(m, p + Vec3(0, h, 0), p * 2.0f, {u, 0});
   }
   for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
-    const std::uint32_t b0 = side + 2 * i, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
+    const std::uint32_t b0 = 2 * i, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
     m.indices.insert(m.indices.end(), {b0, b1, t1, b0, t1, t0});
   }
   AddCap(m, segments, h, true);
@@ -149,6 +148,30 @@ MeshData UnitShape(Shape shape, int cylinderSegments) {
       return Cone(cylinderSegments < 3 ? 3 : cylinderSegments);
   }
   return Box();
+}
+
+std::vector<std::uint32_t> CylinderIndices(int segments, int step) {
+  // The vertices as Cylinder lays them out: two per side column (bottom, top) with the seam's
+  // column repeated, then each cap's centre and rim.
+  const auto n = static_cast<std::uint32_t>(segments);
+  const auto every = static_cast<std::uint32_t>(step);
+  std::vector<std::uint32_t> indices;
+  for (std::uint32_t i = 0; i < n; i += every) {
+    const std::uint32_t b0 = 2 * i, t0 = b0 + 1, b1 = 2 * (i + every), t1 = b1 + 1;
+    indices.insert(indices.end(), {b0, b1, t1, b0, t1, t0});
+  }
+  for (const std::uint32_t centre : {2 * (n + 1), 2 * (n + 1) + 1 + n}) {
+    const bool top = centre == 2 * (n + 1);
+    for (std::uint32_t i = 0; i < n; i += every) {
+      const std::uint32_t a = centre + 1 + i;
+      const std::uint32_t b = centre + 1 + (i + every) % n;
+      if (top)
+        indices.insert(indices.end(), {centre, a, b});
+      else
+        indices.insert(indices.end(), {centre, b, a});
+    }
+  }
+  return indices;
 }
 
 int CylinderSegmentsFor(float diameter) {

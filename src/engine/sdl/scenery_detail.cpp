@@ -1,0 +1,43 @@
+// Which scenery keeps how much detail far from the camera.
+#include "engine/sdl/scenery_detail.h"
+
+#include <algorithm>
+
+namespace engine::sdl {
+
+namespace {
+
+// At the far distance a unit is about 4 pixels high on a 720-line view: half the sides (six at
+// least) keep a tree's outline within a pixel of its near one, and anything under half a unit in
+// every direction is a dot. Wide cylinders (ponds, towers) keep every side: their rims are
+// long enough to show the corners.
+constexpr int kFewestFarSegments = 6;
+constexpr float kWideCylinder = 4.0f;
+constexpr float kTiniestKept = 0.5f;
+
+}  // namespace
+
+FarDetail FarDetailFor(Shape shape, const Mat4& model, int cylinderSegments) {
+  const Vec3 size{glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                  glm::length(Vec3(model[2]))};
+  FarDetail detail;
+  detail.kept = std::max({size.x, size.y, size.z}) >= kTiniestKept;
+  const bool halvable = cylinderSegments % 2 == 0 && cylinderSegments / 2 >= kFewestFarSegments;
+  if (shape == Shape::Cylinder && std::max(size.x, size.z) <= kWideCylinder && halvable) {
+    detail.cylinderStep = 2;
+  }
+  return detail;
+}
+
+bool WorthAFarMesh(std::size_t nearIndices, std::size_t farIndices) {
+  // Two fifths fewer vertices pay for up to two more draw calls on a software renderer.
+  return farIndices * 5 <= nearIndices * 3;
+}
+
+bool SeenFromFar(const WorldBox& box, Vec3 camera) {
+  const Vec3 nearest = glm::clamp(camera, box.min, box.max);
+  const Vec3 away = nearest - camera;
+  return glm::dot(away, away) > kFarChunkDistance * kFarChunkDistance;
+}
+
+}  // namespace engine::sdl
