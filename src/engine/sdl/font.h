@@ -20,7 +20,8 @@ struct GlyphQuad {
 // Latin text (ASCII and Latin-1: Italian, Spanish, French and Finnish letters) from one font.
 class Font {
  public:
-  static constexpr int kAtlasSize = 1024;
+  // The 191 glyphs at 48 pixels fill about 380 rows of a 512-wide atlas (DejaVu Sans).
+  static constexpr int kAtlasSize = 512;
   static constexpr float kBakePixels = 48.0f;
 
   // Reads the font file and bakes the atlas; false with `error` when the file is missing or bad.

@@ -1,6 +1,7 @@
-// Shader compile and link with readable errors, and RGBA texture upload.
+// Shader compile and link with readable errors, and texture upload with mip levels.
 #include "engine/sdl/gl_program.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/sdl/mip_levels.h"
@@ -52,29 +53,56 @@ GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::s
   return 0;
 }
 
-GLuint UploadTexture(const std::uint8_t* rgba, int width, int height, bool repeat) {
+namespace {
+
+int MipLevelCount(int width, int height) {
+  int levels = 1;
+  while (width > 1 || height > 1) {
+    width = std::max(1, width / 2);
+    height = std::max(1, height / 2);
+    ++levels;
+  }
+  return levels;
+}
+
+// Storage for the whole mip chain is made once (immutable storage): given level by level, a
+// software driver keeps each level's copy beside the chain it assembles at the first draw.
+// The smaller levels are made here rather than by glGenerateMipmap: a software renderer builds
+// a code path for each new size there, which costs a third of a second at start-up.
+template <typename HalfSize>
+GLuint UploadMipChain(GLenum sizedFormat, GLenum format, const std::uint8_t* pixels, int width,
+                      int height, GLint wrap, HalfSize halfSize) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  // The smaller levels are made here rather than by glGenerateMipmap: a software renderer
-  // builds a code path for each new size there, which costs a third of a second at start-up.
+  glTexStorage2D(GL_TEXTURE_2D, MipLevelCount(width, height), sizedFormat, width, height);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
   std::vector<std::uint8_t> level;
   for (int mip = 1; width > 1 || height > 1; ++mip) {
     int halfWidth = 0, halfHeight = 0;
-    level = HalfSizeLevel(mip == 1 ? rgba : level.data(), width, height, halfWidth, halfHeight);
+    level = halfSize(mip == 1 ? pixels : level.data(), width, height, halfWidth, halfHeight);
     width = halfWidth;
     height = halfHeight;
-    glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 level.data());
+    glTexSubImage2D(GL_TEXTURE_2D, mip, 0, 0, width, height, format, GL_UNSIGNED_BYTE,
+                    level.data());
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   return texture;
+}
+
+}  // namespace
+
+GLuint UploadTexture(const std::uint8_t* rgba, int width, int height, bool repeat) {
+  return UploadMipChain(GL_RGBA8, GL_RGBA, rgba, width, height,
+                        repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE, HalfSizeLevel);
+}
+
+GLuint UploadCoverageTexture(const std::uint8_t* coverage, int width, int height) {
+  return UploadMipChain(GL_R8, GL_RED, coverage, width, height, GL_CLAMP_TO_EDGE, HalfSizeCoverage);
 }
 
 }  // namespace engine::sdl

@@ -11,7 +11,11 @@ namespace engine::sdl {
 // A linked program; 0 (with `error` set) when a shader does not compile or link.
 GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
 
-// An RGBA8 texture with linear filtering, clamped or repeating at the edges.
+// An RGBA8 texture with its mip levels and linear filtering, clamped or repeating at the edges.
 GLuint UploadTexture(const std::uint8_t* rgba, int width, int height, bool repeat);
+
+// A one-channel texture of coverage values (a glyph atlas) with its mip levels, clamped at the
+// edges: a quarter of an RGBA texture's memory. Shaders read the coverage from red.
+GLuint UploadCoverageTexture(const std::uint8_t* coverage, int width, int height);
 
 }  // namespace engine::sdl

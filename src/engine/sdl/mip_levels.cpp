@@ -1,4 +1,4 @@
-// Box-filtered mip levels with alpha-weighted colour.
+// Box-filtered mip levels: alpha-weighted colour for pictures, plain means for coverage.
 #include "engine/sdl/mip_levels.h"
 
 #include <algorithm>
@@ -33,6 +33,25 @@ std::vector<std::uint8_t> HalfSizeLevel(const std::uint8_t* rgba, int width, int
                                                    : (plain[c] + 2) / 4);
       }
       o[3] = static_cast<std::uint8_t>((alpha + 2) / 4);
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> HalfSizeCoverage(const std::uint8_t* coverage, int width, int height,
+                                           int& halfWidth, int& halfHeight) {
+  halfWidth = std::max(1, width / 2);
+  halfHeight = std::max(1, height / 2);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(halfWidth) * halfHeight);
+  for (int y = 0; y < halfHeight; ++y) {
+    const std::uint8_t* row0 =
+        coverage + static_cast<std::size_t>(std::min(2 * y, height - 1)) * width;
+    const std::uint8_t* row1 =
+        coverage + static_cast<std::size_t>(std::min(2 * y + 1, height - 1)) * width;
+    for (int x = 0; x < halfWidth; ++x) {
+      const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+      const unsigned sum = row0[x0] + row0[x1] + row1[x0] + row1[x1];
+      out[static_cast<std::size_t>(y) * halfWidth + x] = static_cast<std::uint8_t>((sum + 2) / 4);
     }
   }
   return out;

@@ -33,10 +33,14 @@ void main() {
 const char* kUiFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uTexture;
+uniform float uCoverage;  // 1 for the glyph atlas, whose red is the coverage; 0 for pictures
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
-void main() { fragColor = texture(uTexture, vUv) * vColor; }
+void main() {
+  vec4 texel = texture(uTexture, vUv);
+  fragColor = mix(texel, vec4(1.0, 1.0, 1.0, texel.r), uCoverage) * vColor;
+}
 )";
 
 constexpr int kMaxPointers = 11;       // the mouse and ten fingers
@@ -76,6 +80,7 @@ bool UiRenderer::Init(PictureCache& pictures, const Font& font, std::string& err
   if (program_ == 0) return false;
   uScreen_ = glGetUniformLocation(program_, "uScreen");
   uTexture_ = glGetUniformLocation(program_, "uTexture");
+  uCoverage_ = glGetUniformLocation(program_, "uCoverage");
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -91,10 +96,8 @@ bool UiRenderer::Init(PictureCache& pictures, const Font& font, std::string& err
                         reinterpret_cast<void*>(offsetof(Vertex, color)));
   glBindVertexArray(0);
   if (font.Loaded()) {
-    // White glyphs whose alpha is the coverage, so text takes the vertex colour.
-    std::vector<std::uint8_t> rgba(font.Atlas().size() * 4, 255);
-    for (std::size_t i = 0; i < font.Atlas().size(); ++i) rgba[i * 4 + 3] = font.Atlas()[i];
-    atlas_ = UploadTexture(rgba.data(), Font::kAtlasSize, Font::kAtlasSize, false);
+    // Glyphs are drawn white with the atlas's coverage as alpha, so text takes the vertex colour.
+    atlas_ = UploadCoverageTexture(font.Atlas().data(), Font::kAtlasSize, Font::kAtlasSize);
   }
   return true;
 }
@@ -333,6 +336,7 @@ void UiRenderer::Quad(float x0, float y0, float x1, float y1, float u0, float v0
 void UiRenderer::Flush() {
   if (!vertices_.empty()) {
     glBindTexture(GL_TEXTURE_2D, batchTexture_);
+    glUniform1f(uCoverage_, atlas_ != 0 && batchTexture_ == atlas_ ? 1.0f : 0.0f);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
