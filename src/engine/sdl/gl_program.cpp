@@ -1,4 +1,4 @@
-// Shader compile and link with readable errors, and texture upload with mip levels.
+// Shader compile and link with readable errors, texture upload with mip levels, stream buffers.
 #include "engine/sdl/gl_program.h"
 
 #include <algorithm>
@@ -103,6 +103,14 @@ GLuint UploadTexture(const std::uint8_t* rgba, int width, int height, bool repea
 
 GLuint UploadCoverageTexture(const std::uint8_t* coverage, int width, int height) {
   return UploadMipChain(GL_R8, GL_RED, coverage, width, height, GL_CLAMP_TO_EDGE, HalfSizeCoverage);
+}
+
+void WriteStreamVertices(GLsizeiptr& capacity, const void* data, GLsizeiptr bytes) {
+  if (bytes > capacity) {
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+    capacity = bytes;
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
 }
 
 }  // namespace engine::sdl

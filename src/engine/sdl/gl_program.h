@@ -1,4 +1,5 @@
-// Small OpenGL ES 3 helpers: shader programs built from source text, and texture upload.
+// Small OpenGL ES 3 helpers: shader programs built from source text, texture upload, and vertex
+// buffers rewritten every frame.
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -17,5 +18,11 @@ GLuint UploadTexture(const std::uint8_t* rgba, int width, int height, bool repea
 // A one-channel texture of coverage values (a glyph atlas) with its mip levels, clamped at the
 // edges: a quarter of an RGBA texture's memory. Shaders read the coverage from red.
 GLuint UploadCoverageTexture(const std::uint8_t* coverage, int width, int height);
+
+// Writes `bytes` of `data` to the start of the bound array buffer, whose storage holds
+// `capacity` bytes and grows only when a frame needs more. Storage made anew every frame, at a
+// size that changes with what is drawn, costs a software driver an allocation each time and
+// leaves its heap in pieces that grow over a long race.
+void WriteStreamVertices(GLsizeiptr& capacity, const void* data, GLsizeiptr bytes);
 
 }  // namespace engine::sdl

@@ -94,13 +94,8 @@ int QuadRenderer::Draw(const Scene& scene, const Mat4& viewProjection, Vec3 came
   glUniform2f(uFog_, environment.fogStart, environment.fogEnd);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const auto bytes = static_cast<GLsizeiptr>(staging_.size() * sizeof(Vertex));
-  // The buffer keeps the largest size a frame needed; smaller frames only overwrite its start.
-  if (bytes > bufferBytes_) {
-    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-    bufferBytes_ = bytes;
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, staging_.data());
+  WriteStreamVertices(bufferBytes_, staging_.data(),
+                      static_cast<GLsizeiptr>(staging_.size() * sizeof(Vertex)));
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -248,9 +249,18 @@ SceneRenderer::GpuMesh SceneRenderer::Upload(const MeshData& data) {
                data.vertices.data(), GL_STATIC_DRAW);
   SetVertexLayout();
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-               data.indices.data(), GL_STATIC_DRAW);
+  if (data.vertices.size() <= std::numeric_limits<std::uint16_t>::max() + std::size_t{1}) {
+    const std::vector<std::uint16_t> shortIndices(data.indices.begin(), data.indices.end());
+    mesh.indexType = GL_UNSIGNED_SHORT;
+    mesh.indexBytes = sizeof(std::uint16_t);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(shortIndices.size() * sizeof(std::uint16_t)),
+                 shortIndices.data(), GL_STATIC_DRAW);
+  } else {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+  }
   glBindVertexArray(0);
   mesh.count = static_cast<GLsizei>(data.indices.size());
   return mesh;
@@ -593,9 +603,9 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   current_ = &plain_;
 
   int drawCalls = 0;
-  auto drawRange = [&](GLsizei first, GLsizei count) {
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * sizeof(GLuint)));
+  auto drawRange = [&](const GpuMesh& mesh, GLsizei first, GLsizei count) {
+    glDrawElements(GL_TRIANGLES, count, mesh.indexType,
+                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * mesh.indexBytes));
     vertices_ += count;
     ++drawCalls;
   };
@@ -623,11 +633,11 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
           count += chunkCount;
           continue;
         }
-        if (count > 0) drawRange(first, count);
+        if (count > 0) drawRange(batch.mesh, first, count);
         first = chunkFirst;
         count = chunkCount;
       }
-      if (count > 0) drawRange(first, count);
+      if (count > 0) drawRange(batch.mesh, first, count);
     }
   };
   auto drawMoving = [&](bool translucent) {
@@ -641,7 +651,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
         glUniformMatrix4fv(program.uModel, 1, GL_FALSE, glm::value_ptr(model));
         glUniformMatrix3fv(program.uNormal, 1, GL_FALSE, glm::value_ptr(normalMatrix));
         glBindVertexArray(batch.mesh.vao);
-        drawRange(0, batch.mesh.count);
+        drawRange(batch.mesh, 0, batch.mesh.count);
       }
     }
   };
@@ -706,8 +716,8 @@ int SceneRenderer::DrawShadows(const std::vector<BlobShadow>& shadows,
   glBindTexture(GL_TEXTURE_2D, blobTexture_);
   glBindVertexArray(shadowVao_);
   glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(MeshVertex)),
-               quads.data(), GL_STREAM_DRAW);
+  WriteStreamVertices(shadowBytes_, quads.data(),
+                      static_cast<GLsizeiptr>(quads.size() * sizeof(MeshVertex)));
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);

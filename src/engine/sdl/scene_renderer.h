@@ -54,6 +54,9 @@ class SceneRenderer {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;  // indices
+    // 16-bit indices when the vertices allow, which halves the index memory.
+    GLenum indexType = GL_UNSIGNED_INT;
+    GLsizei indexBytes = sizeof(GLuint);
   };
   // A run of a batch's triangles lying close together (a stretch of track): culled as one, and
   // drawn from the batch's far mesh when far from the camera (the same range when it has none).
@@ -126,6 +129,7 @@ class SceneRenderer {
   GLint uShadowViewProj_ = -1, uShadowCamera_ = -1, uShadowFog_ = -1, uShadowTex_ = -1;
   GLuint blobTexture_ = 0;
   GLuint shadowVao_ = 0, shadowVbo_ = 0;
+  GLsizeiptr shadowBytes_ = 0;  // what the shadow buffer holds
 
   std::vector<StaticMember> members_;
   std::vector<Batch> batches_;

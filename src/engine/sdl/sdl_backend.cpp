@@ -66,6 +66,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
 }
 
 bool SdlBackend::Init(const SdlBackendOptions& options, std::string& error) {
+  MapLargeBlocksApart();
   X11Context x11Context = options.x11Context;
   if (const char* chosen = SDL_getenv("TILTRACE_X11_CONTEXT")) {
     if (std::string(chosen) == "egl") x11Context = X11Context::Egl;

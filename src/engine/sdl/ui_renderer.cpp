@@ -337,8 +337,8 @@ void UiRenderer::Flush() {
   if (!vertices_.empty()) {
     glBindTexture(GL_TEXTURE_2D, batchTexture_);
     glUniform1f(uCoverage_, atlas_ != 0 && batchTexture_ == atlas_ ? 1.0f : 0.0f);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-                 vertices_.data(), GL_STREAM_DRAW);
+    WriteStreamVertices(vboBytes_, vertices_.data(),
+                        static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)));
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
     ++drawCalls_;
     vertices_.clear();

@@ -57,6 +57,7 @@ class UiRenderer {
   PictureCache* pictures_ = nullptr;
   const Font* font_ = nullptr;
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
+  GLsizeiptr vboBytes_ = 0;  // what the vertex buffer holds
   GLint uScreen_ = -1, uTexture_ = -1, uCoverage_ = -1;
   Vec2 screen_{0.0f};
   std::vector<Vertex> vertices_;
