@@ -1,7 +1,8 @@
 // Freed memory handed back through glibc's mallopt and malloc_trim.
 #include "engine/sdl/freed_memory.h"
 
-#if defined(__GLIBC__)
+// Included whatever the C library, as only its own headers say whether it is glibc.
+#if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
 
