@@ -89,6 +89,10 @@ void Object::Rotate(Vec3 ownAxis, float degrees) {
   SetLocalRotation(localRotation_ * AngleAxis(degrees, ownAxis));
 }
 
+void Object::RotateAboutUnitAxis(Vec3 unitAxis, float degrees) {
+  SetLocalRotation(localRotation_ * AngleAboutUnitAxis(degrees, unitAxis));
+}
+
 Vec3 Object::TransformPoint(Vec3 point) const {
   return Vec3(WorldMatrix() * Vec4(point, 1.0f));
 }

@@ -53,9 +53,9 @@ class Object {
   void Translate(Vec3 offset);
   // Turns about one of its own axes.
   void Rotate(Vec3 ownAxis, float degrees);
-  void RotateX(float degrees) { Rotate({1, 0, 0}, degrees); }
-  void RotateY(float degrees) { Rotate({0, 1, 0}, degrees); }
-  void RotateZ(float degrees) { Rotate({0, 0, 1}, degrees); }
+  void RotateX(float degrees) { RotateAboutUnitAxis({1, 0, 0}, degrees); }
+  void RotateY(float degrees) { RotateAboutUnitAxis({0, 1, 0}, degrees); }
+  void RotateZ(float degrees) { RotateAboutUnitAxis({0, 0, 1}, degrees); }
   // Own space to world space: a point (with scale) and a direction (rotation only).
   Vec3 TransformPoint(Vec3 point) const;
   Vec3 TransformDirection(Vec3 direction) const;
@@ -102,6 +102,7 @@ class Object {
   std::uint64_t OwnChangeStamp() const { return ownChangeStamp_; }
 
  private:
+  void RotateAboutUnitAxis(Vec3 unitAxis, float degrees);  // Rotate, the axis already unit
   void Changed();             // this object (and so its subtree) moved or was shown/hidden
   void TellCollidersMoved();  // the colliders of this subtree follow it in the collision world
 

@@ -62,6 +62,11 @@ void Coast(Drive& drive, Sounds& sounds, float dt) {
   SetEngineVolume(sounds, 0.5f);
 }
 
+long long SpeedKmh(float velocita) {
+  // The float is widened first; nearbyint rounds halves to the even neighbour.
+  return static_cast<long long>(std::nearbyint(static_cast<double>(velocita) * 3.6));
+}
+
 }  // namespace
 
 float ThrottleRate(float velocita, float cavalli) {
@@ -83,9 +88,7 @@ float EnginePitch(float velocita) {
 }
 
 std::string SpeedText(float velocita) {
-  // The float is widened first; nearbyint rounds halves to the even neighbour.
-  const double kmh = std::nearbyint(static_cast<double>(velocita) * 3.6);
-  return std::to_string(static_cast<long long>(kmh)) + " Km/h";
+  return std::to_string(SpeedKmh(velocita)) + " Km/h";
 }
 
 void ResetReverseDelay(Drive& drive) {
@@ -128,7 +131,11 @@ void SetEnginePitch(const Drive& drive, Sounds& sounds) {
 }
 
 void ShowSpeed(const Drive& drive, Hud& hud) {
-  if (hud.uiSpeed != nullptr) hud.uiSpeed->SetText(SpeedText(drive.Velocita));
+  // The speed changes every frame, its whole km/h far less often: the text is made only then.
+  const long long kmh = SpeedKmh(drive.Velocita);
+  if (hud.uiSpeed == nullptr || hud.SpeedShownKmh == kmh) return;
+  hud.SpeedShownKmh = kmh;
+  hud.uiSpeed->SetText(SpeedText(drive.Velocita));
 }
 
 }  // namespace race

@@ -27,7 +27,8 @@ struct ImpactSparks {
   bool bound = false;
   engine::QuadList* quads = nullptr;
   std::array<Spark, kSparkCount> sparks{};
-  bool impactHeard = false;          // the impact sound's flag last frame
+  bool impactHeard = false;  // the impact sound's flag last frame
+  bool drawnOut = false;  // every spark burnt out and its quad cleared: nothing to do till a burst
   std::uint32_t seed = 0x2545f491u;  // the scatter starts alike every race: runs repeat exactly
 };
 
