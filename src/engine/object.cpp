@@ -43,23 +43,23 @@ void Object::SetLocalScale(Vec3 scale) {
 }
 
 Mat4 Object::WorldMatrix() const {
+  return UpToDateWorldMatrix();
+}
+
+const Mat4& Object::UpToDateWorldMatrix() const {
   const std::uint64_t stamp = ChangeStamp();
   if (stamp == worldMatrixStamp_) return worldMatrix_;
   const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                      glm::scale(Mat4(1.0f), localScale_);
-  worldMatrix_ = parent_ != nullptr ? parent_->WorldMatrix() * local : local;
+  worldMatrix_ = parent_ != nullptr ? parent_->UpToDateWorldMatrix() * local : local;
   worldMatrixStamp_ = stamp;
   return worldMatrix_;
 }
 
-Vec3 Object::WorldPosition() const {
-  return parent_ != nullptr ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
-
-Quat Object::WorldRotation() const {
+Quat Object::ChildWorldRotation() const {
   const std::uint64_t stamp = ChangeStamp();
   if (stamp == worldRotationStamp_) return worldRotation_;
-  worldRotation_ = parent_ != nullptr ? parent_->WorldRotation() * localRotation_ : localRotation_;
+  worldRotation_ = parent_->WorldRotation() * localRotation_;
   worldRotationStamp_ = stamp;
   return worldRotation_;
 }
@@ -94,7 +94,7 @@ void Object::RotateAboutUnitAxis(Vec3 unitAxis, float degrees) {
 }
 
 Vec3 Object::TransformPoint(Vec3 point) const {
-  return Vec3(WorldMatrix() * Vec4(point, 1.0f));
+  return Vec3(UpToDateWorldMatrix() * Vec4(point, 1.0f));
 }
 
 Vec3 Object::TransformDirection(Vec3 direction) const {

@@ -44,8 +44,11 @@ class Object {
 
   // World transform.
   Mat4 WorldMatrix() const;
-  Vec3 WorldPosition() const;
-  Quat WorldRotation() const;
+  // Asked many times a frame: an object at the top of the tree answers from its own transform.
+  Vec3 WorldPosition() const {
+    return parent_ == nullptr ? localPosition_ : parent_->TransformPoint(localPosition_);
+  }
+  Quat WorldRotation() const { return parent_ == nullptr ? localRotation_ : ChildWorldRotation(); }
   void SetWorldPosition(Vec3 position);
   void SetWorldRotation(Quat rotation);  // all-zero components count as no rotation
 
@@ -103,6 +106,8 @@ class Object {
 
  private:
   void RotateAboutUnitAxis(Vec3 unitAxis, float degrees);  // Rotate, the axis already unit
+  const Mat4& UpToDateWorldMatrix() const;  // the kept world matrix, worked out again if moved
+  Quat ChildWorldRotation() const;          // the kept world rotation of an object with a parent
   void Changed();             // this object (and so its subtree) moved or was shown/hidden
   void TellCollidersMoved();  // the colliders of this subtree follow it in the collision world
 

@@ -1,7 +1,10 @@
 // The drive model: speed bands, brakes, reverse delay, coasting, engine sound and speedometer.
 #include "race/drive_model.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "race/car_body.h"
 
@@ -67,6 +70,15 @@ long long SpeedKmh(float velocita) {
   return static_cast<long long>(std::nearbyint(static_cast<double>(velocita) * 3.6));
 }
 
+std::string KmhText(long long kmh) {
+  // Written into one buffer: the speedometer changes its text on most frames of a race.
+  constexpr std::string_view kUnit = " Km/h";
+  char text[32];
+  char* end = std::to_chars(text, text + sizeof text - kUnit.size(), kmh).ptr;
+  end = std::copy(kUnit.begin(), kUnit.end(), end);
+  return std::string(text, end);
+}
+
 }  // namespace
 
 float ThrottleRate(float velocita, float cavalli) {
@@ -88,7 +100,7 @@ float EnginePitch(float velocita) {
 }
 
 std::string SpeedText(float velocita) {
-  return std::to_string(SpeedKmh(velocita)) + " Km/h";
+  return KmhText(SpeedKmh(velocita));
 }
 
 void ResetReverseDelay(Drive& drive) {
@@ -118,12 +130,12 @@ void HidePedalPicturesOnUse(Pedals& pedals, int TouchPow) {
 }
 
 void MoveCar(engine::Object& car, engine::PhysicsWorld& physics, float velocita, float dt,
-             bool blockedAhead) {
+             bool blockedAhead, engine::Vec3 forward) {
   float step = velocita * dt;
   // The rebound and this frame's throttle nearly cancel at a wall: without this the car would
   // creep into it frame by frame.
   if (blockedAhead && step > 0.0f) step = 0.0f;
-  car.Translate({0.0f, 0.0f, ClearTravel(car, physics, step)});
+  car.Translate({0.0f, 0.0f, ClearTravel(car, physics, step, forward)});
 }
 
 void SetEnginePitch(const Drive& drive, Sounds& sounds) {
@@ -135,7 +147,7 @@ void ShowSpeed(const Drive& drive, Hud& hud) {
   const long long kmh = SpeedKmh(drive.Velocita);
   if (hud.uiSpeed == nullptr || hud.SpeedShownKmh == kmh) return;
   hud.SpeedShownKmh = kmh;
-  hud.uiSpeed->SetText(SpeedText(drive.Velocita));
+  hud.uiSpeed->SetText(KmhText(kmh));
 }
 
 }  // namespace race

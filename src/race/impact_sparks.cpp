@@ -73,8 +73,6 @@ void BurstSparks(ImpactSparks& sparks, engine::Vec3 at, engine::Vec3 away) {
 }
 
 void FlySparks(ImpactSparks& sparks, float dt, engine::Vec3 eye) {
-  // Most frames have no sparks: once the last one is out and drawn so, they wait for a burst.
-  if (sparks.drawnOut) return;
   bool anyBurning = false;
   for (std::size_t i = 0; i < sparks.sparks.size(); ++i) {
     Spark& spark = sparks.sparks[i];
@@ -107,7 +105,8 @@ void RunImpactSparks(RaceState& state, RaceContext& context) {
     BurstSparks(sparks, at, -state.parts.Car->TransformDirection({0.0f, 0.0f, 1.0f}));
   }
   sparks.impactHeard = impactHeard;
-  FlySparks(sparks, context.Dt(), context.camera.WorldPosition());
+  // Most frames have no sparks: once the last one is out and drawn so, they wait for a burst.
+  if (!sparks.drawnOut) FlySparks(sparks, context.Dt(), context.camera.WorldPosition());
 }
 
 }  // namespace race

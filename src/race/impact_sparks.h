@@ -34,7 +34,8 @@ struct ImpactSparks {
 
 // Every spark of the pool thrown from `at`, away from the wall along `away` and upwards.
 void BurstSparks(ImpactSparks& sparks, engine::Vec3 at, engine::Vec3 away);
-// Flies and fades the sparks by `dt`, and redraws them as streaks facing `eye`.
+// Flies and fades the sparks by `dt`, and redraws them as streaks facing `eye`; notes when the
+// last one is out and drawn so.
 void FlySparks(ImpactSparks& sparks, float dt, engine::Vec3 eye);
 // Sparks still burning.
 int LiveSparks(const ImpactSparks& sparks);
