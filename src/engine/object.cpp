@@ -97,10 +97,6 @@ Vec3 Object::TransformPoint(Vec3 point) const {
   return Vec3(UpToDateWorldMatrix() * Vec4(point, 1.0f));
 }
 
-Vec3 Object::TransformDirection(Vec3 direction) const {
-  return WorldRotation() * direction;
-}
-
 void Object::LookAt(const Object& target) {
   const Vec3 forward = target.WorldPosition() - WorldPosition();
   if (glm::dot(forward, forward) < 1e-12f) return;

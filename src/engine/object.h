@@ -61,7 +61,7 @@ class Object {
   void RotateZ(float degrees) { RotateAboutUnitAxis({0, 0, 1}, degrees); }
   // Own space to world space: a point (with scale) and a direction (rotation only).
   Vec3 TransformPoint(Vec3 point) const;
-  Vec3 TransformDirection(Vec3 direction) const;
+  Vec3 TransformDirection(Vec3 direction) const { return WorldRotation() * direction; }
   // Turns so that own +z points at the target's world position, own +y as near world up as can be.
   void LookAt(const Object& target);
 

@@ -23,7 +23,8 @@ void CastSideRay(const engine::Object& car, engine::PhysicsWorld& physics, engin
   hit = physics.Raycast(worldOrigin, worldDirection, kSideRayLength);
   if (!hit) {
     distance = kSideRayMissed;
-  } else if (std::string_view(hit->Name()).starts_with(kGuideLine)) {
+  } else if (hit->object != nullptr &&
+             std::string_view(hit->object->Name()).starts_with(kGuideLine)) {
     distance = hit->distance;
   }
 }
