@@ -86,6 +86,15 @@ struct RaceOnTrack {
   race::RaceController* controller = nullptr;
 };
 
+// One step from the car's pose, and the six rays from it: out of line, so that an instruction
+// count can take exactly one loop body (callgrind --toggle-collect='*StepFromPose*').
+[[gnu::noinline]] void StepFromPose(race::RaceController& controller, engine::Object& car,
+                                    engine::Vec3 position, engine::Quat rotation) {
+  car.SetWorldPosition(position);
+  car.SetWorldRotation(rotation);
+  controller.Update();
+}
+
 void BM_RaceFrameStep(benchmark::State& state) {
   RaceOnTrack race(kTracks[state.range(0)]);
   if (race.controller == nullptr) {
@@ -99,9 +108,7 @@ void BM_RaceFrameStep(benchmark::State& state) {
   const engine::Quat rotation = car.WorldRotation();
   const std::size_t allocationsBefore = allocations;
   for (auto _ : state) {
-    car.SetWorldPosition(position);
-    car.SetWorldRotation(rotation);
-    race.controller->Update();
+    StepFromPose(*race.controller, car, position, rotation);
     benchmark::DoNotOptimize(race.controller->State().drive.Velocita);
   }
   state.counters["allocations/frame"] =
@@ -159,6 +166,21 @@ constexpr Ray kCarRays[] = {
     {{15, 3, 15}, {-1, 0, 0}, 40}, {{-15, 3, 0}, {1, 0, 0}, 40}, {{15, 3, 0}, {-1, 0, 0}, 40},
 };
 
+// The six rays from the car's pose, out of line as the step is ('*SixRaysFromPose*'): the car
+// is put back on its pose first, as the step does, so its collider is synced each time.
+[[gnu::noinline]] int SixRaysFromPose(engine::PhysicsWorld& physics, engine::Object& car,
+                                      engine::Vec3 position, engine::Quat rotation) {
+  car.SetWorldPosition(position);
+  car.SetWorldRotation(rotation);
+  int hits = 0;
+  for (const Ray& ray : kCarRays) {
+    const auto hit = physics.Raycast(car.TransformPoint(ray.origin),
+                                     car.TransformDirection(ray.direction), ray.length);
+    hits += hit.has_value() ? 1 : 0;
+  }
+  return hits;
+}
+
 // The step above against this in one run gives the race step's cost in ray casts: the same six
 // rays through the engine's own ray cast, from the same pose on the same world.
 void BM_SixEngineRays(benchmark::State& state) {
@@ -173,13 +195,7 @@ void BM_SixEngineRays(benchmark::State& state) {
   const engine::Quat rotation = car.WorldRotation();
   int hits = 0;
   for (auto _ : state) {
-    car.SetWorldPosition(position);  // as the step does: the car's collider is synced each time
-    car.SetWorldRotation(rotation);
-    for (const Ray& ray : kCarRays) {
-      const auto hit = physics.Raycast(car.TransformPoint(ray.origin),
-                                       car.TransformDirection(ray.direction), ray.length);
-      hits += hit.has_value() ? 1 : 0;
-    }
+    hits += SixRaysFromPose(physics, car, position, rotation);
     benchmark::DoNotOptimize(hits);
   }
   state.SetLabel(race.scene);

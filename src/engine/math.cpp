@@ -9,6 +9,10 @@ Quat AngleAxis(float degrees, Vec3 axis) {
   return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
 }
 
+Quat AngleAboutUnitAxis(float degrees, Vec3 unitAxis) {
+  return glm::angleAxis(glm::radians(degrees), unitAxis);
+}
+
 Quat FromEulerDegrees(Vec3 degrees) {
   // z first, then x, then y: the outermost (last applied) rotation stands on the left.
   return AngleAxis(degrees.y, {0, 1, 0}) * AngleAxis(degrees.x, {1, 0, 0}) *

@@ -16,6 +16,10 @@ using Mat4 = glm::mat4;
 // angle about z turns x towards y (the standard right-handed matrices give exactly that).
 Quat AngleAxis(float degrees, Vec3 axis);
 
+// The same for an axis already of length 1 (an own axis): not normalised again, which for such
+// an axis changes nothing.
+Quat AngleAboutUnitAxis(float degrees, Vec3 unitAxis);
+
 // Euler angles in degrees applied about z, then x, then y (the order scene files use).
 Quat FromEulerDegrees(Vec3 degrees);
 

@@ -43,23 +43,23 @@ void Object::SetLocalScale(Vec3 scale) {
 }
 
 Mat4 Object::WorldMatrix() const {
+  return UpToDateWorldMatrix();
+}
+
+const Mat4& Object::UpToDateWorldMatrix() const {
   const std::uint64_t stamp = ChangeStamp();
   if (stamp == worldMatrixStamp_) return worldMatrix_;
   const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                      glm::scale(Mat4(1.0f), localScale_);
-  worldMatrix_ = parent_ != nullptr ? parent_->WorldMatrix() * local : local;
+  worldMatrix_ = parent_ != nullptr ? parent_->UpToDateWorldMatrix() * local : local;
   worldMatrixStamp_ = stamp;
   return worldMatrix_;
 }
 
-Vec3 Object::WorldPosition() const {
-  return parent_ != nullptr ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
-
-Quat Object::WorldRotation() const {
+Quat Object::ChildWorldRotation() const {
   const std::uint64_t stamp = ChangeStamp();
   if (stamp == worldRotationStamp_) return worldRotation_;
-  worldRotation_ = parent_ != nullptr ? parent_->WorldRotation() * localRotation_ : localRotation_;
+  worldRotation_ = parent_->WorldRotation() * localRotation_;
   worldRotationStamp_ = stamp;
   return worldRotation_;
 }
@@ -89,12 +89,12 @@ void Object::Rotate(Vec3 ownAxis, float degrees) {
   SetLocalRotation(localRotation_ * AngleAxis(degrees, ownAxis));
 }
 
-Vec3 Object::TransformPoint(Vec3 point) const {
-  return Vec3(WorldMatrix() * Vec4(point, 1.0f));
+void Object::RotateAboutUnitAxis(Vec3 unitAxis, float degrees) {
+  SetLocalRotation(localRotation_ * AngleAboutUnitAxis(degrees, unitAxis));
 }
 
-Vec3 Object::TransformDirection(Vec3 direction) const {
-  return WorldRotation() * direction;
+Vec3 Object::TransformPoint(Vec3 point) const {
+  return Vec3(UpToDateWorldMatrix() * Vec4(point, 1.0f));
 }
 
 void Object::LookAt(const Object& target) {

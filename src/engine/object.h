@@ -44,8 +44,11 @@ class Object {
 
   // World transform.
   Mat4 WorldMatrix() const;
-  Vec3 WorldPosition() const;
-  Quat WorldRotation() const;
+  // Asked many times a frame: an object at the top of the tree answers from its own transform.
+  Vec3 WorldPosition() const {
+    return parent_ == nullptr ? localPosition_ : parent_->TransformPoint(localPosition_);
+  }
+  Quat WorldRotation() const { return parent_ == nullptr ? localRotation_ : ChildWorldRotation(); }
   void SetWorldPosition(Vec3 position);
   void SetWorldRotation(Quat rotation);  // all-zero components count as no rotation
 
@@ -53,12 +56,12 @@ class Object {
   void Translate(Vec3 offset);
   // Turns about one of its own axes.
   void Rotate(Vec3 ownAxis, float degrees);
-  void RotateX(float degrees) { Rotate({1, 0, 0}, degrees); }
-  void RotateY(float degrees) { Rotate({0, 1, 0}, degrees); }
-  void RotateZ(float degrees) { Rotate({0, 0, 1}, degrees); }
+  void RotateX(float degrees) { RotateAboutUnitAxis({1, 0, 0}, degrees); }
+  void RotateY(float degrees) { RotateAboutUnitAxis({0, 1, 0}, degrees); }
+  void RotateZ(float degrees) { RotateAboutUnitAxis({0, 0, 1}, degrees); }
   // Own space to world space: a point (with scale) and a direction (rotation only).
   Vec3 TransformPoint(Vec3 point) const;
-  Vec3 TransformDirection(Vec3 direction) const;
+  Vec3 TransformDirection(Vec3 direction) const { return WorldRotation() * direction; }
   // Turns so that own +z points at the target's world position, own +y as near world up as can be.
   void LookAt(const Object& target);
 
@@ -102,6 +105,9 @@ class Object {
   std::uint64_t OwnChangeStamp() const { return ownChangeStamp_; }
 
  private:
+  void RotateAboutUnitAxis(Vec3 unitAxis, float degrees);  // Rotate, the axis already unit
+  const Mat4& UpToDateWorldMatrix() const;  // the kept world matrix, worked out again if moved
+  Quat ChildWorldRotation() const;          // the kept world rotation of an object with a parent
   void Changed();             // this object (and so its subtree) moved or was shown/hidden
   void TellCollidersMoved();  // the colliders of this subtree follow it in the collision world
 

@@ -25,8 +25,10 @@ bool BodyTouchesAhead(const engine::Object& car, engine::PhysicsWorld& physics);
 // How much of a move of `step` along the car's heading (negative: backwards) the car may make
 // before its body's front (or back) reaches an obstacle on its centre line: a long frame (a
 // stall, a very fast car) must not carry the body across a wall, where the push out would take
-// it out on the far side.
-float ClearTravel(const engine::Object& car, engine::PhysicsWorld& physics, float step);
+// it out on the far side. `forward` is the car's heading in the world (its own +z turned), as
+// the frame's centre ray already worked it out.
+float ClearTravel(const engine::Object& car, engine::PhysicsWorld& physics, float step,
+                  engine::Vec3 forward);
 
 // Pushes the car sideways out of any obstacle its body overlaps, after the frame's move and turn.
 // The speed is left as it is.

@@ -1,7 +1,10 @@
 // The drive model: speed bands, brakes, reverse delay, coasting, engine sound and speedometer.
 #include "race/drive_model.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "race/car_body.h"
 
@@ -62,6 +65,20 @@ void Coast(Drive& drive, Sounds& sounds, float dt) {
   SetEngineVolume(sounds, 0.5f);
 }
 
+long long SpeedKmh(float velocita) {
+  // The float is widened first; nearbyint rounds halves to the even neighbour.
+  return static_cast<long long>(std::nearbyint(static_cast<double>(velocita) * 3.6));
+}
+
+std::string KmhText(long long kmh) {
+  // Written into one buffer: the speedometer changes its text on most frames of a race.
+  constexpr std::string_view kUnit = " Km/h";
+  char text[32];
+  char* end = std::to_chars(text, text + sizeof text - kUnit.size(), kmh).ptr;
+  end = std::copy(kUnit.begin(), kUnit.end(), end);
+  return std::string(text, end);
+}
+
 }  // namespace
 
 float ThrottleRate(float velocita, float cavalli) {
@@ -83,9 +100,7 @@ float EnginePitch(float velocita) {
 }
 
 std::string SpeedText(float velocita) {
-  // The float is widened first; nearbyint rounds halves to the even neighbour.
-  const double kmh = std::nearbyint(static_cast<double>(velocita) * 3.6);
-  return std::to_string(static_cast<long long>(kmh)) + " Km/h";
+  return KmhText(SpeedKmh(velocita));
 }
 
 void ResetReverseDelay(Drive& drive) {
@@ -115,12 +130,12 @@ void HidePedalPicturesOnUse(Pedals& pedals, int TouchPow) {
 }
 
 void MoveCar(engine::Object& car, engine::PhysicsWorld& physics, float velocita, float dt,
-             bool blockedAhead) {
+             bool blockedAhead, engine::Vec3 forward) {
   float step = velocita * dt;
   // The rebound and this frame's throttle nearly cancel at a wall: without this the car would
   // creep into it frame by frame.
   if (blockedAhead && step > 0.0f) step = 0.0f;
-  car.Translate({0.0f, 0.0f, ClearTravel(car, physics, step)});
+  car.Translate({0.0f, 0.0f, ClearTravel(car, physics, step, forward)});
 }
 
 void SetEnginePitch(const Drive& drive, Sounds& sounds) {
@@ -128,7 +143,11 @@ void SetEnginePitch(const Drive& drive, Sounds& sounds) {
 }
 
 void ShowSpeed(const Drive& drive, Hud& hud) {
-  if (hud.uiSpeed != nullptr) hud.uiSpeed->SetText(SpeedText(drive.Velocita));
+  // The speed changes every frame, its whole km/h far less often: the text is made only then.
+  const long long kmh = SpeedKmh(drive.Velocita);
+  if (hud.uiSpeed == nullptr || hud.SpeedShownKmh == kmh) return;
+  hud.SpeedShownKmh = kmh;
+  hud.uiSpeed->SetText(KmhText(kmh));
 }
 
 }  // namespace race

@@ -28,9 +28,9 @@ void UpdateSpeed(Drive& drive, const CarSetup& setup, Sounds& sounds, int TouchP
 void HidePedalPicturesOnUse(Pedals& pedals, int TouchPow);
 // Moves the car by Velocita * dt along its heading, the only move of a race. A car that met an
 // obstacle ahead this frame does not move forward into it, and no move carries the body across a
-// wall.
+// wall. `forward`: the car's heading in the world, as the frame's centre ray found it.
 void MoveCar(engine::Object& car, engine::PhysicsWorld& physics, float velocita, float dt,
-             bool blockedAhead);
+             bool blockedAhead, engine::Vec3 forward);
 void SetEnginePitch(const Drive& drive, Sounds& sounds);
 void ShowSpeed(const Drive& drive, Hud& hud);
 

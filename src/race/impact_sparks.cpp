@@ -69,9 +69,11 @@ void BurstSparks(ImpactSparks& sparks, engine::Vec3 at, engine::Vec3 away) {
     spark.age = 0.0f;
     spark.life = Between(seed, kShortestLife, kLongestLife);
   }
+  sparks.drawnOut = false;
 }
 
 void FlySparks(ImpactSparks& sparks, float dt, engine::Vec3 eye) {
+  bool anyBurning = false;
   for (std::size_t i = 0; i < sparks.sparks.size(); ++i) {
     Spark& spark = sparks.sparks[i];
     if (spark.life > 0.0f) {
@@ -80,8 +82,10 @@ void FlySparks(ImpactSparks& sparks, float dt, engine::Vec3 eye) {
       spark.position += spark.velocity * dt;
       if (spark.age >= spark.life) spark.life = 0.0f;
     }
+    anyBurning = anyBurning || spark.life > 0.0f;
     if (sparks.quads != nullptr) DrawSpark((*sparks.quads)[i], spark, eye);
   }
+  sparks.drawnOut = !anyBurning && sparks.quads != nullptr;
 }
 
 int LiveSparks(const ImpactSparks& sparks) {
@@ -101,7 +105,8 @@ void RunImpactSparks(RaceState& state, RaceContext& context) {
     BurstSparks(sparks, at, -state.parts.Car->TransformDirection({0.0f, 0.0f, 1.0f}));
   }
   sparks.impactHeard = impactHeard;
-  FlySparks(sparks, context.Dt(), context.camera.WorldPosition());
+  // Most frames have no sparks: once the last one is out and drawn so, they wait for a burst.
+  if (!sparks.drawnOut) FlySparks(sparks, context.Dt(), context.camera.WorldPosition());
 }
 
 }  // namespace race

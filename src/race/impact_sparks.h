@@ -27,13 +27,15 @@ struct ImpactSparks {
   bool bound = false;
   engine::QuadList* quads = nullptr;
   std::array<Spark, kSparkCount> sparks{};
-  bool impactHeard = false;          // the impact sound's flag last frame
+  bool impactHeard = false;  // the impact sound's flag last frame
+  bool drawnOut = false;  // every spark burnt out and its quad cleared: nothing to do till a burst
   std::uint32_t seed = 0x2545f491u;  // the scatter starts alike every race: runs repeat exactly
 };
 
 // Every spark of the pool thrown from `at`, away from the wall along `away` and upwards.
 void BurstSparks(ImpactSparks& sparks, engine::Vec3 at, engine::Vec3 away);
-// Flies and fades the sparks by `dt`, and redraws them as streaks facing `eye`.
+// Flies and fades the sparks by `dt`, and redraws them as streaks facing `eye`; notes when the
+// last one is out and drawn so.
 void FlySparks(ImpactSparks& sparks, float dt, engine::Vec3 eye);
 // Sparks still burning.
 int LiveSparks(const ImpactSparks& sparks);

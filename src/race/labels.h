@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/duration_text.h"
 #include "common/ticks.h"
@@ -17,12 +18,13 @@ inline void ShowText(engine::Widget* label, std::string text) {
 
 // A running time: the clock moves on every frame, but the text only when the millisecond it
 // shows changes, so it is written (and formatted) only then. `shownMs` keeps that millisecond.
-inline void ShowTime(engine::Widget* label, const std::string& prefix, engine::Duration time,
+// The prefix is a view: a frame that writes nothing makes no string.
+inline void ShowTime(engine::Widget* label, std::string_view prefix, engine::Duration time,
                      std::int64_t& shownMs) {
   const std::int64_t ms = common::ToTicks(time) / 10'000;
   if (label == nullptr || ms == shownMs) return;
   shownMs = ms;
-  label->SetText(prefix + common::trasformaTempo(time));
+  label->SetText(std::string(prefix) + common::trasformaTempo(time));
 }
 
 // "LAP: " counted crossings "/" laps to drive.

@@ -40,7 +40,7 @@ void DriveCar(RaceState& state, RaceContext& context, bool blockedAhead) {
               context.Dt());
   if (state.parts.Car != nullptr) {
     MoveCar(*state.parts.Car, context.scene.Physics(), state.drive.Velocita, context.Dt(),
-            blockedAhead);
+            blockedAhead, state.sensors.RayCRot);
   }
   SetEnginePitch(state.drive, state.sounds);
 }

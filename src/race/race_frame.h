@@ -22,7 +22,7 @@ void CastSensorRays(RaceState& state, RaceContext& context);
 
 // From the driver input record: the reverse delay, the speed, the pedal pictures, the engine
 // sound and the car's move. A car whose centre ray met an obstacle this frame does not move
-// forward.
+// forward. Follows SenseTrack in the frame: the move goes along the centre ray's direction.
 void DriveCar(RaceState& state, RaceContext& context, bool blockedAhead);
 
 // Guidance, the steering value, its limits, skid and roll, the turn; then the car's body is

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "engine/math.h"
 #include "engine/time.h"
@@ -59,7 +60,7 @@ struct RaceSettings {
   double welcomeAfterSeconds;
   double netWarsAfterSeconds;
   // Prefix of the running lap-time and race-time labels.
-  const char* timePrefix;
+  std::string_view timePrefix;
   // Turning rate and camera roll of a controller that reads no sensitivity settings.
   float fixedTiltCorrector;
   int fixedCameraRoll;

@@ -166,6 +166,7 @@ struct Hud {
   engine::Widget* TotTimeTxt = nullptr;
   std::int64_t TempoActualShownMs = std::numeric_limits<std::int64_t>::min();
   std::int64_t TotTimeShownMs = std::numeric_limits<std::int64_t>::min();
+  std::optional<long long> SpeedShownKmh;  // the speed the speedometer shows, once written
   engine::Object* ImgWin = nullptr;
   engine::Object* ImgLose = nullptr;
   engine::Object* ImgLogo = nullptr;  // the intro's logo, shown at the end of its lap

@@ -63,6 +63,11 @@ void RunSkidMarks(RaceState& state, RaceContext& context) {
   SkidMarks& marks = state.skids;
   if (!marks.bound) Bind(marks, state, context);
   const float slide = SlideAmount(state);
+  // Gripping tyres and no strip to end: nothing to lay this frame.
+  if (slide < kMarkingSlide && std::none_of(marks.ends.begin(), marks.ends.end(),
+                                            [](const auto& end) { return end.has_value(); })) {
+    return;
+  }
   for (std::size_t w = 0; w < marks.wheels.size(); ++w) {
     std::optional<MarkEnd>& end = marks.ends[w];
     if (marks.wheels[w] == nullptr || state.parts.Car == nullptr || slide < kMarkingSlide) {

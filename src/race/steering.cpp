@@ -13,16 +13,18 @@ constexpr float kSideRayLength = 40.0f;
 constexpr float kTopRayLength = 11.0f;
 constexpr std::string_view kGuideLine = "Traiettoria";
 
-// One side ray: a miss reads 100, a guide-line hit its distance, any other hit changes nothing.
+// One side ray from `origin` in the car's space along `along`, already in the world: a miss reads
+// 100, a guide-line hit its distance, any other hit changes nothing.
 void CastSideRay(const engine::Object& car, engine::PhysicsWorld& physics, engine::Vec3 origin,
-                 engine::Vec3 direction, engine::Vec3& worldOrigin, engine::Vec3& worldDirection,
+                 engine::Vec3 along, engine::Vec3& worldOrigin, engine::Vec3& worldDirection,
                  std::optional<engine::RayHit>& hit, float& distance) {
   worldOrigin = car.TransformPoint(origin);
-  worldDirection = car.TransformDirection(direction);
+  worldDirection = along;
   hit = physics.Raycast(worldOrigin, worldDirection, kSideRayLength);
   if (!hit) {
     distance = kSideRayMissed;
-  } else if (std::string_view(hit->Name()).starts_with(kGuideLine)) {
+  } else if (hit->object != nullptr &&
+             std::string_view(hit->object->Name()).starts_with(kGuideLine)) {
     distance = hit->distance;
   }
 }
@@ -37,14 +39,14 @@ void CastTopRay(Sensors& sensors, const engine::Object& car, engine::PhysicsWorl
 }
 
 void CastSideRays(Sensors& s, const engine::Object& car, engine::PhysicsWorld& physics) {
-  CastSideRay(car, physics, {-15.0f, 3.0f, 15.0f}, {1.0f, 0.0f, 0.0f}, s.Ray1Pos, s.Ray1Rot,
-              s.hitFL, s.FLd);
-  CastSideRay(car, physics, {15.0f, 3.0f, 15.0f}, {-1.0f, 0.0f, 0.0f}, s.Ray2Pos, s.Ray2Rot,
-              s.hitFR, s.FRd);
-  CastSideRay(car, physics, {-15.0f, 3.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, s.Ray3Pos, s.Ray3Rot, s.hitRL,
-              s.RLd);
-  CastSideRay(car, physics, {15.0f, 3.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, s.Ray4Pos, s.Ray4Rot, s.hitRR,
-              s.RRd);
+  // The front and rear rays of a side point the same way: each direction is turned once.
+  const engine::Vec3 rightwards = car.TransformDirection({1.0f, 0.0f, 0.0f});
+  const engine::Vec3 leftwards = car.TransformDirection({-1.0f, 0.0f, 0.0f});
+  CastSideRay(car, physics, {-15.0f, 3.0f, 15.0f}, rightwards, s.Ray1Pos, s.Ray1Rot, s.hitFL,
+              s.FLd);
+  CastSideRay(car, physics, {15.0f, 3.0f, 15.0f}, leftwards, s.Ray2Pos, s.Ray2Rot, s.hitFR, s.FRd);
+  CastSideRay(car, physics, {-15.0f, 3.0f, 0.0f}, rightwards, s.Ray3Pos, s.Ray3Rot, s.hitRL, s.RLd);
+  CastSideRay(car, physics, {15.0f, 3.0f, 0.0f}, leftwards, s.Ray4Pos, s.Ray4Rot, s.hitRR, s.RRd);
 }
 
 void ComputeGuidance(Guidance& guidance, const Sensors& sensors) {

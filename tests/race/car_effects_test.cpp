@@ -79,6 +79,27 @@ TEST(Sparks, AWallHitThrowsABurstAtTheContactThatDiesOutWithinASecond) {
   EXPECT_EQ(race.Object("Sparks").GetCollider(), nullptr);
 }
 
+// Once every spark is out and drawn so, the pool rests (the race skips it); the next burst must
+// wake it and draw in full again.
+TEST(Sparks, ABurstAfterTheLastOneBurntOutIsDrawnAgain) {
+  engine::QuadList quads(race::kSparkCount);
+  race::ImpactSparks sparks;
+  sparks.quads = &quads;
+  const engine::Vec3 eye{0, 2, -6};
+  for (int burst = 0; burst < 2; ++burst) {
+    race::BurstSparks(sparks, {0, 0.5f, 10}, {0, 0, -1});
+    EXPECT_FALSE(sparks.drawnOut) << "burst " << burst;
+    race::FlySparks(sparks, 1.0f / 60.0f, eye);
+    EXPECT_EQ(quads.VisibleCount(), race::kSparkCount) << "burst " << burst;
+    for (int frame = 0; frame < 60 && !sparks.drawnOut; ++frame) {
+      race::FlySparks(sparks, 1.0f / 60.0f, eye);
+    }
+    EXPECT_TRUE(sparks.drawnOut) << "burst " << burst;
+    EXPECT_EQ(race::LiveSparks(sparks), 0) << "burst " << burst;
+    EXPECT_EQ(quads.VisibleCount(), 0u) << "burst " << burst;
+  }
+}
+
 // Flat out down the straight, then the left arrow held: past the grip the tyres slide.
 constexpr const char* kSlide = "101 key up down\n190 key left down\n190 tilt -0.5 -1 0\n";
 
