@@ -1,8 +1,10 @@
-// Large blocks freed during a window run go back to the system instead of into the heap.
+// Free pages in the middle of the heap go back to the system when asked.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 #include "engine/sdl/freed_memory.h"
 
@@ -13,23 +15,34 @@
 namespace windowtest {
 namespace {
 
-TEST(FreedMemory, LargeBlocksAreMappedApartEvenAfterALargerOneWasFreed) {
+// Resident pages of this process, from the kernel's own count.
+long ResidentPages() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident;
+}
+
+TEST(FreedMemory, FreePagesBetweenLiveBlocksLeaveTheProcess) {
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "only glibc's own allocator has this setting";
+  GTEST_SKIP() << "only glibc's own allocator keeps freed heap pages this way";
 #else
-  engine::sdl::MapLargeBlocksApart();
-  // Freeing a mapped 8 MB block would, by default, raise glibc's threshold to 8 MB, so that the
-  // next megabyte came from the heap and stayed there once freed.
-  void* big = std::malloc(8 << 20);
-  ASSERT_NE(big, nullptr);
-  std::memset(big, 1, 8 << 20);
-  std::free(big);
-  const std::size_t mappedBefore = mallinfo2().hblkhd;
-  void* block = std::malloc(1 << 20);
-  ASSERT_NE(block, nullptr);
-  EXPECT_GE(mallinfo2().hblkhd, mappedBefore + (1 << 20));
-  std::free(block);
-  EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);  // unmapped at once
+  // 16 MB in 4 KB blocks from the heap, then every block freed but the last, which holds the
+  // heap's top in place: the freed pages lie below it, where only a trim of the whole heap
+  // reaches them.
+  constexpr int kBlocks = 4096;
+  std::vector<char*> blocks(kBlocks);
+  for (char*& block : blocks) {
+    block = static_cast<char*>(std::malloc(4000));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, 4000);
+  }
+  for (int i = 0; i + 1 < kBlocks; ++i) std::free(blocks[i]);
+  const long before = ResidentPages();
+  engine::sdl::ReturnFreedMemory();
+  const long after = ResidentPages();
+  std::free(blocks.back());
+  EXPECT_LT(after, before - 2048) << "fewer than 8 MB of the 16 MB freed left the process";
 #endif
 }
 

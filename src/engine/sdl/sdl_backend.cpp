@@ -66,7 +66,6 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
 }
 
 bool SdlBackend::Init(const SdlBackendOptions& options, std::string& error) {
-  MapLargeBlocksApart();
   X11Context x11Context = options.x11Context;
   if (const char* chosen = SDL_getenv("TILTRACE_X11_CONTEXT")) {
     if (std::string(chosen) == "egl") x11Context = X11Context::Egl;
@@ -445,7 +444,7 @@ void SdlBackend::SyncTextInput(Platform& platform) {
 void SdlBackend::SceneLoaded(Scene& scene) {
   gfx_->scene.SceneLoaded(scene);
   shadows_.SceneLoaded(scene);
-  returnFreedMemory_ = true;  // after the scene's first frame, which stays as quick as it was
+  framesUntilFreedMemoryReturns_ = 1;  // after the first frame, which stays as quick as it was
 }
 
 void SdlBackend::SceneUnloading(Scene&) {
@@ -493,8 +492,8 @@ void SdlBackend::Draw(Scene& scene) {
     for (std::size_t i = 3; i < capture_.rgba.size(); i += 4) capture_.rgba[i] = 255;
   }
   SDL_GL_SwapWindow(window_);
-  if (returnFreedMemory_) {
-    returnFreedMemory_ = false;
+  if (--framesUntilFreedMemoryReturns_ == 0) {
+    framesUntilFreedMemoryReturns_ = kFramesBetweenFreedMemoryReturns;
     ReturnFreedMemory();
   }
 }

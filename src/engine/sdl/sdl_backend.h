@@ -120,7 +120,11 @@ class SdlBackend : public Backend {
   bool captureNext_ = false;
   FrameCapture capture_;
   int lastDrawCalls_ = 0;
-  bool returnFreedMemory_ = false;  // a scene was loaded: its scratch goes back to the system
+  // Free heap pages go back to the system after a scene's first frame (its load's scratch)
+  // and then every ten seconds or so: what drawing frees in pieces would otherwise stay
+  // resident and creep up over a long race. Each return takes about a millisecond.
+  static constexpr int kFramesBetweenFreedMemoryReturns = 600;
+  int framesUntilFreedMemoryReturns_ = kFramesBetweenFreedMemoryReturns;
   std::chrono::steady_clock::time_point lastDrawAt_{};
   float smoothedFrameSeconds_ = 1.0f / 60.0f;
 };
