@@ -21,8 +21,8 @@ GLuint UploadCoverageTexture(const std::uint8_t* coverage, int width, int height
 
 // Writes `bytes` of `data` to the start of the bound array buffer, whose storage holds
 // `capacity` bytes and grows only when a frame needs more. Storage made anew every frame, at a
-// size that changes with what is drawn, costs a software driver an allocation each time and
-// leaves its heap in pieces that grow over a long race.
+// size that changes with what is drawn, costs a software driver an allocation and a free each
+// time, in the same heap as everything else.
 void WriteStreamVertices(GLsizeiptr& capacity, const void* data, GLsizeiptr bytes);
 
 }  // namespace engine::sdl
