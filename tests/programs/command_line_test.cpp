@@ -148,6 +148,31 @@ TEST_F(ProgramCommandLines, EveryToolAnswersHelpVersionAndABadLine) {
   Check(cases);
 }
 
+// A fresh data folder is a new player's: nothing about its missing files is worth a line.
+TEST_F(ProgramCommandLines, AFirstRunOnAFreshDataFolderSaysNothing) {
+  struct Quiet {
+    std::string what;
+    std::string args;
+  };
+  const Quiet cases[] = {
+      {"the intro", "--scene Intro --frames 400"},
+      {"a first race, up to its result", "--scene Italy --frames 1500 --input " +
+                                             std::string(TILTRACE_SOURCE_DIR) +
+                                             "/docs/examples/italy-lap.input --set-int "
+                                             "SetupLevel=3 --set-int TotLap=1 --set-text "
+                                             "TimeLimit=220000000"},
+  };
+  for (const Quiet& c : cases) {
+    const auto data = temp_.Path() / "fresh";
+    std::filesystem::remove_all(data);
+    const ProgramRun run = RunProgram("env XDG_DATA_HOME=" + data.string() + " " + TILTRACE_BINARY,
+                                      "--headless " + c.args, temp_.Path() / "stderr.txt");
+    EXPECT_EQ(run.exitCode, 0) << c.what << "\n" << run.err;
+    EXPECT_EQ(run.err, "") << c.what;
+    EXPECT_TRUE(std::filesystem::exists(data / "tiltrace" / "prefs.sqlite")) << c.what;
+  }
+}
+
 TEST_F(ProgramCommandLines, TheScoreServerAnswersHelpVersionAndABadLine) {
   const std::string server = TILTRACE_SCORE_SERVER;
   Check({
