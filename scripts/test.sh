@@ -61,6 +61,7 @@ print_summary() {
 trap print_summary EXIT
 
 phase "install" bash scripts/install-deps.sh test
+# Checks on the code itself (formatting, layering) come here, each as one phase line.
 
 build_native() {
   cmake --preset "$1" -DTILTRACE_TESTS=ON >/dev/null &&
