@@ -125,6 +125,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       return std::nullopt;
     }
   }
+  if (cl.help || cl.version) return cl;  // answered whatever else the line asks for
   if (cl.headless && cl.frames < 0) {
     error = "--headless needs --frames N";
     return std::nullopt;
