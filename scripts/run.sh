@@ -10,8 +10,8 @@ if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
   cat <<'EOF'
 usage: bash scripts/run.sh [--race-params] [GAME ARGUMENTS]...
 Installs the "play" packages that are missing, builds the release game and opens it, with a
-score server of its own (unless one of this game's answers on 127.0.0.1:8765, or --server is
-given). --race-params writes the first career race's parameters into the store first.
+score server of its own (unless one of this game's answers on 127.0.0.1:8765, or --server or
+TILTRACE_SERVER names one). --race-params writes the first career race's parameters into the store first.
 The game's own arguments: ./build/release/tiltrace --help
 EOF
   exit 0
@@ -22,7 +22,9 @@ first_race=(--set-int SetupLevel=3 --set-int TotLap=1 --set-text TimeLimit=22000
 
 game_args=()
 race_params=false
+# A score server the player chose (--server, TILTRACE_SERVER) is used as it is.
 server_given=false
+[ -z "${TILTRACE_SERVER:-}" ] || server_given=true
 for arg in "$@"; do
   case "$arg" in
     --race-params) race_params=true; continue ;;
