@@ -11,7 +11,8 @@ if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
 usage: bash scripts/run.sh [--race-params] [GAME ARGUMENTS]...
 Installs the "play" packages that are missing, builds the release game and opens it, with a
 score server of its own (unless one of this game's answers on 127.0.0.1:8765, or --server or
-TILTRACE_SERVER names one). --race-params writes the first career race's parameters into the store first.
+TILTRACE_SERVER names one). --race-params first writes the first career race's parameters
+into the store.
 The game's own arguments: ./build/release/tiltrace --help
 EOF
   exit 0
