@@ -1,6 +1,7 @@
 // check_content SCENE.json...: starts each race scene with its own controller and reports every
 // name it could not bind (missing, hidden or without what the controller uses).
 #include <iostream>
+#include <string>
 #include <string_view>
 
 #include "cli/program_flags.h"
