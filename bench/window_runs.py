@@ -4,7 +4,7 @@ frame and memory of `tiltrace --uncapped --stats` on each track, as medians and 
 
 Run it under a display, e.g.
   xvfb-run -a -s "-screen 0 1280x720x24" env LIBGL_ALWAYS_SOFTWARE=1 \
-    python3 bench/window_runs.py --binary build/release/tiltrace
+    python3 bench/window_runs.py --variants build/release/tiltrace
 """
 import argparse
 import os

@@ -23,11 +23,34 @@ fetch_source() {
   upstream="${upstream%+dfsg*}"
   dir="$(find "$root/src" -maxdepth 1 -type d -name "${srcpkg}-${upstream}*" | head -n 1)"
   if [ -z "$dir" ]; then
-    (cd "$root/src" && apt-get source -q --only-source "${srcpkg}=${version}" >&2)
+    # Only apt's own errors get through: not the packaging's source-control notice, nor
+    # dpkg-source's unpacking lines.
+    echo "web-deps: fetching the source of $srcpkg $version" >&2
+    (cd "$root/src" && apt-get source -qq --only-source "${srcpkg}=${version}" 2>&1 |
+      grep -v -e '^NOTICE: ' -e '^Please use:' -e '^git clone ' -e '^to retrieve the latest' \
+        -e '^dpkg-source: info: ' -e '^W: Download is performed unsandboxed' -e '^$' >&2 || true)
     dir="$(find "$root/src" -maxdepth 1 -type d -name "${srcpkg}-${upstream}*" | head -n 1)"
   fi
   [ -n "$dir" ] || { echo "web-deps: no unpacked source of $srcpkg $version" >&2; exit 1; }
   echo "$dir"
+}
+
+# Runs a long step whose output is wanted only when it fails (its last lines then), saying
+# every 30 s that it is still going.
+with_progress() {
+  local what="$1" pid started=$SECONDS next=30 log="$root/step.log"
+  shift
+  echo "web-deps: $what"
+  "$@" >"$log" 2>&1 &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 1
+    if [ $((SECONDS - started)) -ge "$next" ]; then
+      echo "web-deps: $what: still going, $((SECONDS - started)) s"
+      next=$((next + 30))
+    fi
+  done
+  wait "$pid" || { tail -n 20 "$log" >&2; echo "web-deps: $what failed" >&2; return 1; }
 }
 
 stamp_ok() { [ -f "$prefix/.$1-$2" ]; }
@@ -39,9 +62,10 @@ stamp() { touch "$prefix/.$1-$2"; }
 sdl_src="$(fetch_source libsdl2 libsdl2-dev)"
 sdl_version="$(installed_version libsdl2-dev)"
 if ! stamp_ok sdl2 "$sdl_version"; then
-  emcmake cmake -S "$sdl_src" -B "$root/build-sdl2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  with_progress "configuring SDL2 for WebAssembly (a few minutes of silent checks)" \
+    emcmake cmake -S "$sdl_src" -B "$root/build-sdl2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL_THREADS=OFF -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY >/dev/null
+    -DSDL_THREADS=OFF -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
   cmake --build "$root/build-sdl2" -j "$jobs"
   cmake --install "$root/build-sdl2" >/dev/null
   stamp sdl2 "$sdl_version"

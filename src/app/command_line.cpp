@@ -7,6 +7,21 @@
 
 namespace app {
 
+namespace {
+
+// A score server address: http:// or https:// and a host.
+bool IsServerAddress(std::string_view url) {
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (url.starts_with(scheme)) {
+      const std::string_view rest = url.substr(scheme.size());
+      return !rest.empty() && rest.front() != '/' && rest.find(' ') == std::string_view::npos;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 const char* Usage() {
   return "usage: tiltrace [--scene NAME] [--fullscreen] [--frames N --screenshot PATH] [--dt S]\n"
          "       tiltrace --headless --scene NAME --frames N [--dt S] [--input FILE] [--dump]\n"
@@ -16,7 +31,8 @@ const char* Usage() {
          "        [--input FILE]\n"
          "        [--set-int KEY=N] [--set-text KEY=TEXT]   (store values written before the "
          "start)\n"
-         "window: [--uncapped] (no vsync, no limiter) [--stats] (frame figures at exit)\n";
+         "window: [--uncapped] (no vsync, no limiter) [--stats] (frame figures at exit)\n"
+         "       tiltrace --help | --version\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
@@ -46,6 +62,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       cl.stats = true;
     else if (arg == "--help" || arg == "-h")
       cl.help = true;
+    else if (arg == "--version")
+      cl.version = true;
     else if (arg == "--scene") {
       if (!value(cl.scene)) return std::nullopt;
     } else if (arg == "--input") {
@@ -54,6 +72,11 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       if (!value(cl.prefsFile)) return std::nullopt;
     } else if (arg == "--server") {
       if (!value(cl.serverUrl)) return std::nullopt;
+      if (!IsServerAddress(cl.serverUrl)) {
+        error =
+            "--server takes an address such as http://127.0.0.1:8765/, not '" + cl.serverUrl + "'";
+        return std::nullopt;
+      }
     } else if (arg == "--ca-file") {
       if (!value(cl.caFile)) return std::nullopt;
     } else if (arg == "--settings") {
@@ -102,8 +125,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       return std::nullopt;
     }
   }
+  if (cl.help || cl.version) return cl;  // answered whatever else the line asks for
   if (cl.headless && cl.frames < 0) {
     error = "--headless needs --frames N";
+    return std::nullopt;
+  }
+  if (cl.headless && cl.scene.empty()) {
+    error = "--headless needs --scene NAME (one of tiltrace --list-scenes)";
     return std::nullopt;
   }
   if (cl.headless && !cl.screenshot.empty()) {

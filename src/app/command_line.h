@@ -23,7 +23,8 @@ struct CommandLine {
   bool dump = false;
   bool fullscreen = false;
   bool help = false;
-  std::string scene;  // empty: the first scene of the game
+  bool version = false;
+  std::string scene;  // empty: the first scene of the game (a headless run names its scene)
   long frames = -1;   // -1: until quit (window); headless needs it
   float dt = 1.0f / 60.0f;
   bool dtGiven = false;  // a window run with --dt runs on a simulated clock, like a headless one
@@ -41,7 +42,8 @@ struct CommandLine {
   bool stats = false;
 };
 
-// Parses argv; on a mistake returns nothing and sets `error`.
+// Parses argv; on a mistake returns nothing and sets `error`. Only the text is checked here:
+// whether the named files and folders are there is the program's next step.
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error);
 const char* Usage();
 

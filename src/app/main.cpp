@@ -1,11 +1,14 @@
 // tiltrace: reads the command line, picks the window or the headless backend, runs the game.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/demo_script.h"
 #include "app/game_scripts.h"
 #include "app/run_window.h"
+#include "cli/program_flags.h"
 #include "engine/dump.h"
 #include "engine/headless/headless_backend.h"
 #include "engine/platform.h"
@@ -21,11 +24,22 @@ std::string FirstScene(const engine::ContentLibrary& content) {
   return "Intro";
 }
 
-engine::Settings ResolveSettings(const app::CommandLine& cl) {
-  return engine::LoadSettings(cl.settingsFile, {.serverUrl = cl.serverUrl,
-                                                .caFile = cl.caFile,
-                                                .prefsFile = cl.prefsFile,
-                                                .contentDir = cl.contentDir});
+// The settings of the run; a settings file or content folder named on the command line that
+// cannot be used is a bad command line, as a missing --input file is.
+std::optional<engine::Settings> ResolveSettings(const app::CommandLine& cl, std::string& error) {
+  std::error_code ec;
+  if (!cl.contentDir.empty() && !std::filesystem::is_directory(cl.contentDir, ec)) {
+    error = "--content " + cl.contentDir + ": no such folder";
+    return std::nullopt;
+  }
+  engine::Settings settings = engine::LoadSettings(cl.settingsFile,
+                                                   {.serverUrl = cl.serverUrl,
+                                                    .caFile = cl.caFile,
+                                                    .prefsFile = cl.prefsFile,
+                                                    .contentDir = cl.contentDir},
+                                                   &error);
+  if (!error.empty()) return std::nullopt;
+  return settings;
 }
 
 engine::ScriptRegistry AllScripts() {
@@ -37,12 +51,10 @@ engine::ScriptRegistry AllScripts() {
 
 int RunHeadless(const app::CommandLine& cl, engine::Settings settings,
                 engine::ScriptedInput input) {
-  const std::string scene =
-      cl.scene.empty() ? FirstScene(engine::ContentLibrary(settings.contentDirs)) : cl.scene;
   engine::Platform platform(std::move(settings), AllScripts(),
                             std::make_unique<engine::HeadlessBackend>(std::move(input)));
   app::SeedPrefs(cl, platform.Prefs());
-  if (!platform.Boot(scene)) return 2;  // the platform logged why
+  if (!platform.Boot(cl.scene)) return 2;  // the platform logged why
   for (long frame = 0; frame < cl.frames && !platform.QuitRequested() && !platform.Failed();
        ++frame) {
     platform.RunFrame(cl.dt);
@@ -54,19 +66,18 @@ int RunHeadless(const app::CommandLine& cl, engine::Settings settings,
 }  // namespace
 
 int main(int argc, char** argv) {
+  const cli::Program program{"tiltrace", app::Usage()};
   std::string error;
   const auto cl = app::ParseCommandLine(argc, argv, error);
-  if (!cl) {
-    std::cerr << "tiltrace: " << error << '\n' << app::Usage();
-    return 2;
-  }
-  if (cl->help) {
-    std::cout << app::Usage();
+  if (!cl) return cli::BadCommandLine(program, error);
+  if (cl->help || cl->version) {
+    cli::AnswerHelpOrVersion(program, cl->help ? "--help" : "--version");
     return 0;
   }
-  engine::Settings settings = ResolveSettings(*cl);
+  std::optional<engine::Settings> settings = ResolveSettings(*cl, error);
+  if (!settings) return cli::BadCommandLine(program, error);
   if (cl->listScenes) {
-    for (const std::string& name : engine::ContentLibrary(settings.contentDirs).SceneNames()) {
+    for (const std::string& name : engine::ContentLibrary(settings->contentDirs).SceneNames()) {
       std::cout << name << '\n';
     }
     return 0;
@@ -76,8 +87,8 @@ int main(int argc, char** argv) {
     std::cerr << "tiltrace: " << error << '\n';
     return 2;
   }
-  if (cl->headless) return RunHeadless(*cl, std::move(settings), std::move(input));
+  if (cl->headless) return RunHeadless(*cl, std::move(*settings), std::move(input));
   const std::string scene =
-      cl->scene.empty() ? FirstScene(engine::ContentLibrary(settings.contentDirs)) : cl->scene;
-  return app::RunWindow(*cl, std::move(settings), AllScripts(), scene, std::move(input));
+      cl->scene.empty() ? FirstScene(engine::ContentLibrary(settings->contentDirs)) : cl->scene;
+  return app::RunWindow(*cl, std::move(*settings), AllScripts(), scene, std::move(input));
 }

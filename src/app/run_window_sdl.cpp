@@ -1,5 +1,8 @@
 // Runs the game in a window (SDL2 + GLES3 + OpenAL backend).
+#include <cstdlib>
 #include <iostream>
+
+#include <SDL.h>
 
 #include "app/run_window.h"
 #include "engine/platform.h"
@@ -11,9 +14,25 @@
 
 namespace app {
 
+namespace {
+
+// Without XDG_RUNTIME_DIR no Wayland compositor can be reached, and probing for one only makes
+// the Wayland library print an error line: SDL then tries the other drivers only. A driver the
+// player names (SDL_VIDEODRIVER) still wins over this.
+void SkipWaylandWithoutRuntimeDir() {
+#ifndef __EMSCRIPTEN__  // the browser has a video driver of its own
+  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+  if (runtimeDir != nullptr && *runtimeDir != '\0') return;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
+#endif
+}
+
+}  // namespace
+
 int RunWindow(const CommandLine& cl, engine::Settings settings, engine::ScriptRegistry registry,
               const std::string& firstScene, engine::ScriptedInput input) {
   std::string error;
+  SkipWaylandWithoutRuntimeDir();
   engine::sdl::SdlBackendOptions options;
   options.fullscreen = cl.fullscreen;
   options.vsync = !cl.uncapped;

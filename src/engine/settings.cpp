@@ -147,7 +147,7 @@ std::vector<std::filesystem::path> DefaultContentDirs() {
 }
 
 Settings LoadSettings(const std::filesystem::path& settingsFile,
-                      const CommandLineSettings& commandLine) {
+                      const CommandLineSettings& commandLine, std::string* namedFileError) {
   Settings settings;
   settings.serverUrl = kDefaultServerUrl;
   settings.storeUrl = kDefaultStoreUrl;
@@ -173,6 +173,8 @@ Settings LoadSettings(const std::filesystem::path& settingsFile,
       if (read->contentDirs) settings.contentDirs = *read->contentDirs;
       if (read->caFile) settings.caFile = *read->caFile;
       prefsFile = read->prefsFile;
+    } else if (named && namedFileError) {
+      *namedFileError = "settings file " + file.string() + " " + error;
     } else {
       Log("Settings file " + file.string() + " " + error + "; using the built-in settings");
     }

@@ -33,8 +33,10 @@ struct CommandLineSettings {
 std::vector<std::filesystem::path> DefaultContentDirs();
 
 // All four layers. `settingsFile` empty: the default place. A settings file that cannot be read
-// or parsed is reported on the log and ignored.
+// or parsed is reported on the log and ignored; with `namedFileError`, a file named on purpose
+// that fails is reported there instead (the command line refuses it).
 Settings LoadSettings(const std::filesystem::path& settingsFile = {},
-                      const CommandLineSettings& commandLine = {});
+                      const CommandLineSettings& commandLine = {},
+                      std::string* namedFileError = nullptr);
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -35,7 +36,9 @@ void Bind(LapGhost& g, RaceContext& context) {
   g.Ghost->SetShown(false);
   if (!context.platform.GetSettings().ghost) return;
   g.file = GhostFile(context.scene, context.platform.Prefs());
-  if (g.file.empty()) return;
+  // A track's first race has no ghost file yet: normal, so nothing is said; a damaged one is.
+  std::error_code ec;
+  if (g.file.empty() || !std::filesystem::exists(g.file, ec)) return;
   std::string problem;
   if (std::optional<std::vector<GhostPose>> lap = LoadGhostLap(g.file, problem)) {
     g.best = std::move(*lap);

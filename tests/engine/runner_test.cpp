@@ -187,11 +187,13 @@ TEST_F(Runner, BadInputStopsWithAMessageInsteadOfACrash) {
 
 TEST_F(Runner, WithoutADisplayAWindowRunStopsAndPointsToHeadless) {
   const RunResult run =
-      Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(TILTRACE_BINARY) +
-            " --scene Demo --frames 3 --prefs " + Prefs("p.sqlite"));
+      Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " +
+            std::string(TILTRACE_BINARY) + " --scene Demo --frames 3 --prefs " + Prefs("p.sqlite"));
   EXPECT_EQ(run.exitCode, 2) << run.out;
   EXPECT_NE(run.out.find("no display"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("--headless"), std::string::npos) << run.out;
+  // The game's own message only: no Wayland probe complaining about the missing runtime folder.
+  EXPECT_EQ(run.out.find("XDG_RUNTIME_DIR"), std::string::npos) << run.out;
 }
 
 TEST_F(Runner, AFailedSceneLoadExitsWithTwoInAWindowAsHeadless) {

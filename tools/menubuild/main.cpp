@@ -4,9 +4,16 @@
 #include <sstream>
 #include <string>
 
+#include "cli/program_flags.h"
 #include "menu_scene.h"
 
 namespace {
+const cli::Program kProgram{
+    "menubuild",
+    "usage: menubuild --menu MENU.json --parts PARTS.json --out SCENE.json\n"
+    "Writes a menu scene from its description and the shared car parts.\n"
+    "       menubuild --help | --version\n"};
+
 bool ReadJson(const std::string& path, nlohmann::json& out) {
   std::ifstream file(path);
   if (!file) {
@@ -25,16 +32,19 @@ bool ReadJson(const std::string& path, nlohmann::json& out) {
 
 int main(int argc, char** argv) {
   std::string menuPath, partsPath, outPath;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--menu") menuPath = argv[i + 1];
-    if (arg == "--parts") partsPath = argv[i + 1];
-    if (arg == "--out") outPath = argv[i + 1];
+    if (cli::AnswerHelpOrVersion(kProgram, arg)) return 0;
+    std::string* value = arg == "--menu"    ? &menuPath
+                         : arg == "--parts" ? &partsPath
+                         : arg == "--out"   ? &outPath
+                                            : nullptr;
+    if (value == nullptr) return cli::BadCommandLine(kProgram, "unknown option '" + arg + "'");
+    if (i + 1 >= argc) return cli::BadCommandLine(kProgram, arg + " needs a value");
+    *value = argv[++i];
   }
-  if (menuPath.empty() || partsPath.empty() || outPath.empty()) {
-    std::cerr << "usage: menubuild --menu MENU.json --parts PARTS.json --out SCENE.json\n";
-    return 2;
-  }
+  if (menuPath.empty() || partsPath.empty() || outPath.empty())
+    return cli::BadCommandLine(kProgram, "--menu, --parts and --out are all needed");
   nlohmann::json menu, parts;
   if (!ReadJson(menuPath, menu) || !ReadJson(partsPath, parts)) return 1;
   nlohmann::json scene;

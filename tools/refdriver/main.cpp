@@ -1,19 +1,21 @@
 // refdriver: races a track scene headless with the reference driver and prints its lap times.
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
+#include "cli/program_flags.h"
 #include "race_run.h"
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: refdriver --scene NAME [--level 0..5] [--laps N] [--driver ideal|human]\n"
-               "                 [--limit SECONDS] [--game STAGE] [--online] [--dt SECONDS]\n"
-               "                 [--yaw DEGREES]   (the car set off askew)\n";
-  return 2;
-}
+const cli::Program kProgram{
+    "refdriver",
+    "usage: refdriver --scene NAME [--level 0..5] [--laps N] [--driver ideal|human]\n"
+    "                 [--limit SECONDS] [--game STAGE] [--online] [--dt SECONDS]\n"
+    "                 [--yaw DEGREES]   (the car set off askew)\n"
+    "Races a track scene headless through the real controls and prints its lap times; exits 1\n"
+    "when the race has no result, 2 when the scene cannot be raced.\n"
+    "       refdriver --help | --version\n"};
 
 bool ReadInt(const char* text, int& value) {
   char* end = nullptr;
@@ -37,40 +39,47 @@ int main(int argc, char** argv) {
   double limitSeconds = 0.0, dt = setup.dt;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
+    if (cli::AnswerHelpOrVersion(kProgram, arg)) return 0;
     if (arg == "--online") {
       setup.netWar = 1;
-    } else if (hasValue && arg == "--scene") {
-      setup.scene = argv[++i];
-    } else if (hasValue && arg == "--level") {
-      if (!ReadInt(argv[++i], setup.setupLevel)) return Usage();
-    } else if (hasValue && arg == "--laps") {
-      if (!ReadInt(argv[++i], setup.laps) || setup.laps < 1) return Usage();
-    } else if (hasValue && arg == "--game") {
-      if (!ReadInt(argv[++i], setup.game)) return Usage();
-    } else if (hasValue && arg == "--driver") {
-      if (!refdriver::DriverStyle::FromName(argv[++i], style)) return Usage();
-    } else if (hasValue && arg == "--limit") {
-      if (!ReadDouble(argv[++i], limitSeconds) || !(limitSeconds > 0)) return Usage();
-    } else if (hasValue && arg == "--yaw") {
-      double yaw = 0.0;
-      if (!ReadDouble(argv[++i], yaw)) return Usage();
-      setup.startYawDegrees = static_cast<float>(yaw);
-    } else if (hasValue && arg == "--dt") {
-      if (!ReadDouble(argv[++i], dt) || !(dt > 0 && dt <= 0.1)) return Usage();
-    } else {
-      return Usage();
+      continue;
     }
+    const bool takesValue = arg == "--scene" || arg == "--level" || arg == "--laps" ||
+                            arg == "--game" || arg == "--driver" || arg == "--limit" ||
+                            arg == "--yaw" || arg == "--dt";
+    if (!takesValue) return cli::BadCommandLine(kProgram, "unknown option '" + arg + "'");
+    if (i + 1 >= argc) return cli::BadCommandLine(kProgram, arg + " needs a value");
+    const char* value = argv[++i];
+    bool good = true;
+    if (arg == "--scene") {
+      setup.scene = value;
+    } else if (arg == "--level") {
+      good = ReadInt(value, setup.setupLevel) && setup.setupLevel >= 0 && setup.setupLevel <= 5;
+    } else if (arg == "--laps") {
+      good = ReadInt(value, setup.laps) && setup.laps >= 1;
+    } else if (arg == "--game") {
+      good = ReadInt(value, setup.game);
+    } else if (arg == "--driver") {
+      good = refdriver::DriverStyle::FromName(value, style);
+    } else if (arg == "--limit") {
+      good = ReadDouble(value, limitSeconds) && limitSeconds > 0;
+    } else if (arg == "--yaw") {
+      double yaw = 0.0;
+      good = ReadDouble(value, yaw);
+      setup.startYawDegrees = static_cast<float>(yaw);
+    } else if (arg == "--dt") {
+      good = ReadDouble(value, dt) && dt > 0 && dt <= 0.1;
+    }
+    if (!good) return cli::BadCommandLine(kProgram, arg + " does not take '" + value + "'");
   }
-  if (setup.scene.empty()) return Usage();
+  if (setup.scene.empty()) return cli::BadCommandLine(kProgram, "--scene NAME is needed");
   setup.dt = static_cast<float>(dt);
   setup.timeLimitTicks = static_cast<std::int64_t>(limitSeconds * 1e7 + 0.5);
 
   const refdriver::RaceResult r = refdriver::RunRace(setup, style);
-  if (!r.booted) {
-    std::cerr << "refdriver: " << setup.scene << ": " << r.failure << '\n';
-    return 1;
-  }
+  // Why the scene could not be raced is on the log already; like the game, a scene that cannot
+  // be loaded ends the run with 2.
+  if (!r.booted) return 2;
   std::printf("%s, setup level %d, %d lap%s, %s driver\n", setup.scene.c_str(), setup.setupLevel,
               setup.laps, setup.laps == 1 ? "" : "s", style.name.c_str());
   for (std::size_t i = 0; i < r.lapSeconds.size(); ++i) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/widget.h"
 #include "game_platform.h"
@@ -90,6 +91,7 @@ RaceResult RunRace(const RaceSetup& setup, const DriverStyle& style, const Frame
   engine::Object* car = platform.CurrentScene().Find("supercar");
   if (!car) {
     out.failure = "the scene has no \"supercar\": not a track";
+    engine::Log(setup.scene + ": " + out.failure);
     return out;
   }
   out.booted = true;

@@ -28,7 +28,7 @@ struct RaceSetup {
 
 struct RaceResult {
   bool booted = false;
-  std::string failure;  // why the scene did not boot
+  std::string failure;  // why the scene did not boot (already on the log)
   std::string result;   // the race's result text: "WIN: ...", "LOSE: ...", "DISQUALIFIED!", or ""
   bool won = false;
   double raceSeconds = 0.0;        // from the result text

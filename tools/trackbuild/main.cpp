@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli/program_flags.h"
 #include "lap_estimate.h"
 #include "track_build.h"
 #include "track_error.h"
@@ -24,11 +25,13 @@ bool ReadFile(const fs::path& path, std::string& text) {
   return true;
 }
 
-int Usage() {
-  std::cerr << "usage: trackbuild --track DESCRIPTION.json [--parts PARTS.json] [--out SCENE.json] "
-               "[--picture MAP.png] [--report]\n";
-  return 2;
-}
+const cli::Program kProgram{
+    "trackbuild",
+    "usage: trackbuild --track DESCRIPTION.json [--parts PARTS.json] [--out SCENE.json]\n"
+    "                  [--picture MAP.png] [--report]\n"
+    "Writes a track scene (--out), its top-down map (--picture) or its lap-time sizing (--report)\n"
+    "from a track description; exits 1 when the description cannot be built.\n"
+    "       trackbuild --help | --version\n"};
 
 void Report(const trackbuild::BuiltTrack& built) {
   const auto& t = built.description;
@@ -53,20 +56,23 @@ int main(int argc, char** argv) {
   bool report = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--report")
+    if (cli::AnswerHelpOrVersion(kProgram, arg)) return 0;
+    if (arg == "--report") {
       report = true;
-    else if (i + 1 < argc && arg == "--track")
-      track = argv[++i];
-    else if (i + 1 < argc && arg == "--parts")
-      parts = argv[++i];
-    else if (i + 1 < argc && arg == "--out")
-      out = argv[++i];
-    else if (i + 1 < argc && arg == "--picture")
-      picture = argv[++i];
-    else
-      return Usage();
+      continue;
+    }
+    fs::path* value = arg == "--track"     ? &track
+                      : arg == "--parts"   ? &parts
+                      : arg == "--out"     ? &out
+                      : arg == "--picture" ? &picture
+                                           : nullptr;
+    if (value == nullptr) return cli::BadCommandLine(kProgram, "unknown option '" + arg + "'");
+    if (i + 1 >= argc) return cli::BadCommandLine(kProgram, arg + " needs a value");
+    *value = argv[++i];
   }
-  if (track.empty() || (out.empty() && picture.empty() && !report)) return Usage();
+  if (track.empty()) return cli::BadCommandLine(kProgram, "--track DESCRIPTION.json is needed");
+  if (out.empty() && picture.empty() && !report)
+    return cli::BadCommandLine(kProgram, "nothing to write: give --out, --picture or --report");
 
   std::string descriptionText, partsText;
   if (!ReadFile(track, descriptionText)) {

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Draws the "NetWars" screen with a leaderboard of 22 drivers on Italy into
+# /tmp/netwars-leaderboard.png: a score server of its own on a free port with a scratch store, a
+# scratch preferences store, the name typed in by scripted input. Needs the release build.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+work="$(mktemp -d)"
+build/release/tools/score_server/tiltrace_score_server --port 0 --db "$work/scores.sqlite" \
+  >"$work/port.txt" 2>"$work/server.log" &
+server=$!
+trap 'kill "$server"; wait "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
+port=""
+while [ -z "$port" ]; do
+  kill -0 "$server" 2>/dev/null || { cat "$work/server.log" >&2; exit 1; }
+  sleep 0.1
+  port="$(sed -n 's/^listening on //p' "$work/port.txt")"
+done
+
+# One score write: a plain GET, with the spaces of the name escaped.
+write_score() {
+  local ticks="$1" name="${2// /%20}" device="$3" reply
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  printf 'GET /?Stato=Scrivi&OnTrack=TrackITA&Time=%s&User=%s&DeviceId=%s HTTP/1.0\r\n\r\n' \
+    "$ticks" "$name" "$device" >&3
+  reply="$(cat <&3)"
+  exec 3<&-
+  [[ "$reply" == *"Scrittura sul file terminata"* ]] || { echo "not stored: $2" >&2; exit 1; }
+}
+device=0
+while read -r ticks name; do
+  device=$((device + 1))
+  write_score "$ticks" "$name" "device$device"
+done <<'EOF_SCORES'
+130630000 Marco Rossi
+137060000 Giulia-B
+147290000 TurboLuca 77
+161320000 Anna Verdi
+179150000 Kimi R1
+200780000 Sofia Lane
+226210000 Apex Hunter
+255440000 Paolo Neri
+288470000 Elena K1
+325310000 Night Rider 2
+365940000 Franz Huber
+410370000 Lena Svensson
+458600000 Drift King
+510630000 Carla Moreno
+566460000 Jean-Luc P
+626090000 Mika H 1998
+689520000 Laura Bianchi
+756750000 Slow Poke
+827780000 Tomasz W
+902620000 Ines Garcia
+981250000 RoadRunner
+1063680000 Hugo Martin
+EOF_SCORES
+
+printf '5 type InputNome Racer One\n6 submit InputNome\n' >"$work/name.input"
+xvfb-run -a -s "-screen 0 1280x720x24" env LIBGL_ALWAYS_SOFTWARE=1 build/release/tiltrace \
+  --scene NetWars --prefs "$work/prefs.sqlite" --server "http://127.0.0.1:$port/" \
+  --set-text Track=TrackITA --input "$work/name.input" --frames 90 \
+  --screenshot /tmp/netwars-leaderboard.png
