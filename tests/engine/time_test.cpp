@@ -96,6 +96,31 @@ TEST(FrameTime, AHeadlessFrameRunsTheStepsItsDtHoldsAndAStallOnlyUpToTheBound) {
   }
 }
 
+// Input is taken once a rendered frame and held for its steps: a click acts once however many
+// steps its frame runs, and one in a frame that runs no step acts at the next step.
+TEST(FrameTime, AClickActsOnceWhateverTheStepsOfItsFrame) {
+  struct Case {
+    const char* what;
+    float dt;
+  } cases[] = {
+      {"a step a frame", 1.0f / 60.0f},
+      {"two steps a frame", 1.0f / 30.0f},
+      {"the bound's four steps a frame", 0.5f},
+      {"frames 1 and 3 run no step", 1.0f / 120.0f},
+  };
+  for (const Case& c : cases) {
+    testsupport::SessionOptions options;
+    options.scene = "engine_click";
+    options.registerExtra = enginetest::RegisterFixtureScripts;
+    options.dt = c.dt;
+    options.input = "1 click Poker\n3 click Poker\n";
+    testsupport::HeadlessSession session(options);
+    ASSERT_TRUE(session.Boot()) << session.Failure();
+    session.RunFrames(4);
+    EXPECT_EQ(session.CurrentScene().Find("Status")->GetWidget()->Text(), "poked 2") << c.what;
+  }
+}
+
 TEST(FrameTime, AStopwatchReadsTheSameTwiceInOneFrame) {
   testsupport::SessionOptions options;
   options.scene = "engine_stopwatch";
