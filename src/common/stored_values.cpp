@@ -8,7 +8,8 @@
 namespace common {
 
 std::int32_t ReadStoredInt(const engine::PreferencesStore& prefs, const std::string& key,
-                           std::int32_t low, std::int32_t high, const std::string& who) {
+                           std::int32_t low, std::int32_t high, const std::string& who,
+                           OutOfRange outOfRange) {
   const std::optional<engine::PreferencesStore::Value> value = prefs.Find(key);
   if (!value) return 0;
   if (const auto* text = std::get_if<std::string>(&*value)) {
@@ -18,11 +19,12 @@ std::int32_t ReadStoredInt(const engine::PreferencesStore& prefs, const std::str
   }
   const std::int32_t number = std::get<std::int32_t>(*value);
   if (number >= low && number <= high) return number;
-  const std::int32_t nearest = number < low ? low : high;
+  const std::int32_t read =
+      outOfRange == OutOfRange::AsStored ? number : (number < low ? low : high);
   engine::Log(who + ": stored \"" + key + "\" is " + std::to_string(number) + ", out of range " +
               std::to_string(low) + ".." + std::to_string(high) + "; read as " +
-              std::to_string(nearest));
-  return nearest;
+              std::to_string(read));
+  return read;
 }
 
 std::optional<Ticks> ReadStoredDuration(const engine::PreferencesStore& prefs,

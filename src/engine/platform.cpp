@@ -1,4 +1,4 @@
-// The frame in its fixed order, and scene replacement.
+// The frame's game steps, each in its fixed order, and scene replacement.
 #include "engine/platform.h"
 
 #include "engine/log.h"

@@ -64,7 +64,7 @@ class Platform {
   // decides per game step whatever the frame rate (the reference driver).
   void SetBeforeStep(std::function<void()> beforeStep) { beforeStep_ = std::move(beforeStep); }
 
-  // Requests from scripts: take effect at the end of the frame (stage 5).
+  // Requests from scripts: take effect at the end of the step (stage 5).
   void RequestSceneLoad(std::string name);
   void RequestQuit() { quit_ = true; }
   // A paused game runs steps with a dt of 0: the game clock and physics stand still and only

@@ -2,7 +2,6 @@
 #include "race/scene_start.h"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 
@@ -19,6 +18,8 @@ namespace {
 
 // More laps than any race of the career or the leaderboard asks for, by far.
 constexpr std::int32_t kMostLaps = 99;
+// The career's stages run 0 to 10; winning the last one stores 11, which the menu turns back to 0.
+constexpr std::int32_t kLastStageWritten = 11;
 
 // One log line, and the problem in the controller's binding report.
 void ReportBinding(RaceContext& context, std::string_view name, std::string_view what) {
@@ -121,9 +122,10 @@ void BindCar(RaceState& state, RaceContext& context) {
 void ReadRaceParameters(RaceState& state, RaceContext& context) {
   engine::PreferencesStore& prefs = context.platform.Prefs();
   const std::string who = context.settings.className;
-  // A stage is never negative; 0 laps is a race that ends at its first timed crossing.
+  // A stage the career never writes keeps its own rules (the default livery, a wrapping advance);
+  // 0 laps is a race that ends at its first timed crossing.
   state.setup.Game =
-      common::ReadStoredInt(prefs, "Game", 0, std::numeric_limits<std::int32_t>::max(), who);
+      common::ReadStoredInt(prefs, "Game", 0, kLastStageWritten, who, common::OutOfRange::AsStored);
   state.timing.TotLap = common::ReadStoredInt(prefs, "TotLap", 0, kMostLaps, who);
   // A missing or unreadable limit is taken as 0: the race runs, but no finish can win it.
   const char* noWin = "the race runs with no time that can win";
