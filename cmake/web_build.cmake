@@ -85,7 +85,7 @@ add_custom_target(tiltrace_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${TILTRACE_SITE_DIR}/examples"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TILTRACE_PAGE_FILES} "${TILTRACE_SITE_DIR}"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/docs/examples/italy-lap.input"
-          "${TILTRACE_SITE_DIR}/examples/italy-lap.input"
+          "${CMAKE_SOURCE_DIR}/docs/examples/italy-lap-30fps.input" "${TILTRACE_SITE_DIR}/examples"
   DEPENDS ${TILTRACE_PAGE_FILES}
   COMMENT "Copying the page into ${TILTRACE_SITE_DIR}")
 

@@ -3,6 +3,7 @@
 
 #include "career/scene_moves.h"
 #include "career/stage_table.h"
+#include "common/stored_values.h"
 
 namespace career {
 
@@ -39,7 +40,9 @@ void MenuEngine::Start() {
   // Whatever came before, the next race from here is a career race.
   prefs.SetInt("NetWar", 0);
   CarX = FindObject(CurrentScene(), ClassName(), "supercar");
-  Game = prefs.GetInt("Game");
+  // An unknown stage (a negative one included) is the menu's own case; a text is logged.
+  Game = common::ReadStoredInt(prefs, "Game", std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max(), ClassName());
   // The closing text stays in the scene but is not drawn (stage 10 turns it on again).
   if (engine::Widget* fine = FindWidget(CurrentScene(), ClassName(), "TextFine")) {
     fine->SetDrawn(false);

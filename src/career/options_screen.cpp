@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "career/scene_moves.h"
+#include "common/ghost_files.h"
 
 namespace career {
 
@@ -40,6 +41,7 @@ void OptionsEnigine::Credits() {
 
 void OptionsEnigine::ResetPrefs() {
   GetPlatform().Prefs().DeleteAll();
+  common::RemoveGhostFiles(GetPlatform().Prefs().File());
   if (Career != nullptr) Career->SetText("Career has restarted.");
 }
 

@@ -1,7 +1,5 @@
-// The frame in its fixed order, and scene replacement.
+// The frame's game steps, each in its fixed order, and scene replacement.
 #include "engine/platform.h"
-
-#include <algorithm>
 
 #include "engine/log.h"
 #include "engine/scene_loader.h"
@@ -46,6 +44,7 @@ Platform::~Platform() {
 
 bool Platform::Boot(const std::string& sceneName) {
   time_.frame = 0;
+  inputTakenThrough_ = 0;
   return SwitchScene(sceneName);
 }
 
@@ -53,16 +52,27 @@ void Platform::RequestSceneLoad(std::string name) {
   pendingScene_ = std::move(name);
 }
 
-void Platform::RunFrame(float deltaSeconds) {
-  if (Failed() || quit_ || scene_ == nullptr) return;
-  time_.deltaSeconds = gamePaused_ ? 0.0f : std::clamp(deltaSeconds, 0.0f, kMaxDeltaSeconds);
+int Platform::RunFrame(float frameSeconds) {
+  if (Failed() || quit_ || scene_ == nullptr) return 0;
   ++time_.frame;
+  const int due = steps_.StepsFor(frameSeconds);
+  int run = 0;
+  while (run < due && !Failed() && !quit_) RunStep(run++ == 0);
+  if (run > 0 && !Failed() && !quit_) backend_->Draw(*scene_);
+  return run;
+}
+
+void Platform::Redraw() {
+  if (!Failed() && !quit_ && scene_ != nullptr) backend_->Draw(*scene_);
+}
+
+void Platform::RunStep(bool firstOfFrame) {
+  time_.deltaSeconds = gamePaused_ ? 0.0f : kStepDeltaSeconds;
   clock_.Advance(std::chrono::duration_cast<Duration>(
       std::chrono::duration<double>(static_cast<double>(time_.deltaSeconds))));
 
-  backend_->PumpEvents(*this);  // 1
-  std::string inputProblem;
-  if (!scriptedInput_.Apply(time_.frame, *this, inputProblem)) Log(inputProblem);
+  if (firstOfFrame) TakeInput();  // 1: held for the frame's other steps
+  if (beforeStep_) beforeStep_();
   input_.StepAxes(time_.deltaSeconds);
   RunScriptsUpdate();               // 2
   ResumeRoutines();                 // 3
@@ -70,9 +80,19 @@ void Platform::RunFrame(float deltaSeconds) {
   if (!pendingScene_.empty()) {     // 5
     std::string next = std::move(pendingScene_);
     pendingScene_.clear();
-    if (!SwitchScene(next)) return;
+    SwitchScene(next);
   }
-  if (!quit_) backend_->Draw(*scene_);  // 6
+}
+
+// The window's events, and the scripted input of this frame and of any earlier frames that ran no
+// step: a click acts once, at the first step after it.
+void Platform::TakeInput() {
+  backend_->PumpEvents(*this);
+  for (std::int64_t frame = inputTakenThrough_ + 1; frame <= time_.frame; ++frame) {
+    std::string inputProblem;
+    if (!scriptedInput_.Apply(frame, *this, inputProblem)) Log(inputProblem);
+  }
+  inputTakenThrough_ = time_.frame;
 }
 
 void Platform::RunScriptsUpdate() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,17 +17,21 @@
 #include "engine/scripted_input.h"
 #include "engine/settings.h"
 #include "engine/sound_settings.h"
+#include "engine/step_clock.h"
 #include "engine/time.h"
 #include "engine/ui_events.h"
 
 namespace engine {
 
-// Frame order: 1 input and UI events, 2 Update() of every script in scene order, 3 resumed
-// routines (network completions), 4 physics steps at a fixed 50 Hz (trigger stay), 5 the pending
-// scene load (the last request of a frame wins), 6 drawing.
+// A rendered frame runs the game steps its time holds (StepClock), then draws the latest one.
+// Step order: 1 input and UI events (sampled once a frame, at its first step), 2 Update() of
+// every script in scene order, 3 resumed routines (network completions), 4 physics steps at a
+// fixed 50 Hz on the step clock (trigger stay), 5 the pending scene load (the last request of a
+// step wins).
 class Platform {
  public:
-  static constexpr float kMaxDeltaSeconds = 1.0f / 3.0f;
+  // What one step adds to the game clock.
+  static constexpr float kStepDeltaSeconds = 1.0f / StepClock::kStepsPerSecond;
 
   Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<Backend> backend);
   ~Platform();  // destroys the scene, then flushes the store
@@ -36,9 +41,16 @@ class Platform {
   // Loads the first scene and starts it (a load requested while it starts takes effect before
   // its first frame). False, with Failure() set, when a scene cannot be loaded.
   bool Boot(const std::string& sceneName);
-  // One frame of `deltaSeconds` (clamped to kMaxDeltaSeconds): the game clock moves on by exactly
-  // that before anything else of the frame runs. Does nothing once failed or quit.
-  void RunFrame(float deltaSeconds);
+  // One rendered frame that took `frameSeconds`: runs the steps due (each moves the game clock on
+  // by exactly kStepDeltaSeconds before anything else of it runs) and draws when any ran. The
+  // steps run; 0 once failed or quit.
+  int RunFrame(float frameSeconds);
+  // Draws the latest step again (a window measuring how fast it draws).
+  void Redraw();
+  // The last frame owed more steps than a frame runs: the game fell behind the wall clock.
+  bool LastFrameHitStepBound() const { return steps_.LastFrameHitBound(); }
+  // Wall time from the last frame until its next step is due.
+  double SecondsUntilNextStep() const { return steps_.SecondsUntilNextStep(); }
 
   bool QuitRequested() const { return quit_; }
   bool Failed() const { return !failure_.empty(); }
@@ -48,10 +60,14 @@ class Platform {
   // backend's own events. An event naming a widget the scene lacks is logged and skipped.
   void UseScriptedInput(ScriptedInput input) { scriptedInput_ = std::move(input); }
 
-  // Requests from scripts: take effect at the end of the frame (stage 5).
+  // Called at every step after the frame's input, before the scripts run: a tool's driver that
+  // decides per game step whatever the frame rate (the reference driver).
+  void SetBeforeStep(std::function<void()> beforeStep) { beforeStep_ = std::move(beforeStep); }
+
+  // Requests from scripts: take effect at the end of the step (stage 5).
   void RequestSceneLoad(std::string name);
   void RequestQuit() { quit_ = true; }
-  // A paused game runs frames with a dt of 0: the game clock and physics stand still and only
+  // A paused game runs steps with a dt of 0: the game clock and physics stand still and only
   // the scripts that run while paused (a pause menu) are updated. A scene load ends the pause.
   void SetGamePaused(bool paused) { gamePaused_ = paused; }
   // The player's sound volume and mute: applied to the mix at once and kept in the data folder.
@@ -74,11 +90,13 @@ class Platform {
   const ContentLibrary& Content() const { return content_; }
   const ScriptRegistry& Registry() const { return registry_; }
   Backend& GetBackend() { return *backend_; }
-  // Frames run so far; the frame being run while inside RunFrame (1 is the first).
+  // Rendered frames run so far; the frame being run while inside RunFrame (1 is the first).
   std::int64_t FrameNumber() const { return time_.frame; }
 
  private:
   bool SwitchScene(const std::string& name);  // load, replace, start; false on failure
+  void RunStep(bool firstOfFrame);
+  void TakeInput();
   void RunScriptsUpdate();
   void ResumeRoutines();
   void StepPhysics(float deltaSeconds);
@@ -102,6 +120,9 @@ class Platform {
   bool quit_ = false;
   std::string failure_;
   float physicsAccumulator_ = 0.0f;
+  StepClock steps_;
+  std::function<void()> beforeStep_;
+  std::int64_t inputTakenThrough_ = 0;  // the last frame whose scripted input was applied
 };
 
 }  // namespace engine

@@ -344,6 +344,12 @@ std::int32_t PreferencesStore::GetInt(const std::string& key) const {
   return number != nullptr ? *number : 0;
 }
 
+std::optional<PreferencesStore::Value> PreferencesStore::Find(const std::string& key) const {
+  auto found = impl_->values.find(key);
+  if (found == impl_->values.end()) return std::nullopt;
+  return found->second;
+}
+
 std::string PreferencesStore::GetString(const std::string& key) const {
   auto found = impl_->values.find(key);
   if (found == impl_->values.end()) return {};

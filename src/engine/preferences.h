@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,6 +29,8 @@ class PreferencesStore {
   PreferencesStore& operator=(const PreferencesStore&) = delete;
 
   std::int32_t GetInt(const std::string& key) const;
+  // The stored value as it is, of either kind; nothing when the key is absent.
+  std::optional<Value> Find(const std::string& key) const;
   std::string GetString(const std::string& key) const;
   void SetInt(const std::string& key, std::int32_t value);
   void SetString(const std::string& key, const std::string& value);

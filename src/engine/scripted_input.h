@@ -1,4 +1,4 @@
-// Scripted input for headless runs: one event a line, applied at the start of its frame.
+// Scripted input for headless runs: one event a line, applied at its frame's first game step.
 #pragma once
 
 #include <cstdint>

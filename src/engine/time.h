@@ -8,9 +8,9 @@ namespace engine {
 
 using Duration = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
 
-// The game clock: simulated in every run. The frame loop advances it by exactly the frame's dt
-// at the start of each frame, so two readings in one frame agree, a pause (which runs no frame)
-// does not count, and a headless run is reproducible.
+// The game clock: simulated in every run. The platform advances it by exactly one step's dt at
+// the start of each game step, so two readings in one step agree, a pause (which runs no frame)
+// does not count, and a run is reproducible at any frame rate.
 class Clock {
  public:
   Duration Now() const { return now_; }
@@ -42,7 +42,7 @@ class Stopwatch {
   Duration startedAt_{0};
 };
 
-// Per-frame timing: dt and frame number, set by the frame loop.
+// Timing: the dt of the step being run and the rendered frame's number, set by the platform.
 struct FrameTime {
   float deltaSeconds = 1.0f / 60.0f;
   std::int64_t frame = 0;  // 1 for the first frame after the first scene's start

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
+#include "common/ghost_files.h"
 #include "engine/log.h"
 #include "race/race_state.h"
 #include "race/track_tag.h"
@@ -16,17 +18,17 @@ namespace race {
 namespace {
 
 constexpr const char* kHeader = "tiltrace-ghost 1";
-constexpr std::size_t kMostPoses = 60 * 60 * 10;  // ten minutes at 60 frames a second
+constexpr std::size_t kMostPoses = 60 * 60 * 10;  // ten minutes at 60 steps a second
+constexpr float kUnitSlack = 1e-3f;  // nine digits written: far more than rounding leaves
 
 float Seconds(engine::Duration d) {
   return std::chrono::duration<float>(d).count();
 }
 
-// "ghostTAG.txt" beside the store.
 std::filesystem::path GhostFile(engine::Scene& scene, engine::PreferencesStore& prefs) {
   const std::string tag = TrackTagOf(scene);
   if (tag.empty()) return {};
-  return prefs.File().parent_path() / ("ghost" + tag + ".txt");
+  return common::GhostFile(prefs.File(), tag);
 }
 
 void Bind(LapGhost& g, RaceContext& context) {
@@ -36,9 +38,12 @@ void Bind(LapGhost& g, RaceContext& context) {
   g.Ghost->SetShown(false);
   if (!context.platform.GetSettings().ghost) return;
   g.file = GhostFile(context.scene, context.platform.Prefs());
+  if (g.file.empty()) return;
+  // A run killed while saving left its half-written copy: the ghost file itself is whole.
+  std::error_code error;
+  std::filesystem::remove(common::GhostPartFile(g.file), error);
   // A track's first race has no ghost file yet: normal, so nothing is said; a damaged one is.
-  std::error_code ec;
-  if (g.file.empty() || !std::filesystem::exists(g.file, ec)) return;
+  if (!std::filesystem::exists(g.file, error)) return;
   std::string problem;
   if (std::optional<std::vector<GhostPose>> lap = LoadGhostLap(g.file, problem)) {
     g.best = std::move(*lap);
@@ -82,8 +87,7 @@ void Replay(LapGhost& g, const LapTiming& timing) {
 }  // namespace
 
 bool SaveGhostLap(const std::filesystem::path& file, const std::vector<GhostPose>& lap) {
-  std::filesystem::path part = file;
-  part += ".part";
+  const std::filesystem::path part = common::GhostPartFile(file);
   {
     std::ofstream out(part, std::ios::trunc);
     if (!out) return false;
@@ -127,6 +131,13 @@ std::optional<std::vector<GhostPose>> LoadGhostLap(const std::filesystem::path& 
     for (float v : values) finite = finite && std::isfinite(v);
     if (!in || !finite || (i > 0 && p.seconds < lap[i - 1].seconds)) {
       problem = "ghost file " + file.string() + " is damaged (pose " + std::to_string(i) + ")";
+      return std::nullopt;
+    }
+    // Written from the car's pose, a rotation is a unit quaternion; anything else (all zeros)
+    // would turn into no pose at all.
+    if (std::abs(glm::length(p.rotation) - 1.0f) > kUnitSlack) {
+      problem = "ghost file " + file.string() + " is damaged (pose " + std::to_string(i) +
+                ": its rotation is not a unit quaternion)";
       return std::nullopt;
     }
     p.rotation = glm::normalize(p.rotation);

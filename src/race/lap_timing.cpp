@@ -5,27 +5,12 @@
 #include <optional>
 
 #include "common/duration_text.h"
+#include "common/stored_values.h"
 #include "common/ticks.h"
-#include "engine/log.h"
 #include "race/labels.h"
 #include "race/wrapping_add.h"
 
 namespace race {
-
-namespace {
-
-// The stored best lap of a track; a text that is not a Ticks number counts as no best lap.
-std::optional<common::Ticks> StoredBestLap(const std::string& key, const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  std::optional<common::Ticks> ticks = common::ParseTicks(text);
-  if (!ticks) {
-    engine::Log("race: stored best lap \"" + key + "\" is not a number (\"" + text +
-                "\"); treated as no best lap");
-  }
-  return ticks;
-}
-
-}  // namespace
 
 std::string BestLapKey(const std::string& finishName) {
   const std::size_t tag = finishName.size() >= 3 ? finishName.size() - 3 : 0;
@@ -42,19 +27,20 @@ Crossing TimeCrossing(LapTiming& timing, engine::Duration shortestLap) {
   return crossing;
 }
 
-void CountLapThroughCheckpoints(LapTiming& timing, const Crossing& crossing) {
-  if (crossing.timed && timing.check1pass == timing.NumLap && timing.check2pass == timing.NumLap) {
-    ++timing.NumLap;
-  }
+void CountLapThroughCheckpoints(LapTiming& timing, Crossing& crossing) {
+  crossing.counted =
+      crossing.timed && timing.check1pass == timing.NumLap && timing.check2pass == timing.NumLap;
+  if (crossing.counted) ++timing.NumLap;
 }
 
-void CountLap(LapTiming& timing, const Crossing& crossing) {
-  if (crossing.timed) ++timing.NumLap;
+void CountLap(LapTiming& timing, Crossing& crossing) {
+  crossing.counted = crossing.timed;
+  if (crossing.counted) ++timing.NumLap;
 }
 
 Crossing TimeLap(RaceState& state, RaceContext& context, LapCounter count) {
   LapTiming& timing = state.timing;
-  const Crossing crossing = TimeCrossing(timing, context.settings.shortestLap);
+  Crossing crossing = TimeCrossing(timing, context.settings.shortestLap);
   count(timing, crossing);
   ShowLapTimes(state.hud, timing, crossing);
   UpdateBestLap(timing, state.hud, context.platform.Prefs(), state.sensors.CollidiCon, crossing);
@@ -73,7 +59,9 @@ void UpdateBestLap(LapTiming& timing, Hud& hud, engine::PreferencesStore& prefs,
   if (!crossing.IsLap()) return;
   const std::string key = BestLapKey(finishName);
   timing.BestLap = prefs.GetString(key);
-  if (std::optional<common::Ticks> stored = StoredBestLap(key, timing.BestLap)) {
+  // A stored best that is no positive time counts as none, so this lap replaces it.
+  if (std::optional<common::Ticks> stored =
+          common::ReadStoredDuration(prefs, key, "race", "treated as no best lap")) {
     timing.BestLapLong = *stored;
   }
   timing.ActTimeLong = common::ToTicks(timing.ActCron);

@@ -16,8 +16,11 @@ namespace race {
 struct Crossing {
   bool timed = false;       // more than the shortest lap since the last finish frame
   bool startsRace = false;  // the first timed crossing: it starts the race clock and is no lap
-  // A lap was driven: only such a crossing competes for the best lap.
-  bool IsLap() const { return timed && !startsRace; }
+  bool counted = false;     // the lap count took it (a lap that missed a checkpoint does not)
+  // A lap was driven: only such a crossing competes for the best lap and becomes the ghost. A
+  // timed crossing the count refused (a missed checkpoint, a car circling backwards over the
+  // line) still shows as "Prev: ".
+  bool IsLap() const { return timed && !startsRace && counted; }
 };
 
 // The preferences key of a track's best lap: "BestLap" and the last three characters of the
@@ -28,18 +31,18 @@ std::string BestLapKey(const std::string& finishName);
 // frame is timed; the first timed one starts the race clock.
 Crossing TimeCrossing(LapTiming& timing, engine::Duration shortestLap);
 // A timed crossing counts when both checkpoints were counted as often as the laps so far.
-void CountLapThroughCheckpoints(LapTiming& timing, const Crossing& crossing);
+void CountLapThroughCheckpoints(LapTiming& timing, Crossing& crossing);
 // A timed crossing counts, checkpoints or not.
-void CountLap(LapTiming& timing, const Crossing& crossing);
-// How a controller counts a timed crossing.
-using LapCounter = void (*)(LapTiming& timing, const Crossing& crossing);
+void CountLap(LapTiming& timing, Crossing& crossing);
+// How a controller counts a timed crossing: sets `counted` when it takes it.
+using LapCounter = void (*)(LapTiming& timing, Crossing& crossing);
 // On the finish line: the crossing timed and counted by `count`, the lap count and the lap time
 // shown, the best lap updated. The race's end and the lap clock's restart are the controller's.
 Crossing TimeLap(RaceState& state, RaceContext& context, LapCounter count);
 // A timed crossing shows the lap count and its time as "Prev: ".
 void ShowLapTimes(Hud& hud, const LapTiming& timing, const Crossing& crossing);
 // A lap competes for the track's stored best lap; a better one is written and flushed at once.
-// The crossing that only starts the race clock never competes.
+// The crossing that only starts the race clock, and one the lap count refused, never compete.
 void UpdateBestLap(LapTiming& timing, Hud& hud, engine::PreferencesStore& prefs,
                    const std::string& finishName, const Crossing& crossing);
 // Every lap to drive is counted: the crossing count is one more than the laps.

@@ -29,7 +29,9 @@ engine::Widget* LabelOf(engine::Scene& scene, const char* name) {
 common::Ticks StoredBestLap(engine::Scene& scene, engine::PreferencesStore& prefs) {
   const std::string tag = TrackTagOf(scene);
   if (tag.empty()) return 0;
-  return common::ParseTicks(prefs.GetString("BestLap" + tag)).value_or(0);
+  // Not a positive time: no best lap to beat (the lap timing says so in the log).
+  const std::optional<common::Ticks> stored = common::ParseTicks(prefs.GetString("BestLap" + tag));
+  return stored && *stored > 0 ? *stored : 0;
 }
 
 void Bind(Presentation& p, const Pedals& pedals, RaceContext& context) {

@@ -1,9 +1,12 @@
 // The race scene's start: store values, bindings, car setup and livery, sounds and clocks.
 #include "race/scene_start.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/duration_text.h"
+#include "common/stored_values.h"
 #include "common/ticks.h"
 #include "engine/log.h"
 #include "race/labels.h"
@@ -12,6 +15,11 @@
 namespace race {
 
 namespace {
+
+// More laps than any race of the career or the leaderboard asks for, by far.
+constexpr std::int32_t kMostLaps = 99;
+// The career's stages run 0 to 10; winning the last one stores 11, which the menu turns back to 0.
+constexpr std::int32_t kLastStageWritten = 11;
 
 // One log line, and the problem in the controller's binding report.
 void ReportBinding(RaceContext& context, std::string_view name, std::string_view what) {
@@ -113,18 +121,16 @@ void BindCar(RaceState& state, RaceContext& context) {
 
 void ReadRaceParameters(RaceState& state, RaceContext& context) {
   engine::PreferencesStore& prefs = context.platform.Prefs();
-  state.setup.Game = prefs.GetInt("Game");
-  state.timing.TotLap = prefs.GetInt("TotLap");
+  const std::string who = context.settings.className;
+  // A stage the career never writes keeps its own rules (the default livery, a wrapping advance);
+  // 0 laps is a race that ends at its first timed crossing.
+  state.setup.Game =
+      common::ReadStoredInt(prefs, "Game", 0, kLastStageWritten, who, common::OutOfRange::AsStored);
+  state.timing.TotLap = common::ReadStoredInt(prefs, "TotLap", 0, kMostLaps, who);
   // A missing or unreadable limit is taken as 0: the race runs, but no finish can win it.
-  const std::string limitText = prefs.GetString("TimeLimit");
-  const std::optional<common::Ticks> limit = common::ParseTicks(limitText);
-  state.timing.TimeLimit = limit.value_or(0);
-  if (!limit) {
-    engine::Log(
-        std::string(context.settings.className) + ": \"TimeLimit\" is " +
-        (limitText.empty() ? std::string("not stored") : "not a number (\"" + limitText + "\")") +
-        "; the race runs with no time that can win");
-  }
+  const char* noWin = "the race runs with no time that can win";
+  state.timing.TimeLimit = common::ReadStoredDuration(prefs, "TimeLimit", who, noWin).value_or(0);
+  if (!prefs.Find("TimeLimit")) engine::Log(who + ": \"TimeLimit\" is not stored; " + noWin);
   state.setup.SetupLevel = prefs.GetInt("SetupLevel");
 }
 
@@ -216,15 +222,12 @@ void BindResultLabels(LapTiming& timing, Hud& hud, RaceContext& context) {
   timing.BestLap = context.platform.Prefs().GetString("BestLap");
   hud.TextResults = BindWidget(context, "TextResults", engine::WidgetKind::Label);
   ShowText(hud.TextResults, "");
-  // An unreadable stored best lap counts as none: the label keeps the scene's text.
-  if (!timing.BestLap.empty()) {
-    if (std::optional<common::Ticks> best = common::ParseTicks(timing.BestLap)) {
-      timing.BestLapLong = *best;
-      ShowText(hud.TempoBest, "Best: " + common::trasformaTempo(common::FromTicks(*best)));
-    } else {
-      engine::Log(std::string(context.settings.className) +
-                  ": stored \"BestLap\" is not a number; treated as no best lap");
-    }
+  // A stored best lap that is no positive time counts as none: the label keeps the scene's text.
+  if (std::optional<common::Ticks> best =
+          common::ReadStoredDuration(context.platform.Prefs(), "BestLap",
+                                     context.settings.className, "treated as no best lap")) {
+    timing.BestLapLong = *best;
+    ShowText(hud.TempoBest, "Best: " + common::trasformaTempo(common::FromTicks(*best)));
   }
   timing.check1pass = 0;
   timing.check2pass = 0;

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -135,11 +138,19 @@ TEST(ResetPrefs, ThenDoneLeavesOnlyTheSlider) {
   EXPECT_EQ(options.Prefs().GetString("TimeLimit"), "220000000");
 }
 
-TEST(ResetPrefs, ThenCreditsLeavesTheStoreEmpty) {
+TEST(ResetPrefs, ThenCreditsLeavesTheStoreEmptyAndNoGhostBehind) {
   CareerSession options("Options", kCareerUnderWay);
+  const std::filesystem::path folder = options.Prefs().File().parent_path();
+  for (const char* name : {"ghostITA.txt", "ghostSPA.txt.part", "ghostnotes.md", "other.txt"})
+    std::ofstream(folder / name) << "x";
   options.Play("1 click ButtonReset\n2 click ButtonCredits", 3);
   EXPECT_EQ(options.SceneName(), "Credits");
   EXPECT_TRUE(options.Prefs().All().empty());
+  // The old best lap's ghost would drive on after the reset; what is not a ghost stays.
+  EXPECT_FALSE(std::filesystem::exists(folder / "ghostITA.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "ghostSPA.txt.part"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "ghostnotes.md"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "other.txt"));
 }
 
 }  // namespace

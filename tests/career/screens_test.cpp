@@ -117,16 +117,16 @@ TEST(MainMenu, AMenuSceneWithoutTheCarOrItsTextsNamesWhatIsMissingAndStillWrites
 }
 
 TEST(CarScript, LogsOnEveryPhysicsStepOfATriggerStayAndChangesNothing) {
-  // 0.02 s frames: one 50 Hz physics step each.
-  CareerSession zone("career_trigger", Seed{{{"Game", 3}}, {}}, 0.02f);
+  // 33 steps of 1/60 s hold 27 physics steps of 1/50 s.
+  CareerSession zone("career_trigger", Seed{{{"Game", 3}}, {}});
   ASSERT_TRUE(zone.Booted()) << zone.Session().Failure();
-  zone.Frames(6);
+  zone.Frames(33);
   std::size_t lines = 0;
   for (std::size_t at = zone.Log().find("DENTRo \n"); at != std::string::npos;
        at = zone.Log().find("DENTRo \n", at + 1)) {
     ++lines;
   }
-  EXPECT_EQ(lines, 6u);
+  EXPECT_EQ(lines, 27u);
   EXPECT_EQ(zone.Prefs().All().size(), 1u);
   // Away from the trigger: no more lines.
   zone.Object("Car").SetWorldPosition({0, 0, 50});

@@ -40,8 +40,9 @@ TEST(RunUp, TheFirstCrossingFromTheShortestRunUpIsTimedAtLevel5At60FramesASecond
   };
   const Case cases[] = {
       {"60 frames a second", 60, true},
-      // The 100 fly-in frames take 1.25 s: the car is on the line within the 2 s that make a lap.
-      {"80 frames a second, why every backend runs at 60", 80, false},
+      // Before the game ran in steps, the 100 fly-in frames took 1.25 s at 80 fps and the car
+      // reached the line within the 2 s that make a lap.
+      {"80 frames a second: the same steps", 80, true},
   };
   for (const Case& c : cases) {
     BootedTrack track(

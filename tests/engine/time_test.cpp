@@ -63,18 +63,62 @@ TEST(Stopwatch, MeasuresOnlyWhileRunningAndReadsInMillisecondsAndTicks) {
   EXPECT_EQ(watch.Elapsed(), engine::Duration{0});
 }
 
-TEST(FrameTime, HeadlessClockAdvancesByDtAndDtIsClampedAfterAStall) {
-  testsupport::SessionOptions options;
-  options.scene = "engine_third";
-  options.registerExtra = enginetest::RegisterFixtureScripts;
-  options.dt = 0.5f;  // a stall
-  testsupport::HeadlessSession session(options);
-  ASSERT_TRUE(session.Boot()) << session.Failure();
-  session.RunFrames(3);
-  engine::Platform& platform = session.GetPlatform();
-  EXPECT_FLOAT_EQ(platform.DeltaTime(), 1.0f / 3.0f);
-  EXPECT_EQ(platform.GetClock().Now(), 3 * std::chrono::duration_cast<engine::Duration>(
-                                               std::chrono::duration<double>(1.0f / 3.0f)));
+TEST(FrameTime, AHeadlessFrameRunsTheStepsItsDtHoldsAndAStallOnlyUpToTheBound) {
+  struct Case {
+    const char* what;
+    float dt;
+    int frames;
+    int steps;  // the game steps those frames ran
+  } cases[] = {
+      {"60 fps: a step a frame", 1.0f / 60.0f, 6, 6},
+      {"--dt 0.0333: two steps a frame", 0.0333f, 6, 12},
+      {"45 fps: four steps in three frames", 1.0f / 45.0f, 6, 8},
+      {"--dt 0.00833: a step every other frame", 0.00833f, 6, 3},
+      {"144 fps: five steps in twelve frames", 1.0f / 144.0f, 12, 5},
+      {"a stall of half a second: the bound, the rest dropped", 0.5f, 3,
+       3 * engine::StepClock::kMaxStepsPerFrame},
+  };
+  const engine::Duration step = std::chrono::duration_cast<engine::Duration>(
+      std::chrono::duration<double>(engine::Platform::kStepDeltaSeconds));
+  for (const Case& c : cases) {
+    testsupport::SessionOptions options;
+    options.scene = "engine_third";
+    options.registerExtra = enginetest::RegisterFixtureScripts;
+    options.dt = c.dt;
+    testsupport::HeadlessSession session(options);
+    ASSERT_TRUE(session.Boot()) << session.Failure();
+    session.RunFrames(c.frames);
+    engine::Platform& platform = session.GetPlatform();
+    EXPECT_EQ(platform.FrameNumber(), c.frames) << c.what;
+    EXPECT_FLOAT_EQ(platform.DeltaTime(), 1.0f / 60.0f) << c.what;
+    EXPECT_EQ(platform.GetClock().Now(), c.steps * step) << c.what;
+    EXPECT_EQ(platform.LastFrameHitStepBound(), c.dt > 0.1f) << c.what;
+  }
+}
+
+// Input is taken once a rendered frame and held for its steps: a click acts once however many
+// steps its frame runs, and one in a frame that runs no step acts at the next step.
+TEST(FrameTime, AClickActsOnceWhateverTheStepsOfItsFrame) {
+  struct Case {
+    const char* what;
+    float dt;
+  } cases[] = {
+      {"a step a frame", 1.0f / 60.0f},
+      {"two steps a frame", 1.0f / 30.0f},
+      {"the bound's four steps a frame", 0.5f},
+      {"frames 1 and 3 run no step", 1.0f / 120.0f},
+  };
+  for (const Case& c : cases) {
+    testsupport::SessionOptions options;
+    options.scene = "engine_click";
+    options.registerExtra = enginetest::RegisterFixtureScripts;
+    options.dt = c.dt;
+    options.input = "1 click Poker\n3 click Poker\n";
+    testsupport::HeadlessSession session(options);
+    ASSERT_TRUE(session.Boot()) << session.Failure();
+    session.RunFrames(4);
+    EXPECT_EQ(session.CurrentScene().Find("Status")->GetWidget()->Text(), "poked 2") << c.what;
+  }
 }
 
 TEST(FrameTime, AStopwatchReadsTheSameTwiceInOneFrame) {

@@ -58,6 +58,9 @@ TEST(GhostFile, KeepsTheLapAndRefusesDamagedFiles) {
       {"not finite", "tiltrace-ghost 1\n2\n0 0 0 0 1 0 0 0\n0.5 nan 0 4 1 0 0 0\n"},
       {"time running back", "tiltrace-ghost 1\n2\n1 0 0 0 1 0 0 0\n0.5 1 0 4 1 0 0 0\n"},
       {"absurd count", "tiltrace-ghost 1\n99999999999\n"},
+      {"a rotation of all zeros", "tiltrace-ghost 1\n2\n0 0 0 0 1 0 0 0\n0.5 1 0 4 0 0 0 0\n"},
+      {"a rotation far from unit length",
+       "tiltrace-ghost 1\n2\n0 0 0 0 2 0 0 0\n0.5 1 0 4 1 0 0 0\n"},
   };
   for (const Damaged& c : cases) {
     const auto damaged = dir.Path() / "damaged.txt";
@@ -129,6 +132,16 @@ INSTANTIATE_TEST_SUITE_P(Files, GhostReplay,
                          [](const ::testing::TestParamInfo<ReplayCase>& info) {
                            return std::string(info.param.what);
                          });
+
+TEST(Ghost, AHalfWrittenCopyLeftByAKilledRunIsRemovedWhenTheRaceBegins) {
+  RaceSession race;
+  ASSERT_TRUE(race.Booted());
+  const std::filesystem::path part = GhostFileOf(race).string() + ".part";
+  std::ofstream(part) << "tiltrace-ghost 1\n400\n0 0 0";
+  race.SkipFlyIn();
+  race.Frames(1);
+  EXPECT_FALSE(std::filesystem::exists(part));
+}
 
 }  // namespace
 }  // namespace racetest

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "common/duration_text.h"
@@ -181,13 +183,24 @@ TEST(BestLap, EveryLapCompetesAndTheStoreIsFlushedAtOnce) {
     const char* stored;  // nullptr: nothing stored
     bool replaced;
   };
+  // Values no screen of the game writes ("junk", not positive) count as no best lap, and say so
+  // once in the log.
   for (const Case c : {Case{nullptr, true}, Case{"10000000", false}, Case{"900000000", true},
-                       Case{"junk", true}}) {
+                       Case{"junk", true}, Case{"-1", true}, Case{"0", true}}) {
     RaceSeed seed = RaceSeed().Laps(5).Text("BestLapXYZ", "55");
     if (c.stored != nullptr) seed.Text("BestLapTST", c.stored);
+    testing::internal::CaptureStderr();
     RaceSession race(seed);
     race.Prefs().Flush();
     Drive(race, kOneLap);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const bool unusable = c.stored != nullptr && c.replaced && std::string(c.stored) != "900000000";
+    std::size_t lines = 0;
+    for (std::size_t at = log.find("\"BestLapTST\""); at != std::string::npos;
+         at = log.find("\"BestLapTST\"", at + 1)) {
+      ++lines;
+    }
+    EXPECT_EQ(lines, unusable ? 1u : 0u) << (c.stored ? c.stored : "none") << ": " << log;
     const race::RaceState& s = race.State();
     const common::Ticks lap = s.timing.ActTimeLong;
     EXPECT_EQ(race.Text("TempoPrev"), "Prev: " + common::trasformaTempo(common::FromTicks(lap)));
@@ -224,6 +237,48 @@ TEST(BestLap, TheFirstTimedCrossingIsNoLapAndNeverCompetes) {
     EXPECT_EQ(s.timing.BestLapLong, 0) << c.what;
     EXPECT_EQ(race.Text("TempoBest"), sceneBest) << c.what;
     EXPECT_EQ(race.Prefs().GetString("BestLapTST"), c.stored ? c.stored : "") << c.what;
+  }
+}
+
+// A timed crossing the lap count refused is no driven lap: it shows as "Prev: " but neither
+// competes for the best lap nor becomes the ghost.
+TEST(BestLap, ACrossingTheLapCountRefusedNeverCompetesNorBecomesTheGhost) {
+  struct Case {
+    const char* what;
+    std::vector<Step> before;  // what is driven before the refused crossing
+  };
+  const Case cases[] = {
+      {"a lap that missed the second checkpoint", {Wait(1000), kFinish, Wait(1500), kCheck1}},
+      // Round again backwards over the line after a real lap: a short "lap" past no checkpoint.
+      {"a car circling backwards over the line after a lap", kOneLap},
+  };
+  for (const Case& c : cases) {
+    RaceSession race(RaceSeed().Laps(5));
+    Drive(race, c.before);
+    const int laps = race.State().timing.NumLap;
+    const std::string prevBefore = race.Text("TempoPrev");
+    const std::string storedBest = race.Prefs().GetString("BestLapTST");
+    const std::filesystem::path ghost = race.Prefs().File().parent_path() / "ghostTST.txt";
+    const bool hadGhost = std::filesystem::exists(ghost);
+    const auto ghostTime =
+        hadGhost ? std::filesystem::last_write_time(ghost) : std::filesystem::file_time_type{};
+    Continue(race, {Wait(2100), kFinish});
+    const race::RaceState& s = race.State();
+    EXPECT_EQ(s.timing.NumLap, laps) << c.what << ": the count refused it";
+    const std::string prev = race.Text("TempoPrev");
+    EXPECT_THAT(prev, StartsWith("Prev: ")) << c.what;
+    EXPECT_NE(prev, prevBefore) << c.what << ": the crossing was timed";
+    if (!storedBest.empty()) {
+      // Shorter than the best ("mm:ss.mmm" texts compare as times): it would have replaced it.
+      const std::string best =
+          common::trasformaTempo(common::FromTicks(common::ParseTicks(storedBest).value_or(0)));
+      EXPECT_LT(prev.substr(6), best) << c.what;
+    }
+    EXPECT_EQ(race.Prefs().GetString("BestLapTST"), storedBest) << c.what;
+    EXPECT_EQ(std::filesystem::exists(ghost), hadGhost) << c.what;
+    if (hadGhost) {
+      EXPECT_EQ(std::filesystem::last_write_time(ghost), ghostTime) << c.what;
+    }
   }
 }
 

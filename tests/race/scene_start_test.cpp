@@ -143,6 +143,46 @@ TEST(SceneStart, StoredTextsThatAreNotNumbersCountAsAbsent) {
   }
 }
 
+// Values no screen of the game writes: each is read as a safe one and named once in the log.
+TEST(SceneStart, StoredValuesOfTheWrongKindOrOutOfRangeAreLoggedByName) {
+  struct Case {
+    const char* what;
+    RaceSeed seed;
+    const char* logged;  // the key and what is wrong with it
+    int Game, TotLap;
+    common::Ticks TimeLimit, BestLapLong;
+  };
+  const Case cases[] = {
+      {"a text stage", RaceSeed().Text("Game", "three"), "\"Game\" is a text", 0, 1, 600000000, 0},
+      // A stage the career never writes keeps its own rules (the default livery).
+      {"a negative stage", RaceSeed().Game(-5), "\"Game\" is -5, out of range", -5, 1, 600000000,
+       0},
+      {"negative laps", RaceSeed().Laps(-3), "\"TotLap\" is -3, out of range", 3, 0, 600000000, 0},
+      {"laps as a text", RaceSeed().Text("TotLap", "2"), "\"TotLap\" is a text", 3, 0, 600000000,
+       0},
+      {"a limit stored as an integer", RaceSeed().Limit(std::nullopt).Int("TimeLimit", 150000000),
+       "\"TimeLimit\" is a number", 3, 1, 0, 0},
+      {"a negative limit", RaceSeed().Limit("-1"), "\"TimeLimit\" is not a positive time", 3, 1, 0,
+       0},
+      {"a negative best lap", RaceSeed().Text("BestLap", "-1"),
+       "\"BestLap\" is not a positive time", 3, 1, 600000000, 0},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    RaceSession race(c.seed);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(race.Booted()) << c.what;
+    const race::RaceState& s = race.State();
+    EXPECT_THAT(log, HasSubstr(c.logged)) << c.what;
+    const std::string key = std::string(c.logged).substr(0, std::string(c.logged).find(' '));
+    EXPECT_EQ(log.find(key), log.rfind(key)) << c.what << ": one line\n" << log;
+    EXPECT_EQ(s.setup.Game, c.Game) << c.what;
+    EXPECT_EQ(s.timing.TotLap, c.TotLap) << c.what;
+    EXPECT_EQ(s.timing.TimeLimit, c.TimeLimit) << c.what;
+    EXPECT_EQ(s.timing.BestLapLong, c.BestLapLong) << c.what;
+  }
+}
+
 // Stored integers may hold any 32-bit value; sums with them wrap like 32-bit integers instead of
 // overflowing, so the race runs on (and no sanitizer aborts it).
 TEST(SceneStart, StoredIntegersAtTheirLimitsWrapAndTheRaceRunsOn) {

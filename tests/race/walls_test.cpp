@@ -59,17 +59,21 @@ TEST(Walls, ACarHeldAgainstAWallNeverSinksIntoIt) {
   }
 }
 
-TEST(Walls, ALongFrameDoesNotCarryTheCarAcrossAWall) {
-  // Flat out for 2 s, then 7.7 units short of the wall a stall: one frame of a third of a second
-  // would move the car some 15 units, past the wall's far face.
+TEST(Walls, AStallRunsAtMostTheBoundsStepsAndTheCarStaysBeforeTheWall) {
+  // Flat out for 2 s, then 7.7 units short of the wall a stall of a third of a second: its 20
+  // steps would move the car some 15 units, into the wall; the frame runs only the bound's steps.
   RaceSession race(RaceSeed().Level(3), "101 key up down\n", "race_wall");
   race.SkipFlyIn();
   race.PlaceCar({0, 0, -40}, 0);
   race.Frames(120);
   ASSERT_GT(race.State().drive.Velocita, 40.0f);
   race.PlaceCar({0, 0, kEndWallNear - race::kBodyHigh.z - 7.7f}, 0);
-  race.Session().GetPlatform().RunFrame(1.0f / 3.0f);
-  EXPECT_NEAR(race.Object("supercar").WorldPosition().z, kEndWallNear - race::kBodyHigh.z, 1e-3f);
+  const float before = race.Object("supercar").WorldPosition().z;
+  EXPECT_EQ(race.Session().GetPlatform().RunFrame(1.0f / 3.0f),
+            engine::StepClock::kMaxStepsPerFrame);
+  const float moved = race.Object("supercar").WorldPosition().z - before;
+  EXPECT_GT(moved, 0.5f);  // the car drove on for the steps that ran
+  EXPECT_LT(moved, 7.7f);
   EXPECT_EQ(glm::length(race.BodyInObstacles()), 0.0f);
 }
 

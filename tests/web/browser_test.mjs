@@ -279,6 +279,30 @@ cases.push(['the online screen lists the leaderboard of the same server', async 
   await page.close();
 }]);
 
+// A phone drawing 30 frames a second runs two game steps a frame: the same lap, written for 30 fps
+// (each event on a frame's first step), dumps what the native run at 60 fps of the same steps does.
+cases.push(['at 30 frames a second the scripted lap of Italy is the same race as at 60', async (ctx) => {
+  const atThirty = fs.readFileSync(path.join(source, 'docs', 'examples', 'italy-lap-30fps.input'), 'utf8');
+  const atSixty = atThirty.split('\n').filter((l) => /^\d/.test(l))
+    .map((l) => l.replace(/^(\d+)/, (frame) => String(2 * Number(frame) - 1))).join('\n');
+  const input = path.join(ctx.folder, 'lap-60fps.input');
+  fs.writeFileSync(input, `${atSixty}\n`);
+  const run = spawnSync(path.join(hostBuild, 'tiltrace'), ['--headless', '--scene', 'Italy',
+    '--frames', '1160', '--dt', '0.0166667', '--input', input,
+    '--prefs', path.join(ctx.folder, 'native60.sqlite'), '--set-int', 'SetupLevel=3', '--set-int', 'TotLap=1',
+    '--set-text', 'TimeLimit=220000000', '--dump'], { encoding: 'utf8' });
+  expect(run.status === 0, `the native run failed (${run.status}): ${run.stderr}`);
+  const page = await startGame(ctx.context, ctx.base, 'scene=Italy&frames=580&dt=0.0333333' +
+    `&input=examples/italy-lap-30fps.input&prefs=lap30&dump=1&${RACE_PARAMS}`);
+  const state = await runOver(page);
+  await page.close();
+  const race = (dump) => dump.split('\n').filter((l) => !l.startsWith('frame: ')).join('\n');
+  expect(line(run.stdout, 'label TextResults:').includes('WIN: '), `the native run did not win: ${run.stdout}`);
+  expect(line(state.dump, 'frame:') === 'frame: 580', `${line(state.dump, 'frame:')} in the browser`);
+  expect(race(state.dump) === race(run.stdout),
+    `the dumps differ:\n--- browser at 30 fps\n${state.dump}\n--- native at 60 fps\n${run.stdout}`);
+}]);
+
 async function main() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tiltrace-browser-'));
   const { server, port, log } = await startServer(folder);

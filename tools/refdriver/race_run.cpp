@@ -96,13 +96,19 @@ RaceResult RunRace(const RaceSetup& setup, const DriverStyle& style, const Frame
   }
   out.booted = true;
   if (setup.startYawDegrees != 0.0f) car->Rotate({0, 1, 0}, setup.startYawDegrees);
-  ReferenceDriver driver(
-      style, trackbuild::SetupLevel(setup.setupLevel, ControllerSetupTable(platform)), setup.dt);
+  ReferenceDriver driver(style,
+                         trackbuild::SetupLevel(setup.setupLevel, ControllerSetupTable(platform)),
+                         engine::Platform::kStepDeltaSeconds);
   const double limit =
       setup.maxSeconds > 0 ? setup.maxSeconds : 10.0 + 240.0 * std::max(1, setup.laps);
   std::string lastLap = LabelText(platform.CurrentScene(), "TextLap");
+  // The driver's hands act at every game step, so a race at any frame rate meets the same driver.
+  // A step after the race's scene has gone (a load in the frame's first step) has no car.
+  platform.SetBeforeStep([&] {
+    if (platform.CurrentScene().Name() == scene)
+      driver.Drive(platform.CurrentScene().Physics(), *car, platform.GetInput());
+  });
   for (int frame = 0; frame * setup.dt < limit; ++frame) {
-    driver.Drive(platform.CurrentScene().Physics(), *car, platform.GetInput());
     platform.RunFrame(setup.dt);
     if (platform.Failed() || !platform.HasScene() || platform.CurrentScene().Name() != scene) break;
     ++out.framesDriven;
@@ -118,6 +124,7 @@ RaceResult RunRace(const RaceSetup& setup, const DriverStyle& style, const Frame
     out.result = LabelText(s, "TextResults");
     if (!out.result.empty()) break;
   }
+  platform.SetBeforeStep({});
   out.recoveries = driver.Recoveries();
   out.won = out.result.starts_with("WIN: ");
   if (out.won || out.result.starts_with("LOSE: "))

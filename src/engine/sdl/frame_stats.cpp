@@ -33,6 +33,27 @@ void FrameStats::AddFrame(Clock::time_point start, Clock::time_point end, int dr
   vertices_ = vertices;
 }
 
+void FrameStats::AddSteps(int steps, bool hitBound) {
+  const std::size_t at = static_cast<std::size_t>(std::max(steps, 0));
+  if (framesWithSteps_.size() <= at) framesWithSteps_.resize(at + 1);
+  ++framesWithSteps_[at];
+  if (hitBound) ++boundHits_;
+}
+
+std::string FrameStats::StepsReport() const {
+  std::int64_t frames = 0, steps = 0;
+  std::string counts;
+  for (std::size_t n = 0; n < framesWithSteps_.size(); ++n) {
+    frames += framesWithSteps_[n];
+    steps += framesWithSteps_[n] * static_cast<std::int64_t>(n);
+    counts += ' ' + std::to_string(n) + ':' + std::to_string(framesWithSteps_[n]);
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, "stats: steps per frame %.3f (frames by steps%s)\n",
+                frames > 0 ? static_cast<double>(steps) / frames : 0.0, counts.c_str());
+  return std::string(text) + "stats: step bound hit " + std::to_string(boundHits_) + " times\n";
+}
+
 std::string FrameStats::Report() const {
   std::vector<float> sorted = frameMs_;
   std::sort(sorted.begin(), sorted.end());
@@ -53,7 +74,7 @@ std::string FrameStats::Report() const {
                 sorted.empty() ? 0.0f : sorted.back(), drawCalls_,
                 static_cast<long long>(vertices_), firstFrameShownMs_, memory.residentMb,
                 memory.anonymousMb, memory.peakResidentMb);
-  return text;
+  return text + StepsReport();
 }
 
 MemoryFigures ReadMemoryFigures() {

@@ -16,15 +16,24 @@ class FrameStats {
   void AddFrame(Clock::time_point start, Clock::time_point end, int drawCalls,
                 std::int64_t vertices);
 
-  // The lines printed at exit: frames, fps, frame time median / p95 / max, draw calls and
-  // vertices of the last frame, the first frame's time after the program started, memory.
+  // One call of the frame loop that ran `steps` game steps (0 when none was due yet), and
+  // whether it owed more than a frame runs.
+  void AddSteps(int steps, bool hitBound);
+
+  // The lines printed at exit: frames, fps, frame time median / p95 / max, game steps a frame
+  // and how often the bound was hit, draw calls and vertices of the last frame, the first
+  // frame's time after the program started, memory.
   std::string Report() const;
 
   // When the program started (its static initialisation), for the time to the first frame.
   static Clock::time_point ProgramStart();
 
  private:
+  std::string StepsReport() const;
+
   std::vector<float> frameMs_;
+  std::vector<std::int64_t> framesWithSteps_;  // [n]: frames that ran n steps
+  std::int64_t boundHits_ = 0;
   Clock::time_point first_{}, last_{};
   double firstFrameShownMs_ = 0.0;
   int drawCalls_ = 0;

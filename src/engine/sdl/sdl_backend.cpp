@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -275,15 +276,17 @@ void SdlBackend::HandleEvent(const SDL_Event& event, Platform& platform) {
       const Vec2 screen = ScreenSize();
       const Vec2 at{f.x * screen.x, f.y * screen.y};
       if (event.type == SDL_FINGERDOWN) {
-        ui.PointerDown(FingerPointer(f.fingerId), at, platform.CurrentScene(), screen);
-      } else if (fingers_.count(f.fingerId) != 0) {
-        const int pointer = fingers_[f.fingerId];
+        std::optional<int> dropped;
+        const int pointer = fingers_.Take(f.fingerId, dropped);
+        if (dropped) ui.PointerGone(*dropped);  // a finger whose lift never came
+        ui.PointerDown(pointer, at, platform.CurrentScene(), screen);
+      } else if (const std::optional<int> pointer = fingers_.Find(f.fingerId)) {
         if (event.type == SDL_FINGERMOTION) {
-          ui.PointerMove(pointer, at, platform.CurrentScene(), screen);
+          ui.PointerMove(*pointer, at, platform.CurrentScene(), screen);
         } else {
-          ui.PointerUp(pointer, at, platform.CurrentScene(), screen);
-          ui.PointerGone(pointer);
-          ReleaseFinger(f.fingerId);
+          ui.PointerUp(*pointer, at, platform.CurrentScene(), screen);
+          ui.PointerGone(*pointer);
+          fingers_.Release(f.fingerId);
         }
       }
       break;
@@ -405,30 +408,7 @@ void SdlBackend::SetPaused(bool paused, Platform& platform) {
   for (Key key : {Key::Up, Key::Down, Key::Left, Key::Right, Key::Back})
     platform.GetInput().SetKey(key, false);
   platform.Ui().PointerGone(0);
-  for (const auto& [finger, pointer] : fingers_) platform.Ui().PointerGone(pointer);
-  fingers_.clear();
-}
-
-int SdlBackend::FingerPointer(SDL_FingerID finger) {
-  auto it = fingers_.find(finger);
-  if (it != fingers_.end()) return it->second;
-  int pointer = 1;  // the lowest free finger pointer; 0 is the mouse
-  for (bool taken = true; taken;) {
-    taken = false;
-    for (const auto& [id, p] : fingers_) {
-      if (p == pointer) {
-        taken = true;
-        ++pointer;
-        break;
-      }
-    }
-  }
-  fingers_[finger] = pointer;
-  return pointer;
-}
-
-void SdlBackend::ReleaseFinger(SDL_FingerID finger) {
-  fingers_.erase(finger);
+  for (const int pointer : fingers_.ReleaseAll()) platform.Ui().PointerGone(pointer);
 }
 
 void SdlBackend::SyncTextInput(Platform& platform) {

@@ -5,12 +5,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/backend.h"
+#include "engine/pointer_slots.h"
 #include "engine/sdl/font.h"
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/scene_renderer.h"
@@ -86,8 +86,6 @@ class SdlBackend : public Backend {
   void HandleKey(const SDL_KeyboardEvent& key, Platform& platform);
   void HandleWindowEvent(const SDL_WindowEvent& window, Platform& platform);
   void SetPaused(bool paused, Platform& platform);
-  int FingerPointer(SDL_FingerID finger);
-  void ReleaseFinger(SDL_FingerID finger);
   Vec2 MouseToPixels(int x, int y) const;
   void SyncTextInput(Platform& platform);
   std::string OverlayText() const;
@@ -115,7 +113,7 @@ class SdlBackend : public Backend {
   bool fullscreen_ = false;
   bool overlay_ = false;
   bool textInputOn_ = false;
-  std::map<SDL_FingerID, int> fingers_;  // SDL finger -> pointer 1, 2, ...
+  PointerSlots fingers_;  // SDL finger -> pointer 1, 2, ...
 
   bool captureNext_ = false;
   FrameCapture capture_;

@@ -1,4 +1,4 @@
-// Window frame loop: measured dt, a limiter at 60 frames per second over vsync, no frames while
+// Window frame loop: measured dt, game steps, a sleep until the next step is due, no frames while
 // in the background.
 #include "engine/sdl/window_loop.h"
 
@@ -19,11 +19,6 @@ namespace engine::sdl {
 namespace {
 
 constexpr int kPausedWaitMs = 100;
-
-// How early a step may come and still run the frame of the next slot: animation frames of a
-// 60 Hz display arrive with some jitter around the slot, those of a 90 or 120 Hz one a third or
-// a half of a slot early. A sleeping loop always wakes at or after the slot.
-constexpr FramePacer::WallClock::duration kEarlyStepTolerance = FramePacer::kFrameInterval / 4;
 
 }  // namespace
 
@@ -58,23 +53,21 @@ FrameStep WindowFrames::Step(FrameTimer& timer, int pausedWaitMs) {
   }
   if (backend_.Paused()) {
     backend_.WaitWhilePaused(platform_, pausedWaitMs);
-    pacer_.Pause();        // time away is not game time
-    slotPending_ = false;  // the first frame back runs at once, as the first frame of a run
+    pacer_.Pause();  // time away is not game time
     return FrameStep::Paused;
   }
-  const FramePacer::WallClock::time_point now = timer.Now();
-  if (slotPending_ && !options_.uncapped && now + kEarlyStepTolerance < pacer_.NextFrameAt()) {
-    return FrameStep::Waiting;
-  }
-  const float measured = pacer_.BeginFrame(now);
+  const float measured = pacer_.BeginFrame(timer.Now());
   const float dt = options_.fixedDeltaSeconds > 0.0f ? options_.fixedDeltaSeconds : measured;
 
+  // A capture asked for waits for the next frame that draws.
   const bool lastFrame = options_.frames > 0 && framesRun_ + 1 == options_.frames;
   if (lastFrame && !options_.screenshot.empty()) backend_.CaptureNextFrame();
   const FrameStats::Clock::time_point frameStart = FrameStats::Clock::now();
-  platform_.RunFrame(dt);
+  const int steps = platform_.RunFrame(dt);
+  if (steps == 0 && options_.uncapped) platform_.Redraw();
+  if (options_.stats) stats_.AddSteps(steps, platform_.LastFrameHitStepBound());
+  if (steps == 0 && !options_.uncapped) return FrameStep::Waiting;
   ++framesRun_;
-  slotPending_ = true;
   if (options_.stats) {
     stats_.AddFrame(frameStart, FrameStats::Clock::now(), backend_.LastFrameDrawCalls(),
                     backend_.LastFrameVertices());
@@ -84,6 +77,12 @@ FrameStep WindowFrames::Step(FrameTimer& timer, int pausedWaitMs) {
     return FrameStep::Over;
   }
   return FrameStep::Ran;
+}
+
+FramePacer::WallClock::time_point WindowFrames::NextFrameAt() const {
+  return pacer_.LastFrameStart() +
+         std::chrono::duration_cast<FramePacer::WallClock::duration>(
+             std::chrono::duration<double>(platform_.SecondsUntilNextStep()));
 }
 
 int WindowFrames::Finish() {
@@ -111,8 +110,8 @@ int RunWindowed(Platform& platform, SdlBackend& backend, const WindowRunOptions&
   WindowFrames frames(platform, backend, options);
   for (FrameStep step = frames.Step(timer, kPausedWaitMs); step != FrameStep::Over;
        step = frames.Step(timer, kPausedWaitMs)) {
-    // vsync holds a frame to the display's refresh, which may be 90 or 120 Hz: the limiter
-    // keeps the game at 60 whatever the display does.
+    // vsync holds a frame to the display's refresh, which may be 90 or 120 Hz: a frame before
+    // the next step would draw nothing new.
     if (step != FrameStep::Paused && !options.uncapped) timer.SleepUntil(frames.NextFrameAt());
   }
   return frames.Finish();

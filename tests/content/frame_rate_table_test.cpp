@@ -1,0 +1,126 @@
+// The same race at every frame rate: the scripted lap of "Italy", a throttle-held race on
+// "France" and the intro dump byte for byte the same at 30 to 144 frames a second, through the
+// real controllers on the generated scenes.
+//
+// Input is sampled once a rendered frame and held for the steps that frame runs, so an input line
+// means the same step at every rate only when it falls on a step that begins a frame at every
+// rate: an odd step (at 30 fps a frame runs steps 2k-1 and 2k). The scripts here are written in
+// steps, each event on an odd step, and each rate turns a step into the rendered frame whose
+// first step it is.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "booted_track.h"
+#include "engine/dump.h"
+#include "engine/scripted_input.h"
+
+namespace {
+
+// An input script in frames at 60 fps with each event moved to the odd step at or before it.
+std::string OnOddSteps(const std::string& script) {
+  std::istringstream in(script);
+  std::ostringstream out;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    long step = 0;
+    if (!(fields >> step)) continue;  // a comment or an empty line
+    std::string rest;
+    std::getline(fields, rest);
+    out << (step % 2 == 0 ? step - 1 : step) << rest << '\n';
+  }
+  return out.str();
+}
+
+// The script in rendered frames at `fps`: a step becomes the frame whose first step it is.
+std::string AtFrameRate(const std::string& stepScript, long fps) {
+  std::istringstream in(stepScript);
+  std::ostringstream out;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    long step = 0;
+    fields >> step;
+    std::string rest;
+    std::getline(fields, rest);
+    const long frame = (step * fps + 59) / 60;
+    EXPECT_EQ((frame - 1) * 60 / fps + 1, step) << "step " << step << " begins no frame at " << fps;
+    out << frame << rest << '\n';
+  }
+  return out.str();
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The dump without its "frame:" line, which counts rendered frames.
+std::string DumpWithoutFrame(engine::Platform& platform) {
+  std::istringstream in(engine::DumpState(platform));
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("frame: ")) kept += line + '\n';
+  }
+  return kept;
+}
+
+struct RaceCase {
+  const char* what;
+  const char* scene;
+  std::function<void(engine::PreferencesStore&)> seed;
+  std::string stepScript;
+  long steps;         // a multiple of 20: a whole number of frames at every rate
+  const char* shows;  // what the 60 fps dump holds, so the race is worth comparing
+};
+
+TEST(FrameRates, EveryRateDrivesTheSameRace) {
+  const RaceCase cases[] = {
+      {"the scripted lap of Italy", "Italy",
+       [](engine::PreferencesStore& prefs) {
+         prefs.SetInt("SetupLevel", 3);
+         prefs.SetInt("TotLap", 1);
+         prefs.SetString("TimeLimit", "220000000");
+       },
+       OnOddSteps(ReadFile(TILTRACE_SOURCE_DIR "/docs/examples/italy-lap.input")), 1160,
+       "label TextResults: WIN: "},
+      {"France with the throttle held for 86 s", "France",
+       [](engine::PreferencesStore& prefs) {
+         prefs.SetInt("Game", 3);
+         prefs.SetInt("SetupLevel", 2);
+         prefs.SetInt("TotLap", 1);
+         prefs.SetString("TimeLimit", "900000000");
+       },
+       "1 key up down\n", 86 * 60, "label TempoPrev: Prev: "},
+      {"the intro", "Intro", [](engine::PreferencesStore&) {}, "", 420, "YOUR DEVICE TIME: "},
+  };
+  for (const RaceCase& c : cases) {
+    std::string atSixty;
+    for (const long fps : {60L, 30L, 45L, 90L, 120L, 144L}) {
+      contenttest::BootedTrack track(c.scene, c.seed);
+      ASSERT_TRUE(track.Booted()) << c.what << ": " << track.Failure();
+      engine::ScriptedInput input;
+      std::string error;
+      ASSERT_TRUE(input.Parse(AtFrameRate(c.stepScript, fps), c.what, error)) << error;
+      engine::Platform& platform = track.GetPlatform();
+      platform.UseScriptedInput(std::move(input));
+      const long frames = c.steps * fps / 60;
+      for (long frame = 0; frame < frames; ++frame)
+        platform.RunFrame(1.0f / static_cast<float>(fps));
+      ASSERT_EQ(platform.FrameNumber(), frames) << c.what << " at " << fps;
+      const std::string dump = DumpWithoutFrame(platform);
+      if (fps == 60) {
+        atSixty = dump;
+        EXPECT_NE(dump.find(c.shows), std::string::npos) << c.what << ":\n" << dump;
+      } else {
+        EXPECT_EQ(dump, atSixty) << c.what << " at " << fps << " fps";
+      }
+    }
+  }
+}
+
+}  // namespace
