@@ -6,7 +6,7 @@
 #include "engine/scene.h"
 #include "race/binding_report.h"
 #include "race/race_settings.h"
-#include "race/score_submission.h"
+#include "race/race_online.h"
 
 namespace race {
 

@@ -15,7 +15,6 @@ namespace race {
 struct RaceOnline {
   int NetWar = 0;
   std::string StrSave;   // the write's reply (or error text); empty: nothing new to show
-  std::string FeedSave;  // the write's client error text
   engine::Widget* NetSaveResults = nullptr;
 };
 
