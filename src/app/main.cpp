@@ -6,6 +6,7 @@
 #include "app/demo_script.h"
 #include "app/game_scripts.h"
 #include "app/run_window.h"
+#include "common/scene_names.h"
 #include "engine/dump.h"
 #include "engine/headless/headless_backend.h"
 #include "engine/platform.h"
@@ -15,10 +16,10 @@ namespace {
 // The game opens on its intro scene; while a content set lacks it, the first track or the
 // engine's demo stands in.
 std::string FirstScene(const engine::ContentLibrary& content) {
-  for (const char* name : {"Intro", "Italy", "Demo"}) {
+  for (const char* name : {common::scenes::kIntro, common::scenes::kItaly, common::scenes::kDemo}) {
     if (content.SceneFile(name)) return name;
   }
-  return "Intro";
+  return common::scenes::kIntro;
 }
 
 engine::Settings ResolveSettings(const app::CommandLine& cl) {

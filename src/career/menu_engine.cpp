@@ -3,6 +3,8 @@
 
 #include "career/scene_moves.h"
 #include "career/stage_table.h"
+#include "common/scene_names.h"
+#include "common/store_keys.h"
 
 namespace career {
 
@@ -37,9 +39,9 @@ void MenuEngine::Start() {
 
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
   // Whatever came before, the next race from here is a career race.
-  prefs.SetInt("NetWar", 0);
+  prefs.SetInt(common::keys::kOnlineRace, 0);
   CarX = FindObject(CurrentScene(), ClassName(), "supercar");
-  Game = prefs.GetInt("Game");
+  Game = prefs.GetInt(common::keys::kCareerStage);
   // The closing text stays in the scene but is not drawn (stage 10 turns it on again).
   if (engine::Widget* fine = FindWidget(CurrentScene(), ClassName(), "TextFine")) {
     fine->SetDrawn(false);
@@ -48,7 +50,7 @@ void MenuEngine::Start() {
   if (row) WriteStage(*row);  // an unknown stage writes nothing, leaves picture and captions
   Paint();
   ShowTexts(row);
-  SetupLevel = prefs.GetInt("SetupLevel");
+  SetupLevel = prefs.GetInt(common::keys::kSetupLevel);
   FitParts();
 }
 
@@ -58,16 +60,16 @@ void MenuEngine::WriteStage(const StageRow& row) {
   if (Game == kClosingStage) {
     if (engine::Widget* fine = FindWidget(scene, ClassName(), "TextFine")) fine->SetDrawn(true);
   }
-  prefs.SetInt("SetupLevel", row.setupLevel);
-  prefs.SetInt("TotLap", row.totLap);
+  prefs.SetInt(common::keys::kSetupLevel, row.setupLevel);
+  prefs.SetInt(common::keys::kTotalLaps, row.totLap);
   if (Game == kClosingStage) {
     // The career starts again, with the closing stage's own limit and colour.
-    prefs.SetInt("Game", 0);
+    prefs.SetInt(common::keys::kCareerStage, 0);
     Game = 0;
   }
-  prefs.SetString("Location", row.location);
-  prefs.SetString("TimeLimit", row.timeLimit);
-  prefs.SetString("ColorBodykit", row.colorBodykit);
+  prefs.SetString(common::keys::kRaceCountry, row.location);
+  prefs.SetString(common::keys::kTimeLimit, row.timeLimit);
+  prefs.SetString(common::keys::kBodyKitColour, row.colorBodykit);
 
   if (row.reward >= 0) {
     if (engine::Widget* picture = FindWidget(scene, ClassName(), "ImgReward")) {
@@ -140,20 +142,23 @@ void MenuEngine::Update() {
 }
 
 void MenuEngine::GotoNextRace() {
-  const std::string location = GetPlatform().Prefs().GetString("Location");
+  const std::string location = GetPlatform().Prefs().GetString(common::keys::kRaceCountry);
   static const std::pair<const char*, const char*> kTargets[] = {
-      {"ita", "TargetsITA"}, {"spa", "TargetsSPA"}, {"fra", "TargetsFRA"}, {"fin", "TargetsFIN"}};
+      {"ita", common::scenes::kTargetsItaly},
+      {"spa", common::scenes::kTargetsSpain},
+      {"fra", common::scenes::kTargetsFrance},
+      {"fin", common::scenes::kTargetsFinland}};
   for (const auto& [place, screen] : kTargets) {
     if (location == place) GoTo(GetPlatform(), screen);
   }
 }
 
 void MenuEngine::GotoOptions() {
-  GoTo(GetPlatform(), "Options");
+  GoTo(GetPlatform(), common::scenes::kOptions);
 }
 
 void MenuEngine::GotoNetWarsIntro() {
-  GoTo(GetPlatform(), "NetWarsIntro");
+  GoTo(GetPlatform(), common::scenes::kOnlineIntro);
 }
 
 void MenuEngine::Quit() {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/duration_text.h"
+#include "common/store_keys.h"
 #include "common/ticks.h"
 #include "engine/log.h"
 #include "race/labels.h"
@@ -29,7 +30,7 @@ std::optional<common::Ticks> StoredBestLap(const std::string& key, const std::st
 
 std::string BestLapKey(const std::string& finishName) {
   const std::size_t tag = finishName.size() >= 3 ? finishName.size() - 3 : 0;
-  return "BestLap" + finishName.substr(tag);
+  return common::keys::kBestLap + finishName.substr(tag);
 }
 
 Crossing TimeCrossing(LapTiming& timing, engine::Duration shortestLap) {
@@ -102,7 +103,7 @@ bool JudgeRace(LapTiming& timing, Hud& hud) {
 }
 
 void AdvanceCareer(const CarSetup& setup, engine::PreferencesStore& prefs) {
-  prefs.SetInt("Game", WrappingAdd(setup.Game, 1));
+  prefs.SetInt(common::keys::kCareerStage, WrappingAdd(setup.Game, 1));
 }
 
 void ShowResult(LapTiming& timing, Hud& hud, bool won) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/duration_text.h"
+#include "common/store_keys.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "race/labels.h"
@@ -29,7 +30,7 @@ engine::Widget* LabelOf(engine::Scene& scene, const char* name) {
 common::Ticks StoredBestLap(engine::Scene& scene, engine::PreferencesStore& prefs) {
   const std::string tag = TrackTagOf(scene);
   if (tag.empty()) return 0;
-  return common::ParseTicks(prefs.GetString("BestLap" + tag)).value_or(0);
+  return common::ParseTicks(prefs.GetString(common::keys::kBestLap + tag)).value_or(0);
 }
 
 void Bind(Presentation& p, const Pedals& pedals, RaceContext& context) {

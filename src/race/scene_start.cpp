@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/duration_text.h"
+#include "common/store_keys.h"
 #include "common/ticks.h"
 #include "engine/log.h"
 #include "race/labels.h"
@@ -81,8 +82,9 @@ engine::Widget* BindWidget(RaceContext& context, std::string_view name, engine::
 
 void ReadSensitivity(CarSetup& setup, RaceContext& context) {
   engine::PreferencesStore& prefs = context.platform.Prefs();
-  setup.SensCamera = WrappingAdd(prefs.GetInt("SliderCam"), 15);
-  setup.TiltCorrector = static_cast<float>(WrappingAdd(prefs.GetInt("SliderTilt"), 85));
+  setup.SensCamera = WrappingAdd(prefs.GetInt(common::keys::kCameraRoll), 15);
+  setup.TiltCorrector =
+      static_cast<float>(WrappingAdd(prefs.GetInt(common::keys::kTiltCorrection), 85));
 }
 
 void UseFixedSensitivity(CarSetup& setup, const RaceSettings& settings) {
@@ -113,10 +115,10 @@ void BindCar(RaceState& state, RaceContext& context) {
 
 void ReadRaceParameters(RaceState& state, RaceContext& context) {
   engine::PreferencesStore& prefs = context.platform.Prefs();
-  state.setup.Game = prefs.GetInt("Game");
-  state.timing.TotLap = prefs.GetInt("TotLap");
+  state.setup.Game = prefs.GetInt(common::keys::kCareerStage);
+  state.timing.TotLap = prefs.GetInt(common::keys::kTotalLaps);
   // A missing or unreadable limit is taken as 0: the race runs, but no finish can win it.
-  const std::string limitText = prefs.GetString("TimeLimit");
+  const std::string limitText = prefs.GetString(common::keys::kTimeLimit);
   const std::optional<common::Ticks> limit = common::ParseTicks(limitText);
   state.timing.TimeLimit = limit.value_or(0);
   if (!limit) {
@@ -125,11 +127,11 @@ void ReadRaceParameters(RaceState& state, RaceContext& context) {
         (limitText.empty() ? std::string("not stored") : "not a number (\"" + limitText + "\")") +
         "; the race runs with no time that can win");
   }
-  state.setup.SetupLevel = prefs.GetInt("SetupLevel");
+  state.setup.SetupLevel = prefs.GetInt(common::keys::kSetupLevel);
 }
 
 void ReadOnlineFlag(RaceOnline& online, RaceContext& context) {
-  online.NetWar = context.platform.Prefs().GetInt("NetWar");
+  online.NetWar = context.platform.Prefs().GetInt(common::keys::kOnlineRace);
 }
 
 void BindSaveStatus(RaceOnline& online, RaceContext& context) {
@@ -213,7 +215,7 @@ void BindTimeLabels(Hud& hud, const LapTiming& timing, RaceContext& context) {
 }
 
 void BindResultLabels(LapTiming& timing, Hud& hud, RaceContext& context) {
-  timing.BestLap = context.platform.Prefs().GetString("BestLap");
+  timing.BestLap = context.platform.Prefs().GetString(common::keys::kBestLap);
   hud.TextResults = BindWidget(context, "TextResults", engine::WidgetKind::Label);
   ShowText(hud.TextResults, "");
   // An unreadable stored best lap counts as none: the label keeps the scene's text.
