@@ -18,8 +18,8 @@
 #include "race/driver_input.h"
 #include "race/impact_sparks.h"
 #include "race/lap_ghost.h"
-#include "race/race_presentation.h"
 #include "race/race_online.h"
+#include "race/race_presentation.h"
 #include "race/skid_marks.h"
 
 namespace race {

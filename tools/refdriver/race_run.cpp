@@ -10,13 +10,12 @@
 #include "engine/settings.h"
 #include "engine/widget.h"
 #include "game_platform.h"
-#include "scratch_folder.h"
 #include "race/race_controller.h"
+#include "scratch_folder.h"
 
 namespace refdriver {
 
 namespace {
-
 
 std::string LabelText(engine::Scene& scene, std::string_view name) {
   engine::Object* o = scene.Find(name);
