@@ -3,6 +3,7 @@
 
 #include "career/scene_moves.h"
 #include "career/stage_table.h"
+#include "common/scene_lookup.h"
 #include "common/scene_names.h"
 #include "common/store_keys.h"
 
@@ -11,7 +12,7 @@ namespace career {
 namespace {
 void Paint(const engine::Scene& scene, const std::string& who, const std::string& name,
            const std::shared_ptr<engine::Material>& material) {
-  engine::Object* object = FindObject(scene, who, name);
+  engine::Object* object = common::FindShown(scene, who, name);
   if (object != nullptr && material != nullptr) object->SetMaterial(material);
 }
 }  // namespace
@@ -40,7 +41,7 @@ void MenuEngine::Start() {
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
   // Whatever came before, the next race from here is a career race.
   prefs.SetInt(common::keys::kOnlineRace, 0);
-  CarX = FindObject(CurrentScene(), ClassName(), "supercar");
+  CarX = common::FindShown(CurrentScene(), ClassName(), "supercar");
   Game = prefs.GetInt(common::keys::kCareerStage);
   // The closing text stays in the scene but is not drawn (stage 10 turns it on again).
   if (engine::Widget* fine = FindWidget(CurrentScene(), ClassName(), "TextFine")) {
@@ -125,7 +126,7 @@ void MenuEngine::FitParts() {
   const Parts& parts = kByLevel[SetupLevel];
   const engine::Scene& scene = CurrentScene();
   if (parts.lifted) {
-    if (engine::Object* chassis = FindObject(scene, ClassName(), "Telaio")) {
+    if (engine::Object* chassis = common::FindShown(scene, ClassName(), "Telaio")) {
       chassis->Translate({0.0f, 0.07f, 0.0f});
     }
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/duration_text.h"
+#include "common/scene_lookup.h"
 #include "common/store_keys.h"
 #include "common/ticks.h"
 #include "engine/log.h"
@@ -64,8 +65,12 @@ const char* KindName(engine::WidgetKind kind) {
 }  // namespace
 
 engine::Object* BindObject(RaceContext& context, std::string_view name) {
-  engine::Object* object = context.scene.Find(name);
-  if (object == nullptr) ReportBinding(context, name, "is missing or hidden when the scene starts");
+  engine::Object* object = common::FindShown(context.scene, context.settings.className, name,
+                                             "when the scene starts; the race runs on without it");
+  if (object == nullptr && context.bindings != nullptr) {
+    context.bindings->Report("'" + std::string(name) +
+                             "' is missing or hidden when the scene starts");
+  }
   return object;
 }
 
