@@ -5,8 +5,8 @@
 #
 # The base is the merge-base of HEAD with the commit named in .ci/tidy-base, so a branch is
 # checked on what it changed. A clone that lacks that commit (a shallow one) checks the files
-# changed in the last ten commits instead. Uncommitted and untracked files count as changed.
-# `--all` checks every tracked C++ file.
+# changed in the last ten commits instead, and one without ten commits checks every file.
+# Uncommitted and untracked files count as changed. `--all` checks every tracked C++ file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,18 +23,19 @@ if [[ ! -f $build/compile_commands.json ]]; then
   exit 1
 fi
 
-if [[ ${1:-} == --all ]]; then
-  # shellcheck disable=SC2086
-  mapfile -t changed < <(git ls-files -- $cxx_files)
-else
-  base=$(tr -d '[:space:]' < .ci/tidy-base)
+base=$(tr -d '[:space:]' < .ci/tidy-base)
+since=
+if [[ ${1:-} != --all ]]; then
   if git cat-file -e "$base^{commit}" 2>/dev/null; then
     since=$(git merge-base HEAD "$base")
   elif git rev-parse -q --verify HEAD~10 >/dev/null; then
     since=HEAD~10
-  else
-    since=$(git rev-list --max-parents=0 HEAD | tail -1)
   fi
+fi
+if [[ -z $since ]]; then
+  # shellcheck disable=SC2086
+  mapfile -t changed < <(git ls-files -- $cxx_files)
+else
   # shellcheck disable=SC2086
   mapfile -t changed < <({ git diff --name-only --diff-filter=d "$since" -- $cxx_files
                            git ls-files --others --exclude-standard -- $cxx_files; } | sort -u)
