@@ -86,6 +86,7 @@ void BM_ScoreServerLoad(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<ClientRun> runs(kClients);
     std::vector<std::thread> clients;
+    clients.reserve(kClients);
     const auto start = Clock::now();
     for (int c = 0; c < kClients; ++c) {
       clients.emplace_back(RunClient, c, servers[c % processes]->BaseUrl(), std::ref(runs[c]));

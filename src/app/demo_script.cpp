@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/store_keys.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 
@@ -22,7 +23,7 @@ class DemoSpinner : public engine::Script {
     engine::Object* label = CurrentScene().Find("Counter");
     counter_ = label != nullptr ? label->GetWidget() : nullptr;
     if (box_ == nullptr || counter_ == nullptr) engine::Log("Demo: SpinningBox or Counter missing");
-    presses_ = GetPlatform().Prefs().GetInt("DemoPresses");
+    presses_ = GetPlatform().Prefs().GetInt(common::keys::kDemoPresses);
     Show();
   }
 
@@ -33,7 +34,7 @@ class DemoSpinner : public engine::Script {
   void Faster() {
     degreesPerSecond_ += 45.0f;
     ++presses_;
-    GetPlatform().Prefs().SetInt("DemoPresses", presses_);
+    GetPlatform().Prefs().SetInt(common::keys::kDemoPresses, presses_);
     Show();
   }
 

@@ -9,6 +9,7 @@
 #include "app/game_scripts.h"
 #include "app/run_window.h"
 #include "cli/program_flags.h"
+#include "common/scene_names.h"
 #include "engine/dump.h"
 #include "engine/headless/headless_backend.h"
 #include "engine/platform.h"
@@ -18,10 +19,10 @@ namespace {
 // The game opens on its intro scene; while a content set lacks it, the first track or the
 // engine's demo stands in.
 std::string FirstScene(const engine::ContentLibrary& content) {
-  for (const char* name : {"Intro", "Italy", "Demo"}) {
+  for (const char* name : {common::scenes::kIntro, common::scenes::kItaly, common::scenes::kDemo}) {
     if (content.SceneFile(name)) return name;
   }
-  return "Intro";
+  return common::scenes::kIntro;
 }
 
 // The settings of the run; a settings file or content folder named on the command line that

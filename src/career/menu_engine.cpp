@@ -3,6 +3,9 @@
 
 #include "career/scene_moves.h"
 #include "career/stage_table.h"
+#include "common/scene_lookup.h"
+#include "common/scene_names.h"
+#include "common/store_keys.h"
 #include "common/stored_values.h"
 
 namespace career {
@@ -10,7 +13,7 @@ namespace career {
 namespace {
 void Paint(const engine::Scene& scene, const std::string& who, const std::string& name,
            const std::shared_ptr<engine::Material>& material) {
-  engine::Object* object = FindObject(scene, who, name);
+  engine::Object* object = common::FindShown(scene, who, name);
   if (object != nullptr && material != nullptr) object->SetMaterial(material);
 }
 }  // namespace
@@ -38,10 +41,10 @@ void MenuEngine::Start() {
 
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
   // Whatever came before, the next race from here is a career race.
-  prefs.SetInt("NetWar", 0);
-  CarX = FindObject(CurrentScene(), ClassName(), "supercar");
+  prefs.SetInt(common::keys::kOnlineRace, 0);
+  CarX = common::FindShown(CurrentScene(), ClassName(), "supercar");
   // An unknown stage (a negative one included) is the menu's own case; a text is logged.
-  Game = common::ReadStoredInt(prefs, "Game", std::numeric_limits<std::int32_t>::min(),
+  Game = common::ReadStoredInt(prefs, common::keys::kCareerStage, std::numeric_limits<std::int32_t>::min(),
                                std::numeric_limits<std::int32_t>::max(), ClassName());
   // The closing text stays in the scene but is not drawn (stage 10 turns it on again).
   if (engine::Widget* fine = FindWidget(CurrentScene(), ClassName(), "TextFine")) {
@@ -51,7 +54,7 @@ void MenuEngine::Start() {
   if (row) WriteStage(*row);  // an unknown stage writes nothing, leaves picture and captions
   Paint();
   ShowTexts(row);
-  SetupLevel = prefs.GetInt("SetupLevel");
+  SetupLevel = prefs.GetInt(common::keys::kSetupLevel);
   FitParts();
 }
 
@@ -61,16 +64,16 @@ void MenuEngine::WriteStage(const StageRow& row) {
   if (Game == kClosingStage) {
     if (engine::Widget* fine = FindWidget(scene, ClassName(), "TextFine")) fine->SetDrawn(true);
   }
-  prefs.SetInt("SetupLevel", row.setupLevel);
-  prefs.SetInt("TotLap", row.totLap);
+  prefs.SetInt(common::keys::kSetupLevel, row.setupLevel);
+  prefs.SetInt(common::keys::kTotalLaps, row.totLap);
   if (Game == kClosingStage) {
     // The career starts again, with the closing stage's own limit and colour.
-    prefs.SetInt("Game", 0);
+    prefs.SetInt(common::keys::kCareerStage, 0);
     Game = 0;
   }
-  prefs.SetString("Location", row.location);
-  prefs.SetString("TimeLimit", row.timeLimit);
-  prefs.SetString("ColorBodykit", row.colorBodykit);
+  prefs.SetString(common::keys::kRaceCountry, row.location);
+  prefs.SetString(common::keys::kTimeLimit, row.timeLimit);
+  prefs.SetString(common::keys::kBodyKitColour, row.colorBodykit);
 
   if (row.reward >= 0) {
     if (engine::Widget* picture = FindWidget(scene, ClassName(), "ImgReward")) {
@@ -126,7 +129,7 @@ void MenuEngine::FitParts() {
   const Parts& parts = kByLevel[SetupLevel];
   const engine::Scene& scene = CurrentScene();
   if (parts.lifted) {
-    if (engine::Object* chassis = FindObject(scene, ClassName(), "Telaio")) {
+    if (engine::Object* chassis = common::FindShown(scene, ClassName(), "Telaio")) {
       chassis->Translate({0.0f, 0.07f, 0.0f});
     }
   }
@@ -143,20 +146,23 @@ void MenuEngine::Update() {
 }
 
 void MenuEngine::GotoNextRace() {
-  const std::string location = GetPlatform().Prefs().GetString("Location");
+  const std::string location = GetPlatform().Prefs().GetString(common::keys::kRaceCountry);
   static const std::pair<const char*, const char*> kTargets[] = {
-      {"ita", "TargetsITA"}, {"spa", "TargetsSPA"}, {"fra", "TargetsFRA"}, {"fin", "TargetsFIN"}};
+      {"ita", common::scenes::kTargetsItaly},
+      {"spa", common::scenes::kTargetsSpain},
+      {"fra", common::scenes::kTargetsFrance},
+      {"fin", common::scenes::kTargetsFinland}};
   for (const auto& [place, screen] : kTargets) {
     if (location == place) GoTo(GetPlatform(), screen);
   }
 }
 
 void MenuEngine::GotoOptions() {
-  GoTo(GetPlatform(), "Options");
+  GoTo(GetPlatform(), common::scenes::kOptions);
 }
 
 void MenuEngine::GotoNetWarsIntro() {
-  GoTo(GetPlatform(), "NetWarsIntro");
+  GoTo(GetPlatform(), common::scenes::kOnlineIntro);
 }
 
 void MenuEngine::Quit() {

@@ -8,6 +8,8 @@
 
 #include "career/scene_moves.h"
 #include "common/ghost_files.h"
+#include "common/scene_names.h"
+#include "common/store_keys.h"
 
 namespace career {
 
@@ -29,14 +31,15 @@ void OptionsEnigine::Start() {
   UserTxt = FindWidget(CurrentScene(), ClassName(), "TextEgg");
   SliderCam = FindWidget(CurrentScene(), ClassName(), "SliderCam");
   if (SliderCam != nullptr) {
-    SliderCam->SetValue(static_cast<float>(GetPlatform().Prefs().GetInt("SliderCam")));
+    SliderCam->SetValue(
+        static_cast<float>(GetPlatform().Prefs().GetInt(common::keys::kCameraRoll)));
   }
   Career = FindWidget(CurrentScene(), ClassName(), "TextCareer");
   if (Career != nullptr) Career->SetText("");
 }
 
 void OptionsEnigine::Credits() {
-  GoTo(GetPlatform(), "Credits");
+  GoTo(GetPlatform(), common::scenes::kCredits);
 }
 
 void OptionsEnigine::ResetPrefs() {
@@ -49,12 +52,14 @@ void OptionsEnigine::GoToMenu() {
   // The slider is stored first, whichever screen comes next. Truncated toward zero.
   if (SliderCam != nullptr) {
     const float value = std::trunc(SliderCam->Value());
-    constexpr float kLimit = static_cast<float>(std::numeric_limits<std::int32_t>::max() / 2);
-    GetPlatform().Prefs().SetInt("SliderCam",
+    constexpr std::int32_t kHalfRange = std::numeric_limits<std::int32_t>::max() / 2;
+    constexpr float kLimit = static_cast<float>(kHalfRange);
+    GetPlatform().Prefs().SetInt(common::keys::kCameraRoll,
                                  static_cast<std::int32_t>(std::clamp(value, -kLimit, kLimit)));
   }
   const std::string typed = UserTxt != nullptr ? UserTxt->Text() : std::string();
-  GoTo(GetPlatform(), NormalisedCode(typed) == kHiddenTrackCode ? "SpecialTrack" : "MainMenu");
+  GoTo(GetPlatform(), NormalisedCode(typed) == kHiddenTrackCode ? common::scenes::kSpecialTrack
+                                                                : common::scenes::kMainMenu);
 }
 
 }  // namespace career

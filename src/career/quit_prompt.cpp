@@ -2,6 +2,7 @@
 #include "career/quit_prompt.h"
 
 #include "career/scene_moves.h"
+#include "common/scene_lookup.h"
 #include "engine/platform.h"
 
 namespace career {
@@ -20,7 +21,7 @@ QuitPrompt::QuitPrompt() {
 }
 
 void QuitPrompt::Start() {
-  menuButtons_ = FindObject(CurrentScene(), ClassName(), "MenuButtons");
+  menuButtons_ = common::FindShown(CurrentScene(), ClassName(), "MenuButtons");
   Self().SetShown(false);
 }
 

@@ -1,6 +1,7 @@
 // Moving to another screen, and the lookups the screens share.
 #include "career/scene_moves.h"
 
+#include "common/scene_lookup.h"
 #include "engine/log.h"
 
 namespace career {
@@ -14,24 +15,15 @@ void GoTo(engine::Platform& platform, const std::string& name) {
   platform.RequestSceneLoad(name);
 }
 
-engine::Object* FindObject(const engine::Scene& scene, const std::string& who,
-                           const std::string& name) {
-  engine::Object* object = scene.Find(name);
-  if (object == nullptr) {
-    engine::Log(who + ": scene object \"" + name + "\" is missing or hidden");
-  }
-  return object;
-}
-
 engine::Widget* FindWidget(const engine::Scene& scene, const std::string& who,
                            const std::string& name) {
-  engine::Object* object = FindObject(scene, who, name);
+  engine::Object* object = common::FindShown(scene, who, name);
   return object != nullptr ? object->GetWidget() : nullptr;
 }
 
 void SetShown(const engine::Scene& scene, const std::string& who, const std::string& name,
               bool shown) {
-  if (engine::Object* object = FindObject(scene, who, name)) object->SetShown(shown);
+  if (engine::Object* object = common::FindShown(scene, who, name)) object->SetShown(shown);
 }
 
 }  // namespace career

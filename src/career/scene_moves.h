@@ -13,11 +13,8 @@ namespace career {
 // gets one line on the log naming it, and the player stays on the current screen.
 void GoTo(engine::Platform& platform, const std::string& name);
 
-// The shown object of that name, or null; a missing or hidden one is named on the log by `who`
-// (the script's class), since lookups find shown objects only.
-engine::Object* FindObject(const engine::Scene& scene, const std::string& who,
-                           const std::string& name);
-// The widget on that object, or null.
+// The widget on the shown object of that name, or null; a missing or hidden object is named on
+// the log by `who` (common::FindShown).
 engine::Widget* FindWidget(const engine::Scene& scene, const std::string& who,
                            const std::string& name);
 // Shows or hides that object; a missing one is named on the log and left alone.

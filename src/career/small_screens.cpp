@@ -2,6 +2,8 @@
 #include "career/small_screens.h"
 
 #include "career/scene_moves.h"
+#include "common/scene_names.h"
+#include "common/store_keys.h"
 #include "engine/log.h"
 
 namespace career {
@@ -12,19 +14,19 @@ Welcome::Welcome() {
 
 // Routes before the first frame: a load requested while a scene starts replaces it at once.
 void Welcome::Start() {
-  const std::int32_t game = GetPlatform().Prefs().GetInt("Game");
+  const std::int32_t game = GetPlatform().Prefs().GetInt(common::keys::kCareerStage);
   if (game == 0) return;  // a new career: this is the welcome screen
   if (game == 1) {
-    GoTo(GetPlatform(), "NewCar");
+    GoTo(GetPlatform(), common::scenes::kNewCar);
   } else if (game == 2) {
-    GoTo(GetPlatform(), "Evo");
+    GoTo(GetPlatform(), common::scenes::kCarUpgrade);
   } else {
-    GoTo(GetPlatform(), "MainMenu");
+    GoTo(GetPlatform(), common::scenes::kMainMenu);
   }
 }
 
 void Welcome::GoToMenu() {
-  GoTo(GetPlatform(), "MainMenu");
+  GoTo(GetPlatform(), common::scenes::kMainMenu);
 }
 
 NewCar::NewCar() {
@@ -32,7 +34,7 @@ NewCar::NewCar() {
 }
 
 void NewCar::GoToMenu() {
-  GoTo(GetPlatform(), "MainMenu");
+  GoTo(GetPlatform(), common::scenes::kMainMenu);
 }
 
 Evo::Evo() {
@@ -41,11 +43,11 @@ Evo::Evo() {
 }
 
 void Evo::GoToMenu() {
-  GoTo(GetPlatform(), "MainMenu");
+  GoTo(GetPlatform(), common::scenes::kMainMenu);
 }
 
 void Evo::GoToNetWars() {
-  GoTo(GetPlatform(), "NetWars");
+  GoTo(GetPlatform(), common::scenes::kOnlineTracks);
 }
 
 chiudi::chiudi() {
@@ -53,7 +55,7 @@ chiudi::chiudi() {
 }
 
 void chiudi::GotoMenu() {
-  GoTo(GetPlatform(), "MainMenu");
+  GoTo(GetPlatform(), common::scenes::kMainMenu);
 }
 
 Credits::Credits() {
@@ -62,7 +64,7 @@ Credits::Credits() {
 }
 
 void Credits::ReturnBack() {
-  GoTo(GetPlatform(), "Options");
+  GoTo(GetPlatform(), common::scenes::kOptions);
 }
 
 void Credits::Aggiorna() {

@@ -3,6 +3,7 @@
 
 #include "career/scene_moves.h"
 #include "common/duration_text.h"
+#include "common/store_keys.h"
 
 namespace career {
 
@@ -12,8 +13,8 @@ TargetScreen::TargetScreen(const char* race) : race_(race) {
 
 void TargetScreen::Start() {
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
-  const std::int32_t laps = prefs.GetInt("TotLap");
-  const std::string limit = prefs.GetString("TimeLimit");
+  const std::int32_t laps = prefs.GetInt(common::keys::kTotalLaps);
+  const std::string limit = prefs.GetString(common::keys::kTimeLimit);
   // A limit that is not a Ticks text shows as no time rather than a made-up one.
   if (engine::Widget* time = FindWidget(CurrentScene(), ClassName(), "TextTime")) {
     time->SetText(common::trasformaTempoStr(limit));

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/scene_names.h"
 #include "engine/script.h"
 #include "engine/time.h"
 
@@ -24,19 +25,19 @@ class TargetScreen : public engine::Script {
 
 class TargetsITA : public TargetScreen {
  public:
-  TargetsITA() : TargetScreen("Italy") {}
+  TargetsITA() : TargetScreen(common::scenes::kItaly) {}
 };
 class TargetsSPA : public TargetScreen {
  public:
-  TargetsSPA() : TargetScreen("Spain") {}
+  TargetsSPA() : TargetScreen(common::scenes::kSpain) {}
 };
 class TargetsFRA : public TargetScreen {
  public:
-  TargetsFRA() : TargetScreen("France") {}
+  TargetsFRA() : TargetScreen(common::scenes::kFrance) {}
 };
 class TargetsFIN : public TargetScreen {
  public:
-  TargetsFIN() : TargetScreen("Finland") {}
+  TargetsFIN() : TargetScreen(common::scenes::kFinland) {}
 };
 
 }  // namespace career

@@ -22,7 +22,6 @@ bool ClipFromName(const std::string& name, Clip& out) {
 float ClipSeconds(Clip clip) {
   switch (clip) {
     case Clip::Engine:
-      return 1.0f;
     case Clip::Skid:
       return 1.0f;
     case Clip::Impact:

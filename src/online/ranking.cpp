@@ -5,6 +5,8 @@
 
 #include "common/duration_text.h"
 #include "common/purifica.h"
+#include "common/scene_names.h"
+#include "common/store_keys.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/platform.h"
@@ -26,10 +28,10 @@ struct OnlineTrack {
 namespace {
 
 const std::array<OnlineTrack, 4> kTracks = {{
-    {"TrackITA", "ButtonITA", &Ranking::ImgITA, "TargetsITA", "250000000"},
-    {"TrackSPA", "ButtonSPA", &Ranking::ImgSPA, "TargetsSPA", "600000000"},
-    {"TrackFRA", "ButtonFRA", &Ranking::ImgFRA, "TargetsFRA", "800000000"},
-    {"TrackFIN", "ButtonFIN", &Ranking::ImgFIN, "TargetsFIN", "700000000"},
+    {"TrackITA", "ButtonITA", &Ranking::ImgITA, common::scenes::kTargetsItaly, "250000000"},
+    {"TrackSPA", "ButtonSPA", &Ranking::ImgSPA, common::scenes::kTargetsSpain, "600000000"},
+    {"TrackFRA", "ButtonFRA", &Ranking::ImgFRA, common::scenes::kTargetsFrance, "800000000"},
+    {"TrackFIN", "ButtonFIN", &Ranking::ImgFIN, common::scenes::kTargetsFinland, "700000000"},
 }};
 const OnlineTrack& kItaly = kTracks[0];
 
@@ -88,18 +90,18 @@ engine::Widget* Ranking::Bind(const char* objectName) {
 void Ranking::Start() {
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
   DeviceId = common::Purifica(GetPlatform().GetDevice().UniqueId());
-  prefs.SetString("DeviceId", DeviceId);
+  prefs.SetString(common::keys::kDeviceId, DeviceId);
 
   TextRank = Bind("TextRank");
   InputNome = Bind("InputNome");
   TextNome = Bind("TextNome");
   for (const OnlineTrack& track : kTracks) this->*track.picture = Bind(track.button);
 
-  Track = prefs.GetString("Track");
+  Track = prefs.GetString(common::keys::kOnlineTrack);
   const OnlineTrack* stored = FindTrack(Track);
   SelectTrack(stored != nullptr ? *stored : kItaly);
 
-  const std::string name = prefs.GetString("PlayerNome");
+  const std::string name = prefs.GetString(common::keys::kPlayerName);
   if (!name.empty()) Show(InputNome, name);
 }
 
@@ -136,8 +138,8 @@ void Ranking::BtnFIN() {
 
 void Ranking::SelectTrack(const OnlineTrack& track) {
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
-  prefs.SetString("Track", track.id);
-  Track = prefs.GetString("Track");
+  prefs.SetString(common::keys::kOnlineTrack, track.id);
+  Track = prefs.GetString(common::keys::kOnlineTrack);
   ShowRank("Connecting to server...");
   GetRanking();
   for (const OnlineTrack& other : kTracks) {
@@ -160,31 +162,31 @@ void Ranking::CambiaNome() {
   if (refusal != nullptr) {
     Show(InputNome, refusal);
     Paint(TextNome, kRed);
-    prefs.SetString("PlayerNome", "");
+    prefs.SetString(common::keys::kPlayerName, "");
     return;
   }
   Paint(TextNome, kBlack);
-  prefs.SetString("PlayerNome", name);
+  prefs.SetString(common::keys::kPlayerName, name);
   Show(InputNome, name);
 }
 
 void Ranking::BtnGo() {
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
-  const std::string name = prefs.GetString("PlayerNome");
+  const std::string name = prefs.GetString(common::keys::kPlayerName);
   if (name.empty() || name.find("Error") != std::string::npos) return;
-  Track = prefs.GetString("Track");
+  Track = prefs.GetString(common::keys::kOnlineTrack);
   if (Track.empty()) Track = kItaly.id;
-  prefs.SetInt("NetWar", 1);
+  prefs.SetInt(common::keys::kOnlineRace, 1);
   const OnlineTrack* track = FindTrack(Track);
   if (track == nullptr) return;
-  prefs.SetInt("TotLap", 1);
-  prefs.SetString("TimeLimit", track->timeLimit);
-  prefs.SetString("ColorBodykit", "white");
+  prefs.SetInt(common::keys::kTotalLaps, 1);
+  prefs.SetString(common::keys::kTimeLimit, track->timeLimit);
+  prefs.SetString(common::keys::kBodyKitColour, "white");
   GetPlatform().RequestSceneLoad(track->targetScene);
 }
 
 void Ranking::GoToMenu() {
-  GetPlatform().RequestSceneLoad("MainMenu");
+  GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
 }
 
 }  // namespace online

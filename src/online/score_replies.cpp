@@ -10,10 +10,8 @@ constexpr std::string_view kBlockStart = "<p>InizioDatiTracciato</p>";
 constexpr std::string_view kBlockEnd = "<p>FineDatiTracciato</p>";
 constexpr std::string_view kRecordOpen = "<p>";
 constexpr std::string_view kRecordClose = "</p>";
-constexpr std::string_view kVersionMarker = "VersioneAttuale=";
 constexpr std::string_view kWriteDone = "-Scrittura sul file terminata-";
 constexpr std::size_t kErrorCodeLength = 10;
-constexpr std::size_t kVersionLength = 3;
 
 void EraseAll(std::string& text, std::string_view piece) {
   for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) {
@@ -26,16 +24,6 @@ bool IsTicksText(std::string_view text) {
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return !text.empty() && error == std::errc() && end == text.data() + text.size();
-}
-
-std::optional<int> PointlessNumber(std::string text) {
-  EraseAll(text, ".");
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 }  // namespace
@@ -80,19 +68,6 @@ std::optional<std::vector<RankRecord>> ReadLeaderboard(const std::string& reply)
     records.push_back({std::string(time), std::string(user)});
   }
   return records;
-}
-
-std::optional<int> ReadVersion(const std::string& reply) {
-  const std::size_t at = reply.find(kVersionMarker);
-  if (at == std::string::npos) return std::nullopt;
-  const std::size_t from = at + kVersionMarker.size();
-  if (reply.size() - from < kVersionLength) return std::nullopt;
-  return PointlessNumber(reply.substr(from, kVersionLength));
-}
-
-std::optional<int> VersionNumber(const std::string& versionText) {
-  if (versionText.size() < kVersionLength) return std::nullopt;
-  return PointlessNumber(versionText.substr(0, kVersionLength));
 }
 
 WriteReply ReadWriteReply(const std::string& reply) {

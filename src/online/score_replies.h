@@ -33,14 +33,6 @@ struct RankRecord {
 // not a decimal Ticks text.
 std::optional<std::vector<RankRecord>> ReadLeaderboard(const std::string& reply);
 
-// The server's version as a number: the three characters after "VersioneAttuale=" without their
-// points ("1.4" -> 14, "1.10" -> 11). Nothing when the marker is missing, fewer than three
-// characters follow, or what is left is not a decimal number.
-std::optional<int> ReadVersion(const std::string& reply);
-
-// The installed version text turned into a number the same way ("1.0" -> 10).
-std::optional<int> VersionNumber(const std::string& versionText);
-
 // What a score write's reply means, and the text the race screen shows for it.
 enum class WriteReply { Saved, ServerError, Unrecognised };
 WriteReply ReadWriteReply(const std::string& reply);

@@ -1,6 +1,7 @@
 // The score write at the end of a won online race, and the text its reply shows.
 #include "online/score_submission.h"
 
+#include "common/store_keys.h"
 #include "online/score_replies.h"
 #include "online/score_requests.h"
 
@@ -9,9 +10,9 @@ namespace online {
 void OnlineScoreSubmission::Start(engine::Platform& platform, engine::Script& owner,
                                   race::RaceOnline& online, common::Ticks raceTime) {
   engine::PreferencesStore& prefs = platform.Prefs();
-  const std::string deviceId = prefs.GetString("DeviceId");
-  const std::string user = prefs.GetString("PlayerNome");
-  const std::string track = prefs.GetString("Track");
+  const std::string deviceId = prefs.GetString(common::keys::kDeviceId);
+  const std::string user = prefs.GetString(common::keys::kPlayerName);
+  const std::string track = prefs.GetString(common::keys::kOnlineTrack);
   const std::string time = common::TicksText(raceTime);
   if (online.NetSaveResults != nullptr) online.NetSaveResults->SetText("Saving...");
   owner.StartRoutine(SetRanking(platform.Http(), platform.GetSettings().serverUrl, track, time,

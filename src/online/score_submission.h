@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "race/score_submission.h"
+#include "race/race_online.h"
 
 namespace online {
 

@@ -1,6 +1,8 @@
 // Calibrazione: scene start and frame step of the intro.
 #include "race/calibrazione.h"
 
+#include "common/scene_names.h"
+#include "common/store_keys.h"
 #include "race/engine_race.h"
 #include "race/intro_drive.h"
 #include "race/labels.h"
@@ -49,7 +51,9 @@ void Calibrazione::Start() {
 
 void Calibrazione::Update() {
   CompareVersion();
-  if (IntroTime.ElapsedMilliseconds() >= kIntroLimitMs) GetPlatform().RequestSceneLoad("MainMenu");
+  if (IntroTime.ElapsedMilliseconds() >= kIntroLimitMs) {
+    GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
+  }
   RaceContext context = Context();
   const bool blockedAhead =
       ReactToTrack(AsDemoLap(SenseTrack(state_, context)), state_, context, CrossIntroFinish);
@@ -59,7 +63,7 @@ void Calibrazione::Update() {
 }
 
 void Calibrazione::Skip() {
-  GetPlatform().RequestSceneLoad("MainMenu");
+  GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
 }
 
 void Calibrazione::CompareVersion() {
@@ -77,11 +81,12 @@ void Calibrazione::CompareVersion() {
 bool Calibrazione::RouteAfterIntro(RaceContext& context) {
   if (!(SecondsSinceEnd(state_.timing) > Settings().welcomeAfterSeconds)) return false;
   if (Aggiorna) {
-    context.platform.RequestSceneLoad("Updates");
+    context.platform.RequestSceneLoad(common::scenes::kUpdateNotice);
     return true;
   }
-  context.platform.RequestSceneLoad(context.platform.Prefs().GetInt("Game") < 1 ? "Welcome"
-                                                                                : "MainMenu");
+  context.platform.RequestSceneLoad(context.platform.Prefs().GetInt(common::keys::kCareerStage) < 1
+                                        ? common::scenes::kWelcome
+                                        : common::scenes::kMainMenu);
   return false;
 }
 

@@ -20,7 +20,6 @@ constexpr float kReverseFloor = -15.0f;
 constexpr float kCoastRate = 15.0f;
 constexpr float kNoGroundTopRate = -50.0f;
 constexpr float kNoGroundSpeed = 22.0f;
-constexpr float kTopRayMissed = 101.0f;
 
 void SetEngineVolume(Sounds& sounds, float volume) {
   if (sounds.Rumore != nullptr) sounds.Rumore->SetVolume(volume);

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "race/race_controller.h"
-#include "race/score_submission.h"
+#include "race/race_online.h"
 
 namespace race {
 

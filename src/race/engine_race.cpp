@@ -1,6 +1,7 @@
 // The player's race: Engine's composition of the shared stages.
 #include "race/engine_race.h"
 
+#include "common/scene_names.h"
 #include "common/ticks.h"
 #include "race/car_effects.h"
 #include "race/lap_ghost.h"
@@ -57,10 +58,10 @@ void RunEndOfRace(RaceState& state, RaceContext& context) {
   const double seconds = SecondsSinceEnd(state.timing);
   if (context.submission != nullptr) context.submission->ShowReply(state.online);
   if (seconds > context.settings.welcomeAfterSeconds && state.online.NetWar == 0) {
-    context.platform.RequestSceneLoad("Welcome");
+    context.platform.RequestSceneLoad(common::scenes::kWelcome);
   }
   if (seconds > context.settings.netWarsAfterSeconds && state.online.NetWar == 1) {
-    context.platform.RequestSceneLoad("NetWars");
+    context.platform.RequestSceneLoad(common::scenes::kOnlineTracks);
   }
 }
 

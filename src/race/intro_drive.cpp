@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "common/duration_text.h"
+#include "common/store_keys.h"
 #include "race/car_effects.h"
 #include "race/drive_model.h"
 #include "race/labels.h"
@@ -48,7 +49,7 @@ void EndIntroLap(RaceState& state, RaceContext& context) {
   LapTiming& timing = state.timing;
   timing.CronTotTS = timing.CronomTot.Elapsed();
   ShowText(state.hud.TextResults, "YOUR DEVICE TIME: " + common::trasformaTempo(timing.CronTotTS));
-  context.platform.Prefs().SetString("TimeAccelIniz",
+  context.platform.Prefs().SetString(common::keys::kIntroDeviceTime,
                                      MillisecondsText(common::ToTicks(timing.CronTotTS)));
   if (state.hud.ImgLogo != nullptr) state.hud.ImgLogo->SetShown(true);
   timing.SWfine.Start();

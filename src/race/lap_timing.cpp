@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/duration_text.h"
+#include "common/store_keys.h"
 #include "common/stored_values.h"
 #include "common/ticks.h"
 #include "race/labels.h"
@@ -14,7 +15,7 @@ namespace race {
 
 std::string BestLapKey(const std::string& finishName) {
   const std::size_t tag = finishName.size() >= 3 ? finishName.size() - 3 : 0;
-  return "BestLap" + finishName.substr(tag);
+  return common::keys::kBestLap + finishName.substr(tag);
 }
 
 Crossing TimeCrossing(LapTiming& timing, engine::Duration shortestLap) {
@@ -90,7 +91,7 @@ bool JudgeRace(LapTiming& timing, Hud& hud) {
 }
 
 void AdvanceCareer(const CarSetup& setup, engine::PreferencesStore& prefs) {
-  prefs.SetInt("Game", WrappingAdd(setup.Game, 1));
+  prefs.SetInt(common::keys::kCareerStage, WrappingAdd(setup.Game, 1));
 }
 
 void ShowResult(LapTiming& timing, Hud& hud, bool won) {

@@ -5,8 +5,8 @@
 #include "engine/platform.h"
 #include "engine/scene.h"
 #include "race/binding_report.h"
+#include "race/race_online.h"
 #include "race/race_settings.h"
-#include "race/score_submission.h"
 
 namespace race {
 

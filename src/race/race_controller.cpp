@@ -1,6 +1,7 @@
 // The common base of the race controllers: context, records and the pedal buttons.
 #include "race/race_controller.h"
 
+#include "common/scene_names.h"
 #include "race/scene_start.h"
 
 namespace race {
@@ -22,7 +23,7 @@ void RaceController::WirePedals(RaceContext& context) {
 }
 
 void RaceController::GotoMenu() {
-  GetPlatform().RequestSceneLoad("MainMenu");
+  GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
 }
 
 void RaceController::AddRightButtonEvents() {

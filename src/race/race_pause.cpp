@@ -1,6 +1,7 @@
 // Pausing a race: the game clock stops, the sounds fall silent, the menu shows.
 #include "race/race_pause.h"
 
+#include "common/scene_names.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -96,7 +97,7 @@ void RacePause::Restart() {
 }
 
 void RacePause::MainMenu() {
-  GetPlatform().RequestSceneLoad("MainMenu");
+  GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
 }
 
 }  // namespace race

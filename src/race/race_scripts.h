@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/script.h"
-#include "race/score_submission.h"
+#include "race/race_online.h"
 #include "race/version_check.h"
 
 namespace race {

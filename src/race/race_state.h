@@ -18,8 +18,8 @@
 #include "race/driver_input.h"
 #include "race/impact_sparks.h"
 #include "race/lap_ghost.h"
+#include "race/race_online.h"
 #include "race/race_presentation.h"
-#include "race/score_submission.h"
 #include "race/skid_marks.h"
 
 namespace race {
@@ -70,7 +70,12 @@ struct Sounds {
   bool Scioked = false;  // the impact sound has played and is not re-armed yet
 };
 
-// The six rays from the car: where they start and point in the world, what they met, how far.
+// A side distance of 100 means that ray's last cast met nothing; 101 for the top ray.
+inline constexpr float kSideRayMissed = 100.0f;
+inline constexpr float kTopRayMissed = 101.0f;
+
+// The six rays from the car: what they met, how far, and where the top and centre rays start and
+// point.
 struct Sensors {
   std::optional<engine::RayHit> hitC;
   std::optional<engine::RayHit> hitFR;
@@ -78,14 +83,6 @@ struct Sensors {
   std::optional<engine::RayHit> hitRR;
   std::optional<engine::RayHit> hitRL;
   std::optional<engine::RayHit> hitT;
-  engine::Vec3 Ray1Pos{0.0f};
-  engine::Vec3 Ray1Rot{0.0f};
-  engine::Vec3 Ray2Pos{0.0f};
-  engine::Vec3 Ray2Rot{0.0f};
-  engine::Vec3 Ray3Pos{0.0f};
-  engine::Vec3 Ray3Rot{0.0f};
-  engine::Vec3 Ray4Pos{0.0f};
-  engine::Vec3 Ray4Rot{0.0f};
   engine::Vec3 RayTPos{0.0f};
   engine::Vec3 RayTRot{0.0f};
   engine::Vec3 RayCPos{0.0f};

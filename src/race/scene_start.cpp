@@ -6,6 +6,8 @@
 #include <string>
 
 #include "common/duration_text.h"
+#include "common/scene_lookup.h"
+#include "common/store_keys.h"
 #include "common/stored_values.h"
 #include "common/ticks.h"
 #include "engine/log.h"
@@ -71,8 +73,12 @@ const char* KindName(engine::WidgetKind kind) {
 }  // namespace
 
 engine::Object* BindObject(RaceContext& context, std::string_view name) {
-  engine::Object* object = context.scene.Find(name);
-  if (object == nullptr) ReportBinding(context, name, "is missing or hidden when the scene starts");
+  engine::Object* object = common::FindShown(context.scene, context.settings.className, name,
+                                             "when the scene starts; the race runs on without it");
+  if (object == nullptr && context.bindings != nullptr) {
+    context.bindings->Report("'" + std::string(name) +
+                             "' is missing or hidden when the scene starts");
+  }
   return object;
 }
 
@@ -89,8 +95,9 @@ engine::Widget* BindWidget(RaceContext& context, std::string_view name, engine::
 
 void ReadSensitivity(CarSetup& setup, RaceContext& context) {
   engine::PreferencesStore& prefs = context.platform.Prefs();
-  setup.SensCamera = WrappingAdd(prefs.GetInt("SliderCam"), 15);
-  setup.TiltCorrector = static_cast<float>(WrappingAdd(prefs.GetInt("SliderTilt"), 85));
+  setup.SensCamera = WrappingAdd(prefs.GetInt(common::keys::kCameraRoll), 15);
+  setup.TiltCorrector =
+      static_cast<float>(WrappingAdd(prefs.GetInt(common::keys::kTiltCorrection), 85));
 }
 
 void UseFixedSensitivity(CarSetup& setup, const RaceSettings& settings) {
@@ -125,17 +132,17 @@ void ReadRaceParameters(RaceState& state, RaceContext& context) {
   // A stage the career never writes keeps its own rules (the default livery, a wrapping advance);
   // 0 laps is a race that ends at its first timed crossing.
   state.setup.Game =
-      common::ReadStoredInt(prefs, "Game", 0, kLastStageWritten, who, common::OutOfRange::AsStored);
-  state.timing.TotLap = common::ReadStoredInt(prefs, "TotLap", 0, kMostLaps, who);
+      common::ReadStoredInt(prefs, common::keys::kCareerStage, 0, kLastStageWritten, who, common::OutOfRange::AsStored);
+  state.timing.TotLap = common::ReadStoredInt(prefs, common::keys::kTotalLaps, 0, kMostLaps, who);
   // A missing or unreadable limit is taken as 0: the race runs, but no finish can win it.
   const char* noWin = "the race runs with no time that can win";
-  state.timing.TimeLimit = common::ReadStoredDuration(prefs, "TimeLimit", who, noWin).value_or(0);
-  if (!prefs.Find("TimeLimit")) engine::Log(who + ": \"TimeLimit\" is not stored; " + noWin);
-  state.setup.SetupLevel = prefs.GetInt("SetupLevel");
+  state.timing.TimeLimit = common::ReadStoredDuration(prefs, common::keys::kTimeLimit, who, noWin).value_or(0);
+  if (!prefs.Find(common::keys::kTimeLimit)) engine::Log(who + ": \"TimeLimit\" is not stored; " + noWin);
+  state.setup.SetupLevel = prefs.GetInt(common::keys::kSetupLevel);
 }
 
 void ReadOnlineFlag(RaceOnline& online, RaceContext& context) {
-  online.NetWar = context.platform.Prefs().GetInt("NetWar");
+  online.NetWar = context.platform.Prefs().GetInt(common::keys::kOnlineRace);
 }
 
 void BindSaveStatus(RaceOnline& online, RaceContext& context) {
@@ -219,12 +226,12 @@ void BindTimeLabels(Hud& hud, const LapTiming& timing, RaceContext& context) {
 }
 
 void BindResultLabels(LapTiming& timing, Hud& hud, RaceContext& context) {
-  timing.BestLap = context.platform.Prefs().GetString("BestLap");
+  timing.BestLap = context.platform.Prefs().GetString(common::keys::kBestLap);
   hud.TextResults = BindWidget(context, "TextResults", engine::WidgetKind::Label);
   ShowText(hud.TextResults, "");
   // A stored best lap that is no positive time counts as none: the label keeps the scene's text.
   if (std::optional<common::Ticks> best =
-          common::ReadStoredDuration(context.platform.Prefs(), "BestLap",
+          common::ReadStoredDuration(context.platform.Prefs(), common::keys::kBestLap,
                                      context.settings.className, "treated as no best lap")) {
     timing.BestLapLong = *best;
     ShowText(hud.TempoBest, "Best: " + common::trasformaTempo(common::FromTicks(*best)));

@@ -1,6 +1,7 @@
 // EngineSpecial's race: the shared stages with its own finish line, fault boxes and way out.
 #include "race/special_race.h"
 
+#include "common/scene_names.h"
 #include "race/car_effects.h"
 #include "race/engine_race.h"
 #include "race/lap_ghost.h"
@@ -37,7 +38,7 @@ void EndOfflineRace(RaceState& state, RaceContext& context) {
 
 void LeaveForWelcome(RaceState& state, RaceContext& context) {
   if (SecondsSinceEnd(state.timing) > context.settings.welcomeAfterSeconds) {
-    context.platform.RequestSceneLoad("Welcome");
+    context.platform.RequestSceneLoad(common::scenes::kWelcome);
   }
 }
 

@@ -16,11 +16,8 @@ constexpr std::string_view kGuideLine = "Traiettoria";
 // One side ray from `origin` in the car's space along `along`, already in the world: a miss reads
 // 100, a guide-line hit its distance, any other hit changes nothing.
 void CastSideRay(const engine::Object& car, engine::PhysicsWorld& physics, engine::Vec3 origin,
-                 engine::Vec3 along, engine::Vec3& worldOrigin, engine::Vec3& worldDirection,
-                 std::optional<engine::RayHit>& hit, float& distance) {
-  worldOrigin = car.TransformPoint(origin);
-  worldDirection = along;
-  hit = physics.Raycast(worldOrigin, worldDirection, kSideRayLength);
+                 engine::Vec3 along, std::optional<engine::RayHit>& hit, float& distance) {
+  hit = physics.Raycast(car.TransformPoint(origin), along, kSideRayLength);
   if (!hit) {
     distance = kSideRayMissed;
   } else if (hit->object != nullptr &&
@@ -42,11 +39,10 @@ void CastSideRays(Sensors& s, const engine::Object& car, engine::PhysicsWorld& p
   // The front and rear rays of a side point the same way: each direction is turned once.
   const engine::Vec3 rightwards = car.TransformDirection({1.0f, 0.0f, 0.0f});
   const engine::Vec3 leftwards = car.TransformDirection({-1.0f, 0.0f, 0.0f});
-  CastSideRay(car, physics, {-15.0f, 3.0f, 15.0f}, rightwards, s.Ray1Pos, s.Ray1Rot, s.hitFL,
-              s.FLd);
-  CastSideRay(car, physics, {15.0f, 3.0f, 15.0f}, leftwards, s.Ray2Pos, s.Ray2Rot, s.hitFR, s.FRd);
-  CastSideRay(car, physics, {-15.0f, 3.0f, 0.0f}, rightwards, s.Ray3Pos, s.Ray3Rot, s.hitRL, s.RLd);
-  CastSideRay(car, physics, {15.0f, 3.0f, 0.0f}, leftwards, s.Ray4Pos, s.Ray4Rot, s.hitRR, s.RRd);
+  CastSideRay(car, physics, {-15.0f, 3.0f, 15.0f}, rightwards, s.hitFL, s.FLd);
+  CastSideRay(car, physics, {15.0f, 3.0f, 15.0f}, leftwards, s.hitFR, s.FRd);
+  CastSideRay(car, physics, {-15.0f, 3.0f, 0.0f}, rightwards, s.hitRL, s.RLd);
+  CastSideRay(car, physics, {15.0f, 3.0f, 0.0f}, leftwards, s.hitRR, s.RRd);
 }
 
 void ComputeGuidance(Guidance& guidance, const Sensors& sensors) {

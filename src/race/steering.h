@@ -10,10 +10,6 @@
 
 namespace race {
 
-// A side distance of 100 means that ray's last cast met nothing; 101 for the top ray.
-inline constexpr float kSideRayMissed = 100.0f;
-inline constexpr float kTopRayMissed = 101.0f;
-
 // The top ray: is there ground ahead of the car (Td)?
 void CastTopRay(Sensors& sensors, const engine::Object& car, engine::PhysicsWorld& physics);
 // The four side rays across the car, front-left, front-right, rear-left, rear-right: where the

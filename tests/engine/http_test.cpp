@@ -122,8 +122,9 @@ TEST(HttpClientTest, TwoRequestsInFlightCompleteIndependently) {
   server.Reply("/second", {200, "two"});
   HttpClient client;
   std::vector<std::string> arrived;
-  client.Start(server.BaseUrl() + "first", [&](HttpResult r) { arrived.push_back(r.body); });
-  client.Start(server.BaseUrl() + "second", [&](HttpResult r) { arrived.push_back(r.body); });
+  client.Start(server.BaseUrl() + "first", [&](const HttpResult& r) { arrived.push_back(r.body); });
+  client.Start(server.BaseUrl() + "second",
+               [&](const HttpResult& r) { arrived.push_back(r.body); });
 
   // The second reply does not wait for the first, which the server holds back.
   ASSERT_TRUE(PollUntil(client, [&] { return !arrived.empty(); }));
@@ -143,7 +144,7 @@ TEST(HttpClientTest, CancelledRequestNeverCompletes) {
   bool cancelledRan = false;
   std::optional<HttpResult> kept;
   const auto id =
-      client.Start(server.BaseUrl() + "cancelled", [&](HttpResult) { cancelledRan = true; });
+      client.Start(server.BaseUrl() + "cancelled", [&](const HttpResult&) { cancelledRan = true; });
   client.Start(server.BaseUrl() + "kept", [&](HttpResult r) { kept = std::move(r); });
   // Both requests reach the server before one is cancelled.
   ASSERT_TRUE(PollUntil(client, [&] { return server.TotalRequests() == 2; }));
@@ -169,11 +170,11 @@ TEST(HttpClientTest, ACompletionMayCancelAnotherFinishedRequest) {
   HttpClient::RequestId a = 0;
   HttpClient::RequestId b = 0;
   // Whichever finishes first cancels the other, even when both ended in the same Poll.
-  a = client.Start(server.BaseUrl() + "a", [&](HttpResult) {
+  a = client.Start(server.BaseUrl() + "a", [&](const HttpResult&) {
     ++ran;
     client.Cancel(b);
   });
-  b = client.Start(server.BaseUrl() + "b", [&](HttpResult) {
+  b = client.Start(server.BaseUrl() + "b", [&](const HttpResult&) {
     ++ran;
     client.Cancel(a);
   });
@@ -188,10 +189,10 @@ TEST(HttpClientTest, ACompletionMayStartTheNextRequestAndAWaitingPollFinishesIt)
   server.Reply("/?Stato=Leggi&Track=TrackSPA", {200, "board"});
   HttpClient client;
   std::vector<std::string> bodies;
-  client.Start(server.BaseUrl() + "?Stato=Versione", [&](HttpResult first) {
+  client.Start(server.BaseUrl() + "?Stato=Versione", [&](const HttpResult& first) {
     bodies.push_back(first.body);
     client.Start(server.BaseUrl() + "?Stato=Leggi&Track=TrackSPA",
-                 [&](HttpResult second) { bodies.push_back(second.body); });
+                 [&](const HttpResult& second) { bodies.push_back(second.body); });
   });
   client.Poll(kWait);
   EXPECT_EQ(bodies, (std::vector<std::string>{"VersioneAttuale=1.0", "board"}));
@@ -202,8 +203,8 @@ TEST(HttpClientTest, CancelAllDropsEveryRequest) {
   server.Reply("/held", {200, "never read", 0ms, true});
   HttpClient client;
   int ran = 0;
-  client.Start(server.BaseUrl() + "held", [&](HttpResult) { ++ran; });
-  client.Start(server.BaseUrl() + "held", [&](HttpResult) { ++ran; });
+  client.Start(server.BaseUrl() + "held", [&](const HttpResult&) { ++ran; });
+  client.Start(server.BaseUrl() + "held", [&](const HttpResult&) { ++ran; });
   ASSERT_TRUE(PollUntil(client, [&] { return server.Requests("/held") == 2; }));
 
   client.CancelAll();

@@ -144,6 +144,7 @@ TEST(RoutineTest, AssigningOverAWaitingRoutineDestroysIt) {
   EXPECT_EQ(newTrace.steps, (std::vector<std::string>{"started", "body new"}));
 
   Routine moved = std::move(routine);
+  // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is what is checked here
   EXPECT_TRUE(routine.Done()) << "a moved-from routine holds nothing";
   EXPECT_FALSE(newTrace.frameGone);
 }

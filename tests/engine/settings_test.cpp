@@ -78,7 +78,7 @@ class SettingsPrecedence : public testing::TestWithParam<SettingsCase> {};
 TEST_P(SettingsPrecedence, ResolvesEachValueFromTheRightPlace) {
   const SettingsCase& c = GetParam();
   testsupport::TempDir temp;
-  const fs::path root = temp.Path();
+  const fs::path& root = temp.Path();
   ScopedEnv env;
   env.Set("HOME", Expand("@/home", root));
   env.Set("XDG_DATA_HOME", std::nullopt);

@@ -59,7 +59,7 @@ TEST(CaFileSetting, ComesFromTheSettingsFileOrTheEnvironment) {
     const engine::Settings settings =
         engine::LoadSettings(c.json ? file : temp.Path() / "absent" / "settings.json");
     std::string expected = c.caFile;
-    if (expected.rfind("@", 0) == 0) expected = temp.Path().string() + expected.substr(1);
+    if (expected.rfind('@', 0) == 0) expected = temp.Path().string() + expected.substr(1);
     EXPECT_EQ(settings.caFile.string(), expected) << c.what;
   }
 }

@@ -271,7 +271,10 @@ class ReadFailureTest : public testing::TestWithParam<FailureCase> {
       if (what == "Status500") http_->Reply(target, {500, body});
       if (what == "ServerCode") http_->Reply(target, {200, "<p>Error9994: unknown track</p>"});
       if (what == "Garbage") http_->Reply(target, {200, "\x01\xff<p>|||</p>nonsense"});
-      if (what == "TenMegabytes") http_->Reply(target, {200, std::string(10'000'000, 'x')});
+      if (what == "TenMegabytes") {
+        // NOLINTNEXTLINE(bugprone-string-constructor): a reply far over the limit, on purpose
+        http_->Reply(target, {200, std::string(10'000'000, 'x')});
+      }
       return http_->BaseUrl();
     }
     if (what == "NotHttp") raw_.emplace("SSH-2.0-OpenSSH\r\n\r\nnot a web server at all");

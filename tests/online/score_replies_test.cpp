@@ -95,35 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
         BoardCase{"error page", "Error9994: unknown track", std::nullopt}),
     [](const auto& info) { return Name(info.param.what); });
 
-struct VersionCase {
-  std::string what;
-  std::string reply;
-  std::optional<int> version;
-};
-class VersionTest : public testing::TestWithParam<VersionCase> {};
-
-TEST_P(VersionTest, ReadsThreeCharactersWithoutPoints) {
-  EXPECT_EQ(online::ReadVersion(GetParam().reply), GetParam().version);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Replies, VersionTest,
-    testing::Values(VersionCase{"plain", "<p>VersioneAttuale=1.4</p>", 14},
-                    VersionCase{"two digits after the point read as one", "VersioneAttuale=1.10",
-                                11},
-                    VersionCase{"marker missing", "Versione=1.4", std::nullopt},
-                    VersionCase{"fewer than three characters", "VersioneAttuale=14", std::nullopt},
-                    VersionCase{"letters", "VersioneAttuale=a.b", std::nullopt},
-                    VersionCase{"only points", "VersioneAttuale=...", std::nullopt},
-                    VersionCase{"sign", "VersioneAttuale=-14", std::nullopt}),
-    [](const auto& info) { return Name(info.param.what); });
-
-TEST(VersionTest, InstalledVersionReadsTheSameWay) {
-  EXPECT_EQ(online::VersionNumber("1.0"), 10);
-  EXPECT_EQ(online::VersionNumber("1.10.2"), 11);
-  EXPECT_EQ(online::VersionNumber("1"), std::nullopt);
-}
-
 TEST(WriteReplyTest, ShowsOneTextPerKindOfReplyAndAnErrorWhole) {
   struct Case {
     const char* what;

@@ -100,6 +100,7 @@ TEST_F(ScoreServerClusterTest, SameDeviceWritingThroughBothAtOnceIsStoredOnce) {
   std::atomic<int> ready{0};
   std::atomic<int> acknowledged{0};
   std::vector<std::thread> writers;
+  writers.reserve(kWriters);
   for (int i = 0; i < kWriters; ++i) {
     writers.emplace_back([&, i] {
       HttpClient client;
@@ -133,6 +134,7 @@ TEST_P(ScoreServerEndingTest, AProcessEndingMidBurstLosesNoAcknowledgedWrite) {
   std::set<std::string> acknowledged;
   std::atomic<bool> stop{false};
   std::vector<std::thread> writers;
+  writers.reserve(4);
   for (int w = 0; w < 4; ++w) {
     writers.emplace_back([&, w] {
       HttpClient client;

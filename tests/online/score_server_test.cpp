@@ -281,7 +281,7 @@ TEST(ScoreServerLogTest, LogsOneLinePerRequestWithItsStatusAndDuration) {
   ASSERT_TRUE(server.Started()) << server.Failure();
   HttpClient client;
   for (const char* target : {"?Stato=Versione", "elsewhere"}) {
-    client.Start(server.BaseUrl() + target, [](HttpResult) {});
+    client.Start(server.BaseUrl() + target, [](const HttpResult&) {});
     client.Poll(kWait);
   }
   EXPECT_EQ(server.Stop(), 0);  // the log is complete once the server has stopped
@@ -451,7 +451,7 @@ TEST(ScoreServerRecordTest, RecordsEveryRequestTargetAsItArrived) {
   ASSERT_TRUE(server.Started()) << server.Failure();
   HttpClient client;
   for (const char* query : {"?Stato=Versione", "?Stato=Leggi&Track=TrackITA"}) {
-    client.Start(server.BaseUrl() + query, [](HttpResult) {});
+    client.Start(server.BaseUrl() + query, [](const HttpResult&) {});
     client.Poll(kWait);
   }
   std::ifstream in(record);

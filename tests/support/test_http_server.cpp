@@ -227,6 +227,7 @@ ScoreServerProcess::ScoreServerProcess(const std::filesystem::path& database,
   }
   args.insert(args.end(), setup.extraArgs.begin(), setup.extraArgs.end());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
@@ -322,6 +323,7 @@ ScoreServerRun RunScoreServer(const std::vector<std::string>& args) {
   std::vector<std::string> all = {program.string()};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(all.size() + 1);
   for (auto& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
   int pipeFds[2];
@@ -358,7 +360,7 @@ std::filesystem::path ScoreServerProcess::Program() {
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return {};
   for (auto folder = self.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-    const auto candidate = folder / "tools" / "score_server" / "tiltrace_score_server";
+    auto candidate = folder / "tools" / "score_server" / "tiltrace_score_server";
     if (std::filesystem::exists(candidate)) return candidate;
     if (folder == folder.root_path()) break;
   }

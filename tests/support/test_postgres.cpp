@@ -128,7 +128,7 @@ std::string TestPostgres::NewDatabase() {
   std::lock_guard lock(mutex);
   if (!Ok()) return {};
   const std::string name = "t" + std::to_string(++databases_);
-  const std::string address =
+  std::string address =
       "postgresql:///" + name + "?host=" + folder_ + "&user=" + std::string(kUser);
   const std::string made =
       Query("postgresql:///postgres?host=" + folder_ + "&user=" + kUser, "CREATE DATABASE " + name);

@@ -127,7 +127,7 @@ TEST(FarDetail, ACoarseCylinderIsEveryOtherSideOfTheFineOneFacingOutwards) {
     EXPECT_EQ(engine::sdl::CylinderIndices(sides, 1), fine.indices);
     const std::vector<std::uint32_t> coarse = engine::sdl::CylinderIndices(sides, 2);
     ASSERT_EQ(coarse.size() * 2, fine.indices.size());
-    const float column = 2.0f * 3.14159265f / static_cast<float>(sides / 2);
+    const float column = 2.0f * 3.14159265f / (static_cast<float>(sides) / 2.0f);
     for (std::size_t t = 0; t < coarse.size(); t += 3) {
       Vec3 corner[3];
       for (int k = 0; k < 3; ++k) {

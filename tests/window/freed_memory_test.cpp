@@ -15,8 +15,8 @@
 namespace windowtest {
 namespace {
 
-// Resident pages of this process, from the kernel's own count.
-long ResidentPages() {
+// Resident pages of this process, from the kernel's own count (unused where the test skips).
+[[maybe_unused]] long ResidentPages() {
   std::ifstream statm("/proc/self/statm");
   long size = 0, resident = 0;
   statm >> size >> resident;

@@ -111,8 +111,10 @@ TEST_P(ConeShape, StandsOnItsBaseAndNarrowsToAPoint) {
     }
   }
   ASSERT_GT(bottom - top, 40) << "the cone should be drawn";
-  const int low = widths[static_cast<std::size_t>(bottom - (bottom - top) / 4)];
-  const int high = widths[static_cast<std::size_t>(top + (bottom - top) / 4)];
+  const int lowRow = bottom - (bottom - top) / 4;
+  const int highRow = top + (bottom - top) / 4;
+  const int low = widths[static_cast<std::size_t>(lowRow)];
+  const int high = widths[static_cast<std::size_t>(highRow)];
   ASSERT_GT(high, 0);
   EXPECT_NEAR(static_cast<double>(low) / high, 3.0, 0.4)
       << GetParam().what << ": " << low << " pixels wide low down, " << high << " high up";
@@ -260,6 +262,7 @@ TEST_P(RoadSeams, ShowOnlyRoadWhereTwoPiecesJoin) {
     }
     ASSERT_GT(band.size(), 100u) << name << ": the joint should be in view";
     std::vector<int> red;
+    red.reserve(band.size());
     for (const auto& [x, y] : band) red.push_back(PixelAt(frame, x, y).r);
     std::nth_element(red.begin(), red.begin() + red.size() / 2, red.end());
     const int median = red[red.size() / 2];

@@ -163,6 +163,7 @@ void PushQuit() {
 
 // Under the leak checker: what the system's GL, X, D-Bus and sound libraries keep for the life
 // of the process is theirs, not ours.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the leak checker looks for
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus\nleak:libX11\nleak:libxcb\nleak:libGLX_mesa\nleak:libEGL_mesa\n"
          "leak:swrast_dri\nleak:libgallium\nleak:libLLVM\nleak:libSDL2\nleak:libopenal\n"

@@ -1,14 +1,13 @@
 // Boots a race scene with its own controller and collects what the controller reports.
 #include "race_scene_check.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string_view>
 #include <system_error>
 
 #include "game_platform.h"
 #include "race/binding_report.h"
+#include "scratch_folder.h"
 
 namespace checkcontent {
 
@@ -23,25 +22,6 @@ struct Start {
   int setupLevel;
 };
 constexpr Start kStarts[] = {{0, 3}, {9, 5}};
-
-// A folder of its own for one start's store, removed afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    static int count = 0;
-    path_ = fs::temp_directory_path() /
-            ("tiltrace-check-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 void Add(std::vector<std::string>& problems, std::string problem) {
   if (std::find(problems.begin(), problems.end(), problem) == problems.end()) {
@@ -79,7 +59,7 @@ std::vector<std::string> CheckRaceScene(const fs::path& sceneFile) {
   if (!fs::is_regular_file(sceneFile, error)) return {"cannot be read"};
   std::vector<std::string> problems;
   for (const Start& start : kStarts) {
-    ScratchFolder folder;
+    ScratchFolder folder("tiltrace-check");
     engine::Settings settings;
     settings.dataDir = folder.Path();
     settings.prefsFile = folder.Path() / "prefs.sqlite";

@@ -1,9 +1,7 @@
 // Boots a track scene on the headless backend and lets the reference driver race it.
 #include "race_run.h"
 
-#include <unistd.h>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -14,31 +12,11 @@
 #include "engine/widget.h"
 #include "game_platform.h"
 #include "race/race_controller.h"
+#include "scratch_folder.h"
 
 namespace refdriver {
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A private folder for the race's store, removed when the race is over.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
-            ("tiltrace-refdriver-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::string LabelText(engine::Scene& scene, std::string_view name) {
   engine::Object* o = scene.Find(name);
@@ -67,7 +45,7 @@ double DurationSeconds(const std::string& text) {
 
 RaceResult RunRace(const RaceSetup& setup, const DriverStyle& style, const FrameWatcher& watch) {
   RaceResult out;
-  ScratchFolder scratch;
+  checkcontent::ScratchFolder scratch("tiltrace-refdriver");
   engine::Settings settings;
   settings.contentDirs = engine::DefaultContentDirs();
   settings.dataDir = scratch.Path() / "data";

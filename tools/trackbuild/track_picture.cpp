@@ -25,7 +25,7 @@ Colour MaterialColour(const TrackDescription& t, const char* name, Colour fallba
   Colour c = fallback;
   for (int i = 0; i < 3; ++i) {
     const double v = m.at("color").at(i).is_number() ? m.at("color").at(i).get<double>() : 0.0;
-    c[i] = static_cast<std::uint8_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5);
+    c[i] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
   }
   c[3] = 255;
   return c;

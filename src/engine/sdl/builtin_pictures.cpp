@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "engine/sdl/font.h"
 
@@ -75,7 +76,7 @@ std::function<float(float, float)> Rect(float x0, float y0, float x1, float y1) 
 
 // A convex polygon given clockwise on screen (y down).
 std::function<float(float, float)> Polygon(std::vector<std::array<float, 2>> points) {
-  return [points](float x, float y) {
+  return [points = std::move(points)](float x, float y) {
     float d = -1e9f;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const auto& a = points[i];

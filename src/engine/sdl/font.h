@@ -54,7 +54,7 @@ class Font {
   std::vector<std::uint8_t> atlas_;
   std::vector<Baked> ascii_;   // 32..126
   std::vector<Baked> latin1_;  // 160..255
-  float ascentUnits_ = 0, descentUnits_ = 0, lineGapUnits_ = 0, unitsPerBakePixel_ = 1;
+  float ascentUnits_ = 0, descentUnits_ = 0, lineGapUnits_ = 0;
 };
 
 // Splits UTF-8 text into code points; a malformed byte reads as '?'.

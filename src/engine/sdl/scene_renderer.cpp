@@ -461,6 +461,7 @@ void SceneRenderer::RebuildBatches() {
     return largestMember[a] < largestMember[b];
   });
   std::vector<Batch> sorted;
+  sorted.reserve(order.size());
   for (std::size_t i : order) sorted.push_back(std::move(batches_[i]));
   batches_ = std::move(sorted);
 }

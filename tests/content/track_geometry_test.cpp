@@ -1,8 +1,11 @@
-// The generated "Italy" scene on the real loader and Bullet: the rays the race casts from a car
+// Every generated race track on the real loader and Bullet: the rays the race casts from a car
 // anywhere on the guide line meet the guide line, the ground, the walls and the markers as built.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,17 +21,39 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.rfind(prefix, 0) == 0;
 }
 
-class ItalyGeometry : public ::testing::Test {
+struct TrackCase {
+  const char* scene;
+  // What the forward ray reacts to on a lap from the start, in order.
+  std::vector<std::string> markers;
+  // The fault box met backing up from the start; none on a track without one.
+  const char* behindTheStart;
+};
+
+const TrackCase kTracks[] = {
+    {"Italy", {"TraguardoITA", "Check1ITA", "Check2ITA", "FaultBox1ITA"}, "FaultBox1ITA"},
+    {"Spain", {"TraguardoSPA", "Check1SPA", "Check2SPA", "FaultBox1SPA"}, "FaultBox1SPA"},
+    {"France", {"TraguardoFRA", "Check1FRA", "Check2FRA", "FaultBox1FRA"}, "FaultBox1FRA"},
+    {"Finland", {"TraguardoFIN", "Check1FIN", "Check2FIN", "FaultBox1FIN"}, "FaultBox1FIN"},
+    {"SpecialTrack", {"TraguardoSPE", "Check1SPE", "Check2SPE"}, nullptr},
+};
+
+class TrackGeometry : public testing::TestWithParam<TrackCase> {
  protected:
-  static void SetUpTestSuite() { track_ = new BootedTrack("Italy"); }
-  static void TearDownTestSuite() {
-    delete track_;
-    track_ = nullptr;
+  void SetUp() override {
+    track_ = &Booted(GetParam().scene);
+    ASSERT_TRUE(track_->Booted()) << track_->Failure();
   }
-  void SetUp() override { ASSERT_TRUE(track_->Booted()) << track_->Failure(); }
+
+  // Each track is booted once for all of its cases.
+  static BootedTrack& Booted(const std::string& scene) {
+    std::unique_ptr<BootedTrack>& track = booted_[scene];
+    if (track == nullptr) track = std::make_unique<BootedTrack>(scene);
+    return *track;
+  }
+  static void TearDownTestSuite() { booted_.clear(); }
 
   // Car poses along the line, `step` apart, starting where the car stands.
-  static std::vector<trackbuild::Pose> LapPoses(double step) {
+  std::vector<trackbuild::Pose> LapPoses(double step) const {
     const auto& b = track_->Built();
     std::vector<trackbuild::Pose> poses;
     for (double d = 0.0; d < b.line.Length(); d += step)
@@ -36,12 +61,13 @@ class ItalyGeometry : public ::testing::Test {
     return poses;
   }
 
-  static BootedTrack* track_;
+  BootedTrack* track_ = nullptr;
+  static std::map<std::string, std::unique_ptr<BootedTrack>> booted_;
 };
 
-BootedTrack* ItalyGeometry::track_ = nullptr;
+std::map<std::string, std::unique_ptr<BootedTrack>> TrackGeometry::booted_;
 
-TEST_F(ItalyGeometry, CarStartsAtTheOriginFacingForwardOnTheGuideLine) {
+TEST_P(TrackGeometry, CarStartsAtTheOriginFacingForwardOnTheGuideLine) {
   const trackbuild::Pose start = track_->Built().line.PoseAt(track_->Built().description.start);
   EXPECT_NEAR(start.position.x, 0.0, 1e-6);
   EXPECT_NEAR(start.position.z, 0.0, 1e-6);
@@ -56,7 +82,7 @@ TEST_F(ItalyGeometry, CarStartsAtTheOriginFacingForwardOnTheGuideLine) {
 }
 
 // The four side rays, 3 up, from 15 units beside the car at the car and 15 ahead, all round.
-TEST_F(ItalyGeometry, SideRaysMeetTheGuideLineAllRound) {
+TEST_P(TrackGeometry, SideRaysMeetTheGuideLineAllRound) {
   struct SideRay {
     const char* name;
     Vec3 origin;
@@ -66,6 +92,15 @@ TEST_F(ItalyGeometry, SideRaysMeetTheGuideLineAllRound) {
                           {"front-right", {15, 3, 15}, {-1, 0, 0}},
                           {"rear-left", {-15, 3, 0}, {1, 0, 0}},
                           {"rear-right", {15, 3, 0}, {-1, 0, 0}}};
+  // In a bend the guide's straight pieces lie inside the arc by up to their sag, r (1 - cos(a/2)),
+  // which grows with the bend's radius: the wide bends of "Spain" and "Finland" sag most.
+  double sag = 0.0;
+  for (const trackbuild::Piece& piece :
+       track_->Built().line.Pieces(track_->Built().description.maxArcStepDegrees)) {
+    const double halfTurn = std::abs(piece.turnDegrees) / 2.0 * std::acos(-1.0) / 180.0;
+    sag = std::max(sag, piece.radius * (1.0 - std::cos(halfTurn)));
+  }
+  const float tolerance = 0.3f + 2.0f * static_cast<float>(sag);
   for (const trackbuild::Pose& pose : LapPoses(1.0)) {
     float rear[2] = {0, 0};
     for (const SideRay& r : rays) {
@@ -77,15 +112,15 @@ TEST_F(ItalyGeometry, SideRaysMeetTheGuideLineAllRound) {
           << pose.position.z << ")";
       if (r.origin.z == 0) rear[r.origin.x < 0 ? 0 : 1] = hit->distance;
     }
-    // On the line the guide lies at the car's centre (its chords sag a little in the bends).
-    EXPECT_NEAR(rear[0], rear[1], 0.3f)
+    // On the line the guide lies at the car's centre, but for the sag of its pieces in the bends.
+    EXPECT_NEAR(rear[0], rear[1], tolerance)
         << "at (" << pose.position.x << ", " << pose.position.z << ")";
-    EXPECT_NEAR(rear[0], 15.0f - 0.15f, 0.3f);
+    EXPECT_NEAR(rear[0], 15.0f - 0.15f, tolerance);
   }
 }
 
 // The top ray, from 1 up and 6 ahead straight down, finds the road's ground everywhere.
-TEST_F(ItalyGeometry, TopRayFindsGroundAllRound) {
+TEST_P(TrackGeometry, TopRayFindsGroundAllRound) {
   for (const trackbuild::Pose& pose : LapPoses(1.0)) {
     const auto hit = track_->Cast(RayFromCar(pose, {0, 1, 6}, {0, -1, 0}, 11.0f));
     ASSERT_TRUE(hit.has_value()) << "no ground ahead of (" << pose.position.x << ", "
@@ -95,8 +130,8 @@ TEST_F(ItalyGeometry, TopRayFindsGroundAllRound) {
 }
 
 // Driving the line from the start, the forward ray (0.8 up, from 2 behind, 5 long) reacts only to
-// the markers, in lap order, and never meets the guide line. The finish comes a short run-up on.
-TEST_F(ItalyGeometry, ForwardRayMeetsTheMarkersInLapOrder) {
+// the markers, in lap order, and never meets the guide line. The finish comes the run-up on.
+TEST_P(TrackGeometry, ForwardRayMeetsTheMarkersInLapOrder) {
   const double step = 0.25;
   const auto& d = track_->Built().description;
   std::vector<std::string> reactions;
@@ -113,16 +148,17 @@ TEST_F(ItalyGeometry, ForwardRayMeetsTheMarkersInLapOrder) {
     }
     run += step;
   }
-  const std::vector<std::string> expected = {"TraguardoITA", "Check1ITA", "Check2ITA",
-                                             "FaultBox1ITA"};
-  EXPECT_EQ(reactions, expected);
-  EXPECT_GT(firstFinishRun, 8.0);
-  EXPECT_LT(firstFinishRun, 13.0);
+  EXPECT_EQ(reactions, GetParam().markers);
+  // The ray reacts under 3.8 units ahead of its origin, 2 behind the car: 1.8 before the line.
+  const double runUp = track_->Built().line.Wrap(d.finish - d.start);
+  EXPECT_GT(firstFinishRun, runUp - 4.0);
+  EXPECT_LT(firstFinishRun, runUp + 1.0);
 }
 
 // Backing up from the start before the first lap, the forward ray meets a fault box within a few
 // car lengths: the short cut behind the start line is closed.
-TEST_F(ItalyGeometry, ReversingFromTheStartMeetsAFaultBox) {
+TEST_P(TrackGeometry, ReversingFromTheStartMeetsAFaultBox) {
+  if (GetParam().behindTheStart == nullptr) GTEST_SKIP() << "no fault box on this track";
   const auto& b = track_->Built();
   std::string first;
   double back = 0.0;
@@ -131,13 +167,13 @@ TEST_F(ItalyGeometry, ReversingFromTheStartMeetsAFaultBox) {
     const auto hit = track_->Cast(RayFromCar(pose, {0, 0.8f, -2}, {0, 0, 1}, 5.0f));
     if (hit.has_value() && hit->distance < 3.8f) first = hit->Name();
   }
-  EXPECT_EQ(first, "FaultBox1ITA");
+  EXPECT_EQ(first, GetParam().behindTheStart);
   EXPECT_LT(back, 10.0);
 }
 
 // Walls run without gaps on both sides at the forward ray's height, where the description puts
 // them, so a car heading off the road meets an obstacle.
-TEST_F(ItalyGeometry, WallsLineBothSidesWithoutGaps) {
+TEST_P(TrackGeometry, WallsLineBothSidesWithoutGaps) {
   const double offset = track_->Built().description.wallOffset;
   for (const trackbuild::Pose& pose : LapPoses(0.5)) {
     for (float side : {-1.0f, 1.0f}) {
@@ -154,5 +190,8 @@ TEST_F(ItalyGeometry, WallsLineBothSidesWithoutGaps) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryRaceTrack, TrackGeometry, testing::ValuesIn(kTracks),
+                         [](const auto& info) { return std::string(info.param.scene); });
 
 }  // namespace

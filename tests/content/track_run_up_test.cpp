@@ -1,6 +1,7 @@
-// The shortest run-up the track builder allows, driven flat out at the fastest setup level: the
-// first crossing of the line is timed at 60 frames a second, because the opening fly-in counts
-// frames and the lap clock has run through it. Every backend runs at 60 frames a second for this.
+// The shortest run-up the track builder allows on every track that opens with the fly-in, driven
+// flat out at the fastest setup level: the first crossing of the line is timed at 60 frames a
+// second, because the fly-in counts frames and the lap clock has run through it. Every backend
+// runs at 60 frames a second for this.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -15,24 +16,29 @@ namespace {
 
 using contenttest::BootedTrack;
 
-// Italy with the start moved to `runUp` units before its finish line.
-std::string ItalyWithRunUp(double runUp) {
-  nlohmann::json italy =
-      nlohmann::json::parse(contenttest::ReadText(contenttest::TrackFile("Italy")));
-  italy["start"] = italy["finish"].get<double>() - runUp;
-  return italy.dump();
+// The track with its start moved to `runUp` units before its finish line.
+std::string WithRunUp(const std::string& scene, double runUp) {
+  nlohmann::json track =
+      nlohmann::json::parse(contenttest::ReadText(contenttest::TrackFile(scene)));
+  track["start"] = track["finish"].get<double>() - runUp;
+  return track.dump();
 }
 
-// The builder's shortest run-up: anything shorter is refused.
+// The builder's shortest run-up after the fly-in: anything shorter is refused.
 constexpr double kShortestRunUp = 6.0;
 
-TEST(RunUp, TheBuilderRefusesARunUpShorterThanSixUnits) {
-  EXPECT_THROW(trackbuild::BuildTrack(ItalyWithRunUp(kShortestRunUp - 0.1), "", "Italy"),
+// The tracks whose controller opens with the fly-in ("SpecialTrack"'s has none: its own test).
+class RunUp : public testing::TestWithParam<const char*> {};
+
+TEST_P(RunUp, TheBuilderRefusesARunUpShorterThanSixUnits) {
+  const char* scene = GetParam();
+  EXPECT_THROW(trackbuild::BuildTrack(WithRunUp(scene, kShortestRunUp - 0.1), "", scene),
                trackbuild::TrackError);
-  EXPECT_NO_THROW(trackbuild::BuildTrack(ItalyWithRunUp(kShortestRunUp), "", "Italy"));
+  EXPECT_NO_THROW(trackbuild::BuildTrack(WithRunUp(scene, kShortestRunUp), "", scene));
 }
 
-TEST(RunUp, TheFirstCrossingFromTheShortestRunUpIsTimedAtLevel5At60FramesASecond) {
+TEST_P(RunUp, TheFirstCrossingFromTheShortestRunUpIsTimedAtLevel5At60FramesASecond) {
+  const char* scene = GetParam();
   struct Case {
     const char* what;
     int framesPerSecond;
@@ -46,14 +52,14 @@ TEST(RunUp, TheFirstCrossingFromTheShortestRunUpIsTimedAtLevel5At60FramesASecond
   };
   for (const Case& c : cases) {
     BootedTrack track(
-        "Italy",
+        scene,
         [](engine::PreferencesStore& prefs) {
           prefs.SetInt("Game", 9);
           prefs.SetInt("SetupLevel", 5);
           prefs.SetInt("TotLap", 3);
           prefs.SetString("TimeLimit", "600000000");
         },
-        ItalyWithRunUp(kShortestRunUp));
+        WithRunUp(scene, kShortestRunUp));
     ASSERT_TRUE(track.Booted()) << track.Failure();
     engine::Platform& platform = track.GetPlatform();
     platform.GetInput().SetKey(engine::Key::Up, true);
@@ -67,5 +73,9 @@ TEST(RunUp, TheFirstCrossingFromTheShortestRunUpIsTimedAtLevel5At60FramesASecond
     EXPECT_EQ(lap.Text(), c.timed ? "LAP: 1/3" : "LAP: 0/3") << c.what;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFlyInTrack, RunUp,
+                         testing::Values("Italy", "Spain", "France", "Finland"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

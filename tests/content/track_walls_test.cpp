@@ -1,9 +1,10 @@
-// The walls of "Italy" with the real controller at setup levels 0, 3 and 5: a car driven nose
-// first into a wall (throttle held, or no pedal), reversed into one, or grazing one at a shallow
-// angle never sinks into it and never leaves the track.
+// The walls of every race track with its own controller at its slowest, a middle and its fastest
+// setup level: a car driven nose first into a wall (throttle held, or no pedal), reversed into
+// one, or grazing one at a shallow angle never sinks into it and never leaves the track.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -28,25 +29,38 @@ double SideOfLine(const trackbuild::CentreLine& line, engine::Vec3 p) {
   return side;
 }
 
-TEST(ItalyWalls, ACarHeldAgainstAWallNeverSinksIntoItNorLeavesTheTrack) {
+struct TrackCase {
+  const char* scene;
+  std::array<int, 3> levels;  // the controller's setup table: slowest, middle, fastest
+};
+
+const TrackCase kTracks[] = {
+    {"Italy", {{0, 3, 5}}},   {"Spain", {{0, 3, 5}}},        {"France", {{0, 3, 5}}},
+    {"Finland", {{0, 3, 5}}}, {"SpecialTrack", {{0, 2, 4}}},
+};
+
+class TrackWalls : public testing::TestWithParam<TrackCase> {};
+
+TEST_P(TrackWalls, ACarHeldAgainstAWallNeverSinksIntoItNorLeavesTheTrack) {
   struct Approach {
     const char* what;
-    double along;  // distance from the start along the line
-    double side;   // to the right of the line
-    double turn;   // degrees to the right of the line's heading
+    double along;     // distance from the start along the line
+    double fromWall;  // the car's origin this far inside the right wall's face
+    double turn;      // degrees to the right of the line's heading
     bool throttle, brake;
   };
-  // The right wall's face lies 9.5 beside the line.
   const Approach approaches[] = {
-      {"nose first, throttle held", 50, 5, 90, true, false},
-      {"nose first, no pedal", 50, 7.6, 90, false, false},
-      {"reversing into the wall", 50, 5, -90, false, true},
-      {"grazing at 5 degrees", 20, 8.0, 5, true, false},
+      {"nose first, throttle held", 50, 4.5, 90, true, false},
+      {"nose first, no pedal", 50, 1.9, 90, false, false},
+      {"reversing into the wall", 50, 4.5, -90, false, true},
+      {"grazing at 5 degrees", 20, 1.5, 5, true, false},
   };
-  for (const int level : {0, 3, 5}) {
+  const char* scene = GetParam().scene;
+  for (const int level : GetParam().levels) {
     for (const Approach& a : approaches) {
-      const std::string what = std::string(a.what) + " at level " + std::to_string(level);
-      BootedTrack track("Italy", [level](engine::PreferencesStore& prefs) {
+      const std::string what =
+          std::string(scene) + ", " + a.what + " at level " + std::to_string(level);
+      BootedTrack track(scene, [level](engine::PreferencesStore& prefs) {
         prefs.SetInt("Game", 3);
         prefs.SetInt("SetupLevel", level);
         prefs.SetInt("TotLap", 3);
@@ -58,7 +72,8 @@ TEST(ItalyWalls, ACarHeldAgainstAWallNeverSinksIntoItNorLeavesTheTrack) {
 
       const trackbuild::CentreLine& line = track.Built().line;
       const trackbuild::Pose pose = line.PoseAt(track.Built().description.start + a.along);
-      const trackbuild::Point2 at = pose.Offset(a.side);
+      const double wall = track.Built().description.wallOffset;
+      const trackbuild::Point2 at = pose.Offset(wall - a.fromWall);
       engine::Object& car = *track.Scene().Find("supercar");
       car.SetWorldPosition({static_cast<float>(at.x), 0.0f, static_cast<float>(at.z)});
       car.SetWorldRotation(
@@ -77,9 +92,12 @@ TEST(ItalyWalls, ACarHeldAgainstAWallNeverSinksIntoItNorLeavesTheTrack) {
       }
       EXPECT_EQ(deepest, 0.0f) << what;
       // The origin stays at least the body's half width inside the walls.
-      EXPECT_LE(widest, 9.5 - race::kBodyHigh.x + 1e-3) << what;
+      EXPECT_LE(widest, wall - race::kBodyHigh.x + 1e-3) << what;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryRaceTrack, TrackWalls, testing::ValuesIn(kTracks),
+                         [](const auto& info) { return std::string(info.param.scene); });
 
 }  // namespace

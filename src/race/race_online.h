@@ -14,8 +14,7 @@ namespace race {
 // What an online race keeps: whether it is one, the server's reply and the label that shows it.
 struct RaceOnline {
   int NetWar = 0;
-  std::string StrSave;   // the write's reply (or error text); empty: nothing new to show
-  std::string FeedSave;  // the write's client error text
+  std::string StrSave;  // the write's reply (or error text); empty: nothing new to show
   engine::Widget* NetSaveResults = nullptr;
 };
 
