@@ -1,6 +1,9 @@
 // MenuEngine: reads the career stage, writes its race, dresses the car and turns it on its stand.
 #include "career/menu_engine.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "career/scene_moves.h"
 #include "career/stage_table.h"
 #include "common/scene_lookup.h"
@@ -44,7 +47,8 @@ void MenuEngine::Start() {
   prefs.SetInt(common::keys::kOnlineRace, 0);
   CarX = common::FindShown(CurrentScene(), ClassName(), "supercar");
   // An unknown stage (a negative one included) is the menu's own case; a text is logged.
-  Game = common::ReadStoredInt(prefs, common::keys::kCareerStage, std::numeric_limits<std::int32_t>::min(),
+  Game = common::ReadStoredInt(prefs, common::keys::kCareerStage,
+                               std::numeric_limits<std::int32_t>::min(),
                                std::numeric_limits<std::int32_t>::max(), ClassName());
   // The closing text stays in the scene but is not drawn (stage 10 turns it on again).
   if (engine::Widget* fine = FindWidget(CurrentScene(), ClassName(), "TextFine")) {

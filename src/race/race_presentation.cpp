@@ -31,7 +31,8 @@ common::Ticks StoredBestLap(engine::Scene& scene, engine::PreferencesStore& pref
   const std::string tag = TrackTagOf(scene);
   if (tag.empty()) return 0;
   // Not a positive time: no best lap to beat (the lap timing says so in the log).
-  const std::optional<common::Ticks> stored = common::ParseTicks(prefs.GetString(common::keys::kBestLap + tag));
+  const std::optional<common::Ticks> stored =
+      common::ParseTicks(prefs.GetString(common::keys::kBestLap + tag));
   return stored && *stored > 0 ? *stored : 0;
 }
 

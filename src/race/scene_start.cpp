@@ -131,13 +131,15 @@ void ReadRaceParameters(RaceState& state, RaceContext& context) {
   const std::string who = context.settings.className;
   // A stage the career never writes keeps its own rules (the default livery, a wrapping advance);
   // 0 laps is a race that ends at its first timed crossing.
-  state.setup.Game =
-      common::ReadStoredInt(prefs, common::keys::kCareerStage, 0, kLastStageWritten, who, common::OutOfRange::AsStored);
+  state.setup.Game = common::ReadStoredInt(prefs, common::keys::kCareerStage, 0, kLastStageWritten,
+                                           who, common::OutOfRange::AsStored);
   state.timing.TotLap = common::ReadStoredInt(prefs, common::keys::kTotalLaps, 0, kMostLaps, who);
   // A missing or unreadable limit is taken as 0: the race runs, but no finish can win it.
   const char* noWin = "the race runs with no time that can win";
-  state.timing.TimeLimit = common::ReadStoredDuration(prefs, common::keys::kTimeLimit, who, noWin).value_or(0);
-  if (!prefs.Find(common::keys::kTimeLimit)) engine::Log(who + ": \"TimeLimit\" is not stored; " + noWin);
+  state.timing.TimeLimit =
+      common::ReadStoredDuration(prefs, common::keys::kTimeLimit, who, noWin).value_or(0);
+  if (!prefs.Find(common::keys::kTimeLimit))
+    engine::Log(who + ": \"TimeLimit\" is not stored; " + noWin);
   state.setup.SetupLevel = prefs.GetInt(common::keys::kSetupLevel);
 }
 
