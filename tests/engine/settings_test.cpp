@@ -257,4 +257,23 @@ TEST(GhostSetting, OnUnlessTheSettingsFileTurnsItOff) {
   }
 }
 
+// Buzzes at impacts and the finish: on unless the settings file says false.
+TEST(VibrationSetting, OnUnlessTheSettingsFileTurnsItOff) {
+  testsupport::TempDir dir;
+  struct Case {
+    const char* what;
+    const char* file;
+    bool vibration;
+  } cases[] = {
+      {"not set", R"({"ghost": false})", true},
+      {"turned off", R"({"vibration": false})", false},
+      {"not a truth value", R"({"vibration": 0})", true},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir.Path() / "settings.json";
+    std::ofstream(file) << c.file;
+    EXPECT_EQ(engine::LoadSettings(file).vibration, c.vibration) << c.what;
+  }
+}
+
 }  // namespace
