@@ -1,5 +1,7 @@
 // The page around the game: loading bar, "tap to start", the store on the browser's storage,
-// full screen and landscape, and the page parameters that script a run as the native flags do.
+// full screen and landscape, the page parameters that script a run as the native flags do, and
+// a phone's side of it: the text field for its keyboard, the drawing scale, the screen wake
+// lock, buzzes and the service worker for offline play.
 'use strict';
 
 // What the page shows to whoever drives it (a test, the curious): it only ever moves forward.
@@ -26,6 +28,14 @@ window.tiltraceState = {
     return /^[A-Za-z0-9_-]{1,64}$/.test(name) ? name : 'prefs';
   }
 
+  // The game's settings that come from the page: touch-screen wording, buzzes turned off.
+  function runSettings() {
+    const settings = {};
+    if (touchScreen) settings.touchScreen = true;
+    if (params.get('vibrate') === '0') settings.vibration = false;
+    return settings;
+  }
+
   // The native command line of this run, from the page's parameters.
   function commandLine() {
     const args = ['--prefs', `${STORE_DIR}/${storeName()}.sqlite`,
@@ -37,7 +47,7 @@ window.tiltraceState = {
     if (params.get('dump') === '1') args.push('--dump');
     if (params.get('stats') === '1') args.push('--stats');
     if (params.get('uncapped') === '1') args.push('--uncapped');
-    if (params.get('vibrate') === '0') args.push('--settings', '/run/settings.json');
+    if (Object.keys(runSettings()).length > 0) args.push('--settings', '/run/settings.json');
     for (const value of params.getAll('set-int')) args.push('--set-int', value);
     for (const value of params.getAll('set-text')) args.push('--set-text', value);
     return args;
@@ -192,12 +202,13 @@ window.tiltraceState = {
     const forced = kept > 0 ? Math.min(Math.max(kept, 0.25), device) : null;
     const self = { current: forced !== null ? forced : Math.min(device, CAP), forced: forced !== null };
     state.drawingScale = self.current;
-    let windowStart = null, frames = 0, quickSince = null, last = null;
+    let windowStart = null, frames = 0, quickSince = null, last = null, lastAfterFirst = false;
     function onFrame(now) {
       requestAnimationFrame(onFrame);
       if (state.phase !== 'running' || document.visibilityState !== 'visible') { last = null; return; }
-      // Held-up frames count from the first frame on: before it, the scene was loading.
-      if (last !== null && state.firstFrameMs !== null && now - last > STALL_MS) {
+      // Held-up frames count from the gap after the first frame on: the gap that ends with it
+      // holds the game's start-up and the scene's load.
+      if (last !== null && lastAfterFirst && now - last > STALL_MS) {
         const frame = Number(Module.ccall('tiltrace_probe', 'string', ['string'], ['']).split(' ')[1]);
         state.stalls.push({ atMs: Math.round(now - state.loadStartedMs), gapMs: Math.round(now - last), frame });
       }
@@ -230,6 +241,7 @@ window.tiltraceState = {
         }
       }
       last = now;
+      lastAfterFirst = state.firstFrameMs !== null;
     }
     requestAnimationFrame(onFrame);
     return self;
@@ -273,7 +285,9 @@ window.tiltraceState = {
     document.body.classList.add('playing');
     Module.FS.mkdir('/run');
     if (input !== null) Module.FS.writeFile('/run/input', input);
-    if (params.get('vibrate') === '0') Module.FS.writeFile('/run/settings.json', '{"vibration": false}');
+    if (Object.keys(runSettings()).length > 0) {
+      Module.FS.writeFile('/run/settings.json', JSON.stringify(runSettings()));
+    }
     $('canvas').focus();
     try {
       Module.callMain(commandLine());

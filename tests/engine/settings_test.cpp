@@ -257,22 +257,26 @@ TEST(GhostSetting, OnUnlessTheSettingsFileTurnsItOff) {
   }
 }
 
-// Buzzes at impacts and the finish: on unless the settings file says false.
-TEST(VibrationSetting, OnUnlessTheSettingsFileTurnsItOff) {
+// The phone's settings: buzzes on unless the file says false, touch-screen wording off unless
+// it says true; a wrong value spoils the file.
+TEST(PhoneSettings, TakeTheSettingsFilesTruthValues) {
   testsupport::TempDir dir;
   struct Case {
     const char* what;
     const char* file;
-    bool vibration;
+    bool vibration, touchScreen;
   } cases[] = {
-      {"not set", R"({"ghost": false})", true},
-      {"turned off", R"({"vibration": false})", false},
-      {"not a truth value", R"({"vibration": 0})", true},
+      {"not set", R"({"ghost": false})", true, false},
+      {"buzzes turned off", R"({"vibration": false})", false, false},
+      {"played by touch", R"({"touchScreen": true, "vibration": true})", true, true},
+      {"not a truth value", R"({"vibration": 0, "touchScreen": true})", true, false},
   };
   for (const Case& c : cases) {
     const fs::path file = dir.Path() / "settings.json";
     std::ofstream(file) << c.file;
-    EXPECT_EQ(engine::LoadSettings(file).vibration, c.vibration) << c.what;
+    const engine::Settings settings = engine::LoadSettings(file);
+    EXPECT_EQ(settings.vibration, c.vibration) << c.what;
+    EXPECT_EQ(settings.touchScreen, c.touchScreen) << c.what;
   }
 }
 

@@ -360,6 +360,8 @@ cases.push(['a name typed into the page\'s text field is the game\'s, its rules 
     const again = await page.locator('#text-field').inputValue();
     await page.close();
     const pref = line(state.dump, 'pref PlayerNome');
+    const hint = line(state.dump, 'label HintNome:');
+    if (hint !== 'label HintNome: tap OK or the keyboard\'s Done to keep it') wrong.push(`${what}: ${hint}`);
     if (typedInGame !== typed) wrong.push(`${what}: the game has "${typedInGame}" while typing "${typed}"`);
     if (inField !== shown || inGame !== shown) wrong.push(`${what}: field "${inField}", game "${inGame}", not "${shown}"`);
     if (pref !== `pref PlayerNome = "${stored}"` && !(stored === '' && pref.startsWith('(no'))) wrong.push(`${what}: stored ${pref}`);

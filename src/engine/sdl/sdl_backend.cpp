@@ -7,7 +7,6 @@
 
 #include "engine/log.h"
 #include "engine/platform.h"
-#include "engine/sdl/drawing_warm_up.h"
 #include "engine/sdl/freed_memory.h"
 #include "engine/sdl/menu_keys.h"
 #include "engine/sdl/openal_device.h"
@@ -169,7 +168,6 @@ void SdlBackend::AttachPlatform(Platform& platform) {
   platform_ = &platform;
   silent_.SetClock(platform.GetClock());
   gfx_->pictures.SetContent(&platform.Content());
-  WarmUpDrawing(platform, gfx_->scene, gfx_->ui, ScreenSize());
 }
 
 void SdlBackend::OpenUrl(const std::string& url) {
