@@ -64,7 +64,9 @@ target_link_options(tiltrace PRIVATE
   # SHELL: each flag with its value, so CMake does not fold the repeated flag into one.
   "SHELL:--preload-file ${TILTRACE_CONTENT_DIR}@/content"
   "SHELL:--preload-file ${TILTRACE_GENERATED_CONTENT_DIR}@/generated"
-  "SHELL:--preload-file ${TILTRACE_FONT_FILE}@${TILTRACE_FONT_FILE}")
+  "SHELL:--preload-file ${TILTRACE_FONT_FILE}@${TILTRACE_FONT_FILE}"
+  # The drawing buffer's scale is the page's (capped and adaptive), not the device's.
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/engine/web/drawing_scale.js")
 
 # gzip'd copies of the two large files, which the score server sends to browsers that take gzip.
 add_custom_command(OUTPUT "${TILTRACE_SITE_DIR}/tiltrace.wasm.gz" "${TILTRACE_SITE_DIR}/tiltrace.data.gz"
@@ -77,10 +79,12 @@ add_custom_target(tiltrace_gzip ALL
 # The packed content is made at link time: a changed scene, picture or font links again.
 file(GLOB_RECURSE TILTRACE_PACKED_FILES CONFIGURE_DEPENDS "${TILTRACE_CONTENT_DIR}/*"
   "${TILTRACE_GENERATED_CONTENT_DIR}/*")
-set_property(TARGET tiltrace APPEND PROPERTY LINK_DEPENDS ${TILTRACE_PACKED_FILES} "${TILTRACE_FONT_FILE}")
+set_property(TARGET tiltrace APPEND PROPERTY LINK_DEPENDS ${TILTRACE_PACKED_FILES} "${TILTRACE_FONT_FILE}"
+  "${CMAKE_SOURCE_DIR}/src/engine/web/drawing_scale.js")
 
 # The page and its files beside the program.
 file(GLOB TILTRACE_PAGE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/*")
+list(FILTER TILTRACE_PAGE_FILES EXCLUDE REGEX "\\.in$")
 add_custom_target(tiltrace_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${TILTRACE_SITE_DIR}/examples"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TILTRACE_PAGE_FILES} "${TILTRACE_SITE_DIR}"
@@ -88,6 +92,15 @@ add_custom_target(tiltrace_page ALL
           "${CMAKE_SOURCE_DIR}/docs/examples/italy-lap-30fps.input" "${TILTRACE_SITE_DIR}/examples"
   DEPENDS ${TILTRACE_PAGE_FILES}
   COMMENT "Copying the page into ${TILTRACE_SITE_DIR}")
+
+# The service worker that keeps this version for offline play, named after what it keeps.
+add_custom_target(tiltrace_service_worker ALL
+  COMMAND ${CMAKE_COMMAND} -DSITE=${TILTRACE_SITE_DIR}
+          -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/service-worker.js.in
+          -P ${CMAKE_SOURCE_DIR}/cmake/web_version.cmake
+  DEPENDS "${CMAKE_SOURCE_DIR}/web/service-worker.js.in" "${CMAKE_SOURCE_DIR}/cmake/web_version.cmake"
+  COMMENT "Writing the service worker of this build")
+add_dependencies(tiltrace_service_worker tiltrace tiltrace_page)
 
 enable_testing()
 add_subdirectory(tests/web)

@@ -13,6 +13,7 @@ if [ $# -gt 0 ]; then
 usage: bash scripts/test.sh
 Installs the "test" packages that are missing (scripts/install-deps.sh test), then:
   release, asan   build and run every test (ctest) of the release and sanitizer builds
+  checks          clang-format over the C++ and clang-tidy over what changed (scripts/check-code.sh)
   web             build the web build and run its browser test
   docs            run the commands of README.md and docs/ (scripts/check-docs.sh)
 and prints a summary. Uses every core (nproc); exits 1 when anything failed.
@@ -61,7 +62,6 @@ print_summary() {
 trap print_summary EXIT
 
 phase "install" bash scripts/install-deps.sh test
-# Checks on the code itself (formatting, layering) come here, each as one phase line.
 
 build_native() {
   cmake --preset "$1" -DTILTRACE_TESTS=ON >/dev/null &&
@@ -71,6 +71,10 @@ for preset in release asan; do
   # A build that fails leaves nothing to test; failed tests do not stop the later phases.
   phase "build $preset" build_native "$preset" || exit 1
   phase "test $preset" ctest --preset "$preset" -j "$jobs" || true
+  # The code gates read the release build's compile commands (the layering is the build's own).
+  if [ "$preset" = release ]; then
+    phase "checks" env TILTRACE_JOBS="$jobs" bash scripts/check-code.sh || true
+  fi
 done
 
 build_web() {

@@ -8,6 +8,7 @@
 
 #include "engine/dump.h"
 #include "engine/web/device_motion.h"
+#include "engine/web/html_text_field.h"
 #include "engine/web/page_signals.h"
 
 namespace app {
@@ -21,22 +22,41 @@ struct BrowserRun {
   engine::sdl::WindowFrames frames;
   engine::sdl::SteadyFrameTimer timer;
   engine::web::DeviceMotion motion;
+  engine::web::HtmlTextField textField;
   bool dump = false;
   bool firstFrameShown = false;
+  bool screenKeptOn = false;
 };
 
 BrowserRun* theRun = nullptr;        // the page's one run, for the page's questions below
 std::string* httpOutcome = nullptr;  // the last tiltrace_http_check's outcome
 
+// What the phone itself does for the game after a frame: the screen kept on while a race runs
+// and is not paused (in a menu, paused or in the background it may sleep), and the buzzes asked
+// for.
+void TellPageAboutDevice(BrowserRun& run) {
+  engine::Platform& platform = *run.platform;
+  const bool keepOn = platform.GetDevice().KeepScreenOnRequested() && !platform.GamePaused() &&
+                      !run.backend.Paused();
+  if (keepOn != run.screenKeptOn) {
+    run.screenKeptOn = keepOn;
+    engine::web::SignalKeepScreenOn(keepOn);
+  }
+  if (const int buzz = platform.GetDevice().TakeVibration()) engine::web::SignalVibrate(buzz);
+}
+
 void StepOnAnimationFrame(void* arg) {
   auto& run = *static_cast<BrowserRun*>(arg);
   run.motion.Apply(run.platform->GetInput());
+  run.textField.ApplyPageEdits(*run.platform);
   // The browser must never be kept waiting: a paused game only looks at its events.
   const engine::sdl::FrameStep step = run.frames.Step(run.timer, 0);
   if (step == engine::sdl::FrameStep::Ran && !run.firstFrameShown) {
     run.firstFrameShown = true;
     engine::web::SignalFirstFrame();
   }
+  run.textField.ReportToPage(*run.platform, run.backend.ScreenSize());
+  TellPageAboutDevice(run);
   if (step != engine::sdl::FrameStep::Over) return;
   emscripten_cancel_main_loop();
   int code = run.frames.Finish();
@@ -54,7 +74,9 @@ void RunInBrowser(std::unique_ptr<engine::Platform> platform, engine::sdl::SdlBa
                              engine::sdl::WindowFrames(booted, backend, options),
                              {},
                              {},
+                             {},
                              dump,
+                             false,
                              false};
   theRun = run;
   // 0: at the browser's animation frames; no simulated endless loop, so this returns.
@@ -118,6 +140,30 @@ EMSCRIPTEN_KEEPALIVE void tiltrace_http_check(const char* url) {
 
 EMSCRIPTEN_KEEPALIVE const char* tiltrace_http_outcome() {
   return app::httpOutcome != nullptr ? app::httpOutcome->c_str() : "";
+}
+
+// The page's HTML text field (touch screens): the player typed, pressed Enter (or the
+// keyboard's OK), tapped into the field or left it. Applied before the next frame's events.
+EMSCRIPTEN_KEEPALIVE void tiltrace_text_typed(const char* objectName, const char* text) {
+  if (app::theRun != nullptr) app::theRun->textField.TypedOnPage(objectName, text);
+}
+
+EMSCRIPTEN_KEEPALIVE void tiltrace_text_submitted(const char* objectName) {
+  if (app::theRun != nullptr) app::theRun->textField.SubmittedOnPage(objectName);
+}
+
+EMSCRIPTEN_KEEPALIVE void tiltrace_text_focused(const char* objectName, int focused) {
+  if (app::theRun != nullptr) app::theRun->textField.FocusedOnPage(objectName, focused != 0);
+}
+
+// The text a scene's widget holds (a label's, or what a text input holds), or empty.
+EMSCRIPTEN_KEEPALIVE const char* tiltrace_widget_text(const char* objectName) {
+  static std::string answer;
+  answer.clear();
+  if (app::theRun == nullptr || !app::theRun->platform->HasScene()) return answer.c_str();
+  const engine::Object* object = app::theRun->platform->CurrentScene().Find(objectName);
+  if (object != nullptr && object->GetWidget() != nullptr) answer = object->GetWidget()->Text();
+  return answer.c_str();
 }
 
 }  // extern "C"

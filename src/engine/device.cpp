@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include "engine/backend.h"
 #include "engine/log.h"
@@ -96,6 +97,16 @@ std::string Device::UniqueId() {
 void Device::KeepScreenOn(bool on) {
   keepScreenOn_ = on;
   if (backend_ != nullptr) backend_->KeepScreenOn(on);
+}
+
+void Device::Vibrate(int milliseconds) {
+  if (!vibrationAllowed_ || milliseconds <= 0) return;
+  ++vibrations_;
+  pendingVibrationMs_ = std::max(pendingVibrationMs_, milliseconds);
+}
+
+int Device::TakeVibration() {
+  return std::exchange(pendingVibrationMs_, 0);
 }
 
 void Device::OpenUrl(const std::string& url) {

@@ -23,6 +23,7 @@ Platform::Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<B
       http_(HttpOptions{.caFile = settings_.caFile.string()}),
       device_(settings_.dataDir, backend_.get()) {
   backend_->AttachPlatform(*this);
+  device_.AllowVibration(settings_.vibration);
   sound_ = LoadSoundSettings(settings_.dataDir);
   backend_->Audio().SetMasterGain(sound_.Gain());
 }
@@ -121,6 +122,8 @@ void Platform::StepPhysics(float deltaSeconds) {
 bool Platform::SwitchScene(const std::string& name) {
   std::string current = name;
   gamePaused_ = false;  // a pause belongs to its scene
+  // So does keeping the screen on: a race asks for it again when its clock starts.
+  if (scene_ != nullptr) device_.KeepScreenOn(false);
   for (int chain = 0; chain < kMaxChainedLoads; ++chain) {
     // The old scene goes whole: objects, scripts, routines and their transfers.
     if (scene_ != nullptr) {

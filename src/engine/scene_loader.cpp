@@ -221,7 +221,9 @@ class Loader {
     widget.layout.pivot = ReadVec2(w, "pivot", widget.layout.anchor);
     widget.layout.offset = ReadVec2(w, "offset", widget.layout.offset);
     widget.layout.size = ReadVec2(w, "size", widget.layout.size);
-    widget.SetText(w.value("text", std::string()));
+    // A hint that speaks of keys has its touch-screen wording beside it.
+    const bool touchWording = platform_.GetSettings().touchScreen && w.contains("touchText");
+    widget.SetText(w.value(touchWording ? "touchText" : "text", std::string()));
     widget.SetColor(ReadColor(w, "color", widget.Color()));
     widget.SetDrawn(w.value("drawn", true));
     widget.fontSize = w.value("fontSize", widget.fontSize);

@@ -59,6 +59,8 @@ struct FileSettings {
   std::optional<std::vector<std::filesystem::path>> contentDirs;
   std::optional<std::filesystem::path> caFile;
   std::optional<bool> ghost;
+  std::optional<bool> vibration;
+  std::optional<bool> touchScreen;
 };
 
 // Parses the whole file or nothing; the error text says what is wrong and where.
@@ -107,12 +109,14 @@ std::optional<FileSettings> ReadSettingsFile(const std::filesystem::path& file,
       std::optional<std::string> text = needText();
       if (!text) return std::nullopt;
       out.caFile = folder(*text);
-    } else if (key == "ghost") {
+    } else if (key == "ghost" || key == "vibration" || key == "touchScreen") {
       if (!value.is_boolean()) {
-        *error = "\"ghost\" must be true or false";
+        *error = "\"" + key + "\" must be true or false";
         return std::nullopt;
       }
-      out.ghost = value.get<bool>();
+      (key == "ghost"       ? out.ghost
+       : key == "vibration" ? out.vibration
+                            : out.touchScreen) = value.get<bool>();
     } else if (key == "contentDirs") {
       if (!value.is_array()) {
         *error = "\"contentDirs\" must be an array of texts";
@@ -168,6 +172,8 @@ Settings LoadSettings(const std::filesystem::path& settingsFile,
     if (std::optional<FileSettings> read = ReadSettingsFile(file, &error)) {
       if (read->serverUrl) settings.serverUrl = *read->serverUrl;
       if (read->ghost) settings.ghost = *read->ghost;
+      if (read->vibration) settings.vibration = *read->vibration;
+      if (read->touchScreen) settings.touchScreen = *read->touchScreen;
       if (read->storeUrl) settings.storeUrl = *read->storeUrl;
       if (read->dataDir) settings.dataDir = *read->dataDir;
       if (read->contentDirs) settings.contentDirs = *read->contentDirs;

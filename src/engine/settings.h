@@ -19,6 +19,9 @@ struct Settings {
   std::filesystem::path prefsFile;  // default: dataDir / "prefs.sqlite"
   std::vector<std::filesystem::path> contentDirs;  // searched in order for scenes/NAME.json
   bool ghost = true;  // the best lap's ghost in races (settings file "ghost": false turns it off)
+  bool vibration = true;  // buzzes at impacts and the finish ("vibration": false turns them off)
+  // Played by touch (settings file "touchScreen": true): labels show their "touchText" wording.
+  bool touchScreen = false;
 };
 
 // What the command line sets; an empty value leaves that setting to the layers below.

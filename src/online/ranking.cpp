@@ -2,6 +2,7 @@
 #include "online/ranking.h"
 
 #include <array>
+#include <utility>
 
 #include "common/duration_text.h"
 #include "common/purifica.h"
@@ -95,6 +96,11 @@ void Ranking::Start() {
   TextRank = Bind("TextRank");
   InputNome = Bind("InputNome");
   TextNome = Bind("TextNome");
+  for (auto [name, widget] :
+       {std::pair{"RankPlaces", &RankPlaces}, std::pair{"RankYou", &RankYou}}) {
+    engine::Object* object = CurrentScene().Find(name);
+    *widget = object != nullptr ? object->GetWidget() : nullptr;
+  }
   for (const OnlineTrack& track : kTracks) this->*track.picture = Bind(track.button);
 
   Track = prefs.GetString(common::keys::kOnlineTrack);
@@ -112,6 +118,7 @@ void Ranking::Update() {
     ShowRank("Error connecting to server( " + StrRankData + " ).");
   } else if (auto records = ReadLeaderboard(StrRankData)) {
     ShowRank(Listing(*records));
+    ShowPlaces(&*records);
   } else {
     // A reply that is no leaderboard says so instead of leaving "Connecting..." up for good.
     ShowRank("Error connecting to server( " + ErrorCode(kUnreadableReply) + " ).");
@@ -121,6 +128,24 @@ void Ranking::Update() {
 
 void Ranking::ShowRank(const std::string& text) {
   Show(TextRank, text);
+  ShowPlaces(nullptr);
+}
+
+void Ranking::ShowPlaces(const std::vector<RankRecord>* records) {
+  // Line for line with the listing, which starts with an empty line.
+  std::string places, you;
+  if (records != nullptr) {
+    const std::string player = GetPlatform().Prefs().GetString("PlayerNome");
+    for (std::size_t i = 0; i < records->size(); ++i) {
+      const std::string place = std::to_string(i + 1) + ".";
+      const bool mine = !player.empty() && (*records)[i].user == player;
+      places += "\n" + (mine ? std::string() : place);
+      you += "\n" + (mine ? place : std::string());
+    }
+    if (records->empty()) places = "\nNo times yet";
+  }
+  Show(RankPlaces, places);
+  Show(RankYou, you);
 }
 
 void Ranking::BtnITA() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/script.h"
 #include "engine/widget.h"
@@ -10,6 +11,7 @@
 namespace online {
 
 struct OnlineTrack;
+struct RankRecord;
 
 class Ranking : public engine::Script {
  public:
@@ -49,6 +51,12 @@ class Ranking : public engine::Script {
   void SelectTrack(const OnlineTrack& track);
   engine::Widget* Bind(const char* objectName);
   void ShowRank(const std::string& text);
+  void ShowPlaces(const std::vector<RankRecord>* records);
+
+  // Beside the listing, which keeps its own text: each entry's place, the player's own place in
+  // its own colour, "No times yet" on an empty board. Optional in a scene.
+  engine::Widget* RankPlaces = nullptr;
+  engine::Widget* RankYou = nullptr;
 };
 
 }  // namespace online

@@ -109,10 +109,19 @@ void ShakeCameraOnImpact(Presentation& p, bool impactHeard, bool raceOver, engin
   camera.Translate({size * std::sin(t * 71.0f), size * std::sin(t * 93.0f + 1.3f), 0.0f});
 }
 
+void BuzzOnImpactAndFinish(const Presentation& p, const RaceState& state, engine::Device& device) {
+  if (state.timing.Fine) {
+    if (!p.resultShown) device.Vibrate(kFinishBuzzMs);
+  } else if (state.sounds.Scioked && !p.impactHeard) {
+    device.Vibrate(kImpactBuzzMs);
+  }
+}
+
 void PresentRace(RaceState& state, RaceContext& context) {
   Presentation& p = state.presentation;
   if (!p.bound) Bind(p, state.pedals, context);
   LightPedals(p, state.pedals, context.platform.GetInput());
+  BuzzOnImpactAndFinish(p, state, context.platform.GetDevice());
   if (state.timing.Fine && !p.resultShown) ShowResultPanel(p, state.timing);
   ShakeCameraOnImpact(p, state.sounds.Scioked, state.timing.Fine, context.camera, context.Dt());
 }

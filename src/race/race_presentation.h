@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/ticks.h"
+#include "engine/device.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/widget.h"
@@ -37,6 +38,12 @@ struct Presentation {
 // frame); none after the race, when the camera stands still. Moves the camera in its own space.
 void ShakeCameraOnImpact(Presentation& p, bool impactHeard, bool raceOver, engine::Object& camera,
                          float dt);
+
+// The phone buzzes briefly when the impact sound has just played and longer when the race ends
+// (before its result panel shows). Reads the flags before ShakeCameraOnImpact moves them on.
+constexpr int kImpactBuzzMs = 40;
+constexpr int kFinishBuzzMs = 200;
+void BuzzOnImpactAndFinish(const Presentation& p, const RaceState& state, engine::Device& device);
 
 // A pedal in use lights up (its own tint brightened and coloured), whether by touch or key.
 engine::Vec4 PressedTint(engine::Vec4 tint, bool pressed, bool accelerator);

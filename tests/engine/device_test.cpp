@@ -1,4 +1,5 @@
-// The device identifier kept in the data folder; addresses and the screen through the backend.
+// The device identifier kept in the data folder; addresses and the screen through the backend;
+// the buzzes asked for.
 #include "engine/device.h"
 
 #include <fstream>
@@ -71,6 +72,46 @@ TEST(Device, OpensAddressesAndKeepsTheScreenOnThroughTheBackend) {
     device.KeepScreenOn(on);
     EXPECT_EQ(backend.ScreenKeptOn(), on);
     EXPECT_EQ(device.KeepScreenOnRequested(), on);
+  }
+}
+
+// A scene keeps the screen on only for itself: the next one (a menu) lets it sleep again.
+TEST(Device, TheScreenKeptOnIsLetGoWhenTheSceneChanges) {
+  testsupport::SessionOptions options;
+  options.scene = "engine_third";
+  options.registerExtra = enginetest::RegisterFixtureScripts;
+  testsupport::HeadlessSession session(options);
+  ASSERT_TRUE(session.Boot()) << session.Failure();
+  engine::Platform& platform = session.GetPlatform();
+  auto& backend = dynamic_cast<engine::HeadlessBackend&>(platform.GetBackend());
+  platform.GetDevice().KeepScreenOn(true);
+  platform.RequestSceneLoad("engine_order");
+  session.RunFrames(1);
+  EXPECT_EQ(platform.CurrentScene().Name(), "engine_order");
+  EXPECT_FALSE(platform.GetDevice().KeepScreenOnRequested());
+  EXPECT_FALSE(backend.ScreenKeptOn());
+}
+
+// Buzzes asked for in one frame come out as the longest of them, once; turned off, none at all.
+TEST(Device, HandsOutTheLongestBuzzAskedForOnceAndNoneWhenTurnedOff) {
+  testsupport::TempDir temp;
+  struct Case {
+    const char* what;
+    bool allowed;
+    std::vector<int> asked;
+    int handedOut;
+  } cases[] = {
+      {"none asked for", true, {}, 0},
+      {"an impact and the finish", true, {40, 200, 40}, 200},
+      {"a zero length is no buzz", true, {0}, 0},
+      {"turned off", false, {40, 200}, 0},
+  };
+  for (const Case& c : cases) {
+    engine::Device device(temp.Path());
+    device.AllowVibration(c.allowed);
+    for (int ms : c.asked) device.Vibrate(ms);
+    EXPECT_EQ(device.TakeVibration(), c.handedOut) << c.what;
+    EXPECT_EQ(device.TakeVibration(), 0) << c.what << ": handed out only once";
   }
 }
 

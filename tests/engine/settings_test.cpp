@@ -257,4 +257,27 @@ TEST(GhostSetting, OnUnlessTheSettingsFileTurnsItOff) {
   }
 }
 
+// The phone's settings: buzzes on unless the file says false, touch-screen wording off unless
+// it says true; a wrong value spoils the file.
+TEST(PhoneSettings, TakeTheSettingsFilesTruthValues) {
+  testsupport::TempDir dir;
+  struct Case {
+    const char* what;
+    const char* file;
+    bool vibration, touchScreen;
+  } cases[] = {
+      {"not set", R"({"ghost": false})", true, false},
+      {"buzzes turned off", R"({"vibration": false})", false, false},
+      {"played by touch", R"({"touchScreen": true, "vibration": true})", true, true},
+      {"not a truth value", R"({"vibration": 0, "touchScreen": true})", true, false},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir.Path() / "settings.json";
+    std::ofstream(file) << c.file;
+    const engine::Settings settings = engine::LoadSettings(file);
+    EXPECT_EQ(settings.vibration, c.vibration) << c.what;
+    EXPECT_EQ(settings.touchScreen, c.touchScreen) << c.what;
+  }
+}
+
 }  // namespace

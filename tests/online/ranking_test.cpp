@@ -137,6 +137,37 @@ TEST(RankingScreen, OpensOnTheStoredTrackOrItalyAndTintsItsButtonRed) {
   }
 }
 
+// Beside the listing (which keeps its text): each entry's place, the player's own place in its
+// own label, a word for an empty board, and nothing beside an error.
+TEST(RankingScreen, NumbersThePlacesMarksThePlayersOwnAndSaysWhenTheBoardIsEmpty) {
+  const std::string board =
+      "<p>InizioDatiTracciato</p><p>100000000|Fast One</p><p>200000000|Stored Driver</p>"
+      "<p>300000000|Third Driver</p><p>FineDatiTracciato</p>";
+  struct Case {
+    const char* what;
+    CannedReply reply;
+    std::string places, yours;
+  } cases[] = {
+      {"three times, the second the player's", {200, board}, "\n1.\n\n3.", "\n\n2.\n"},
+      {"an empty board",
+       {200, "<p>InizioDatiTracciato</p><p>FineDatiTracciato</p>"},
+       "\nNo times yet",
+       ""},
+      {"a server error", {500, "down"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    TestHttpServer server;
+    server.Reply("/?Stato=Leggi&Track=TrackITA", c.reply);
+    NetWarsSession screen(server.BaseUrl());
+    screen.Prefs().SetString("PlayerNome", "Stored Driver");
+    ASSERT_TRUE(screen.Boot()) << c.what;
+    screen.Frames(3);
+    EXPECT_NE(screen.Text("TextRank"), kConnecting) << c.what;
+    EXPECT_EQ(screen.Text("RankPlaces"), c.places) << c.what;
+    EXPECT_EQ(screen.Text("RankYou"), c.yours) << c.what;
+  }
+}
+
 TEST(RankingScreen, StoresTheCleanedDeviceIdentifierAndShowsTheStoredName) {
   NetWarsSession screen(Refused());
   screen.Prefs().SetString("PlayerNome", "Stored Driver");

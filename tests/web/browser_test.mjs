@@ -1,7 +1,10 @@
 // The web build in headless Chromium, served with the score server on 127.0.0.1: the scripted
 // winning lap of "Italy" ends as the native headless run of the same input, the canvas shows a
 // picture, the best lap survives a reload, fingers on the pedals drive the car, devicemotion
-// steers it, and the online screen lists the server's leaderboard.
+// steers it, and the online screen lists the server's leaderboard. As on a phone (touch, device
+// scale 3): a name typed into the page's text field reaches the game, the drawing buffer stays
+// within its cap, the screen is kept on in a race but not in its pause, the phone buzzes at an
+// impact and at the finish, and after one visit the game starts and races offline.
 //
 // node browser_test.mjs --site DIR --host-build DIR --source DIR
 // Chromium: $TILTRACE_CHROMIUM, else `chromium` on PATH. Every wait is on a page signal
@@ -15,6 +18,8 @@ import { decodePng } from './png.mjs';
 
 const WAIT_MS = 240000;  // generous: SwiftShader on a loaded two-core machine is slow
 const VIEWPORT = { width: 844, height: 390 };  // a phone held in landscape
+const DEVICE_SCALE = 3;  // a phone's screen: three device pixels to a CSS pixel
+const DRAWING_SCALE_CAP = 2;
 const RACE_PARAMS = 'set-int=SetupLevel=3&set-int=TotLap=1&set-text=TimeLimit=220000000';
 // Races driven by events take fixed 1/60 s frames: a slow machine then only makes the frames
 // come later, never longer, so what the car does in N frames is the same on every machine.
@@ -151,13 +156,18 @@ cases.push(['the scripted winning lap of Italy ends as the native run of the sam
   expect(line(state.dump, 'label TextResults:') === line(native, 'label TextResults:'),
     `${line(state.dump, 'label TextResults:')} in the browser, ${line(native, 'label TextResults:')} natively`);
   expect(state.dump === native, `the dumps differ:\n--- browser\n${state.dump}\n--- native\n${native}`);
+  const buzzes = await page.evaluate(() => window.vibrateCalls);
+  expect(buzzes.includes(200), `no buzz at the finish: navigator.vibrate got ${JSON.stringify(buzzes)}`);
   shared.bestLap = line(native, 'pref BestLapITA');
   shared.firstFrameMs = state.firstFrameMs;
   shared.lapPage = page;
+  // Frames held up in this first race of the run (after its first frame), for the figures.
+  const stalls = state.stalls.map((stall) => `${stall.gapMs} ms at frame ${stall.frame}`);
+  return stalls.length ? `frames over 100 ms apart: ${stalls.join(', ')}` : 'no frame over 100 ms apart';
 }]);
 
 cases.push(['the canvas shows a picture', async () => {
-  const shot = decodePng(await shared.lapPage.locator('#canvas').screenshot());
+  const shot = decodePng(await shared.lapPage.locator('#canvas').screenshot({ scale: 'css' }));
   const counts = new Map();
   for (let i = 0; i < shot.pixels.length; i += shot.channels) {
     const rgb = (shot.pixels[i] << 16) | (shot.pixels[i + 1] << 8) | shot.pixels[i + 2];
@@ -202,11 +212,23 @@ cases.push(['a second finger on the pedals drives the car, and slides onto the b
   await carSpeed(page, 20);
   const braked = await carSpeed(page, 10);
   await touch(cdp, 'touchEnd', []);
+  // The race keeps the screen on; its pause (Escape, the phone's back button) lets it sleep.
+  const racing = await page.evaluate(() => ({ ...window.tiltraceState, log: null }));
+  // Held for a few frames, as a finger holds the back button: the race reads held keys.
+  const before = (await probe(page)).frame;
+  await page.keyboard.down('Escape');
+  await waitForFrame(page, before + 3).catch(() => {});  // a paused race counts no frames
+  await page.keyboard.up('Escape');
+  await page.waitForFunction(() => !window.tiltraceState.keepScreenOn, null, { timeout: WAIT_MS });
+  const paused = await page.evaluate(() => window.tiltraceState.wakeLock);
+  expect(racing.keepScreenOn, 'the race does not ask to keep the screen on');
+  expect(['held', 'refused'].includes(racing.wakeLock), `the wake lock in the race: ${racing.wakeLock}`);
+  expect(paused === 'none', `the wake lock in the pause: ${paused}`);
   expect(Math.abs(still) < 0.01, `the car moved ${still} m a frame with a finger on no control`);
   expect(driven > 0.2, `the car made only ${driven} m a frame with the accelerator held`);
   expect(braked < 0.8 * driven, `braking: ${braked} m a frame after ${driven}`);
   await page.close();
-  return `${driven.toFixed(3)} m a frame driven, ${braked.toFixed(3)} braking`;
+  return `${driven.toFixed(3)} m a frame driven, ${braked.toFixed(3)} braking; wake lock ${racing.wakeLock}`;
 }]);
 
 for (const [side, deviceY, sign] of [['right', -6, 1], ['left', 6, -1]]) {
@@ -223,7 +245,13 @@ for (const [side, deviceY, sign] of [['right', -6, 1], ['left', 6, -1]]) {
       { accelerationIncludingGravity: { x: 0, y, z: 7 }, interval: 16 })), deviceY);
     await waitForFrame(page, before.frame + 60);
     const after = await probe(page, 'supercar');
+    // Held tilted, the car meets the wall: the impact buzzes (at most 600 frames on).
+    await page.waitForFunction((last) => window.vibrateCalls.length > 0 ||
+      Number(Module.ccall('tiltrace_probe', 'string', ['string'], ['']).split(' ')[1]) > last,
+    after.frame + 600, { timeout: WAIT_MS, polling: 50 });
+    const buzzes = await page.evaluate(() => window.vibrateCalls);
     await touch(cdp, 'touchEnd', []);
+    expect(buzzes.includes(40), `no buzz at the impact: navigator.vibrate got ${JSON.stringify(buzzes)}`);
     const angle = await page.evaluate(() => (screen.orientation ? screen.orientation.angle : 0));
     expect(angle === 90, `the emulated phone's screen stands at ${angle} degrees, not landscape`);
     expect(Math.abs(after.tilt[0] - (sign * 6) / 9.80665) < 1e-3, `tilt in the game: ${after.tilt}`);
@@ -268,6 +296,80 @@ cases.push(['HTTP through fetch ends in a body, an HTTP status or a transport fa
   await page.close();
 }]);
 
+cases.push(['the drawing buffer stays within its cap, and a page parameter forces a scale', async (ctx) => {
+  const table = [
+    ['the phone\'s own scale, capped', 'scale=auto', null],
+    ['forced to 1', 'scale=1', 1],
+    ['forced to 1.5', 'scale=1.5', 1.5],
+  ];
+  const wrong = [];
+  const seen = [];
+  for (const [what, query, forced] of table) {
+    const page = await startGame(ctx.context, ctx.base, `scene=Demo&prefs=scale&${query}`);
+    await waitForFrame(page, 5);
+    const got = await page.evaluate(() => ({ width: document.getElementById('canvas').width,
+      height: document.getElementById('canvas').height, scale: window.tiltraceState.drawingScale }));
+    await page.close();
+    seen.push(`${what}: ${got.width}x${got.height}`);
+    const scale = forced === null ? got.scale : forced;
+    if (scale > DRAWING_SCALE_CAP || got.width !== Math.round(VIEWPORT.width * scale) ||
+        got.height !== Math.round(VIEWPORT.height * scale)) {
+      wrong.push(`${what}: ${got.width}x${got.height} at scale ${got.scale}`);
+    }
+  }
+  // The forced scale is kept by the page; the last page forgets it again.
+  const page = await startGame(ctx.context, ctx.base, 'scene=Demo&prefs=scale&scale=auto');
+  const back = await page.evaluate(() => window.tiltraceState.drawingScale);
+  await page.close();
+  expect(back === DRAWING_SCALE_CAP, `after scale=auto the scale is ${back}`);
+  expect(wrong.length === 0, wrong.join('; '));
+  return seen.join(', ');
+}]);
+
+cases.push(['a name typed into the page\'s text field is the game\'s, its rules and its store included', async (ctx) => {
+  const table = [
+    ['too short', 'Abc', 'Error: min 6 chars!', ''],
+    ['kept', 'Phone Racer', 'Phone Racer', 'Phone Racer'],
+  ];
+  const wrong = [];
+  for (const [what, typed, shown, stored] of table) {
+    const page = await startGame(ctx.context, ctx.base, `scene=NetWars&prefs=name-${what.replace(' ', '-')}`);
+    const field = page.locator('#text-field');
+    await field.waitFor({ state: 'visible', timeout: WAIT_MS });
+    await field.tap();
+    await field.pressSequentially(typed);
+    const gameText = () => Module.ccall('tiltrace_widget_text', 'string', ['string'], ['InputNome']);
+    await page.waitForFunction((text) => Module.ccall('tiltrace_widget_text', 'string', ['string'],
+      ['InputNome']) === text, typed, { timeout: 20000 }).catch(() => {});
+    const typedInGame = await page.evaluate(gameText);
+    await field.press('Enter');
+    // The game's answer comes back into the field.
+    await page.waitForFunction((text) => document.getElementById('text-field').value === text, shown,
+      { timeout: WAIT_MS }).catch(() => {});
+    const inField = await field.inputValue();
+    const inGame = await page.evaluate(gameText);
+    // Leaving the screen keeps the store; the next visit shows what it holds.
+    const saves = await page.evaluate(() => window.tiltraceState.storeSaves);
+    await page.locator('#canvas').tap({ position: { x: 40, y: 22 } });  // "< MENU"
+    await page.waitForFunction((n) => window.tiltraceState.storeSaves > n && !window.tiltraceState.storeSaving,
+      saves, { timeout: WAIT_MS });
+    await page.goto(`${ctx.base}/play/?scene=NetWars&frames=3&dump=1&prefs=name-${what.replace(' ', '-')}`);
+    await page.waitForFunction(() => window.tiltraceState.phase === 'ready', null, { timeout: WAIT_MS });
+    await page.tap('#start-button');
+    const state = await runOver(page);
+    const again = await page.locator('#text-field').inputValue();
+    await page.close();
+    const pref = line(state.dump, 'pref PlayerNome');
+    const hint = line(state.dump, 'label HintNome:');
+    if (hint !== 'label HintNome: tap OK or the keyboard\'s Done to keep it') wrong.push(`${what}: ${hint}`);
+    if (typedInGame !== typed) wrong.push(`${what}: the game has "${typedInGame}" while typing "${typed}"`);
+    if (inField !== shown || inGame !== shown) wrong.push(`${what}: field "${inField}", game "${inGame}", not "${shown}"`);
+    if (pref !== `pref PlayerNome = "${stored}"` && !(stored === '' && pref.startsWith('(no'))) wrong.push(`${what}: stored ${pref}`);
+    if (stored !== '' && again !== stored) wrong.push(`${what}: the next visit shows "${again}"`);
+  }
+  expect(wrong.length === 0, wrong.join('; '));
+}]);
+
 cases.push(['the online screen lists the leaderboard of the same server', async (ctx) => {
   const write = await fetch(`${ctx.base}/?Stato=Scrivi&OnTrack=TrackITA&Time=250000000` +
     '&User=Web%20Racer&DeviceId=browser-test');
@@ -303,6 +405,30 @@ cases.push(['at 30 frames a second the scripted lap of Italy is the same race as
     `the dumps differ:\n--- browser at 30 fps\n${state.dump}\n--- native at 60 fps\n${run.stdout}`);
 }]);
 
+cases.push(['after one visit the game starts and races offline, and the online screen says the server is away', async (ctx) => {
+  const page = await ctx.context.newPage();
+  await page.goto(`${ctx.base}/play/?scene=Demo&frames=2`);
+  await page.waitForFunction(() => window.tiltraceState.offlineReady, null, { timeout: WAIT_MS });
+  await ctx.context.setOffline(true);
+  try {
+    await page.goto(`${ctx.base}/play/?scene=Italy&frames=200&dump=1&prefs=offline&${FIXED_FRAMES}&${RACE_PARAMS}`);
+    await page.waitForFunction(() => ['ready', 'failed'].includes(window.tiltraceState.phase), null, { timeout: WAIT_MS });
+    await page.tap('#start-button');
+    const race = await runOver(page);
+    expect(line(race.dump, 'frame:') === 'frame: 200', `offline, the race ran to ${line(race.dump, 'frame:')}`);
+    expect(line(race.dump, 'scene:') === 'scene: Italy', `offline: ${line(race.dump, 'scene:')}`);
+    await page.goto(`${ctx.base}/play/?scene=NetWars&frames=120&dump=1&prefs=offline`);
+    await page.waitForFunction(() => window.tiltraceState.phase === 'ready', null, { timeout: WAIT_MS });
+    await page.tap('#start-button');
+    const online = await runOver(page);
+    const rank = line(online.dump, 'label TextRank:');
+    expect(rank.startsWith('label TextRank: Error connecting to server('), `offline, the online screen shows ${rank}`);
+  } finally {
+    await ctx.context.setOffline(false);
+    await page.close();
+  }
+}]);
+
 async function main() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tiltrace-browser-'));
   const { server, port, log } = await startServer(folder);
@@ -312,12 +438,19 @@ async function main() {
   if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
   const context = await chromium.launchPersistentContext(path.join(folder, 'profile'), {
     executablePath: chromiumPath(), headless: true, args, viewport: VIEWPORT, hasTouch: true,
-    isMobile: true, deviceScaleFactor: 1,
+    isMobile: true, deviceScaleFactor: DEVICE_SCALE,
+  });
+  // navigator.vibrate records what it is asked for (headless Chromium has nothing to buzz).
+  await context.addInitScript(() => {
+    window.vibrateCalls = [];
+    navigator.vibrate = (pattern) => { window.vibrateCalls.push(pattern); return true; };
   });
   const ctx = { context, folder, base: `http://127.0.0.1:${port}` };
   let passed = 0, failed = 0;
   try {
-    for (const [name, run] of cases) {
+    // TILTRACE_BROWSER_CASES=TEXT runs only the cases whose name holds TEXT (while working on one).
+    const only = process.env.TILTRACE_BROWSER_CASES || '';
+    for (const [name, run] of cases.filter(([name]) => name.includes(only))) {
       try {
         const detail = await run(ctx);
         passed += 1;

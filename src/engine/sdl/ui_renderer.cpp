@@ -222,17 +222,22 @@ void UiRenderer::LabelText(const Widget& widget, const Rect& rect, float pixelHe
     Text(widget.Text(), rect, pixelHeight, widget.Color(), widget.align);
     return;
   }
-  // A listing reads from the top: every column starts at the label's top edge.
+  // A listing reads from the top. The blank lines it starts with stand above every column, so
+  // that the columns' first entries line up; the rest flows into the columns.
   const std::vector<std::string> lines = Lines(widget.Text());
+  std::size_t leading = 0;
+  while (leading < lines.size() && lines[leading].empty()) ++leading;
   const std::size_t columns = static_cast<std::size_t>(widget.columns);
-  const std::size_t perColumn = (lines.size() + columns - 1) / columns;
+  const std::size_t perColumn = (lines.size() - leading + columns - 1) / columns;
+  if (perColumn == 0) return;
   const float advance = font_->LineAdvance(pixelHeight);
   const float width = rect.width / static_cast<float>(columns);
-  const float top = rect.y;
-  for (std::size_t column = 0; column * perColumn < lines.size(); ++column) {
+  const float top = rect.y + advance * static_cast<float>(leading);
+  for (std::size_t column = 0; leading + column * perColumn < lines.size(); ++column) {
     std::string text;
     std::size_t count = 0;
-    for (std::size_t i = column * perColumn; i < lines.size() && count < perColumn; ++i, ++count) {
+    for (std::size_t i = leading + column * perColumn; i < lines.size() && count < perColumn;
+         ++i, ++count) {
       text += (count == 0 ? "" : "\n") + lines[i];
     }
     const Rect box{rect.x + width * static_cast<float>(column), top, width,

@@ -15,6 +15,12 @@ EM_JS(void, CallRunOverHook, (int exitCode, const char* dump), {
 EM_JS(void, CallPersistHook, (), {
   if (Module.tiltracePersist) Module.tiltracePersist();
 });
+EM_JS(void, CallKeepScreenOnHook, (int on), {
+  if (Module.tiltraceKeepScreenOn) Module.tiltraceKeepScreenOn(on !== 0);
+});
+EM_JS(void, CallVibrateHook, (int milliseconds), {
+  if (Module.tiltraceVibrate) Module.tiltraceVibrate(milliseconds);
+});
 // clang-format on
 
 void SignalFirstFrame() {
@@ -27,6 +33,14 @@ void SignalRunOver(int exitCode, const std::string& dump) {
 
 void PersistBrowserStorage() {
   CallPersistHook();
+}
+
+void SignalKeepScreenOn(bool on) {
+  CallKeepScreenOnHook(on ? 1 : 0);
+}
+
+void SignalVibrate(int milliseconds) {
+  CallVibrateHook(milliseconds);
 }
 
 }  // namespace engine::web

@@ -11,5 +11,10 @@ void SignalFirstFrame();
 void SignalRunOver(int exitCode, const std::string& dump);
 // The store has flushed: the page copies the in-memory files to the browser's storage.
 void PersistBrowserStorage();
+// The screen should stay on (a race runs, not paused) or may sleep again: the page takes or
+// releases the browser's screen wake lock.
+void SignalKeepScreenOn(bool on);
+// A buzz of `milliseconds`: the page vibrates where the browser can.
+void SignalVibrate(int milliseconds);
 
 }  // namespace engine::web
