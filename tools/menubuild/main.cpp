@@ -28,9 +28,8 @@ bool ReadJson(const std::string& path, nlohmann::json& out) {
   }
   return true;
 }
-}  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::string menuPath, partsPath, outPath;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -61,4 +60,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+// A failure nobody foresaw (memory, a text the JSON writer refuses) still ends with a message.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "menubuild: " << e.what() << "\n";
+    return 1;
+  }
 }

@@ -1,4 +1,5 @@
 // refdriver: races a track scene headless with the reference driver and prints its lap times.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
   }
   if (setup.scene.empty()) return cli::BadCommandLine(kProgram, "--scene NAME is needed");
   setup.dt = static_cast<float>(dt);
-  setup.timeLimitTicks = static_cast<std::int64_t>(limitSeconds * 1e7 + 0.5);
+  setup.timeLimitTicks = std::llround(limitSeconds * 1e7);
 
   const refdriver::RaceResult r = refdriver::RunRace(setup, style);
   // Why the scene could not be raced is on the log already; like the game, a scene that cannot
