@@ -157,8 +157,10 @@ TEST_P(TrackGeometry, ForwardRayMeetsTheMarkersInLapOrder) {
 
 // Backing up from the start before the first lap, the forward ray meets a fault box within a few
 // car lengths: the short cut behind the start line is closed.
-TEST_P(TrackGeometry, ReversingFromTheStartMeetsAFaultBox) {
-  if (GetParam().behindTheStart == nullptr) GTEST_SKIP() << "no fault box on this track";
+// (SpecialTrack has none: its cases are the tracks that do.)
+class TrackWithFaultBox : public TrackGeometry {};
+
+TEST_P(TrackWithFaultBox, ReversingFromTheStartMeetsAFaultBox) {
   const auto& b = track_->Built();
   std::string first;
   double back = 0.0;
@@ -191,7 +193,20 @@ TEST_P(TrackGeometry, WallsLineBothSidesWithoutGaps) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRaceTrack, TrackGeometry, testing::ValuesIn(kTracks),
-                         [](const auto& info) { return std::string(info.param.scene); });
+std::string SceneOf(const testing::TestParamInfo<TrackCase>& info) {
+  return info.param.scene;
+}
+
+std::vector<TrackCase> TracksWithFaultBox() {
+  std::vector<TrackCase> tracks;
+  for (const TrackCase& track : kTracks) {
+    if (track.behindTheStart != nullptr) tracks.push_back(track);
+  }
+  return tracks;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRaceTrack, TrackGeometry, testing::ValuesIn(kTracks), SceneOf);
+INSTANTIATE_TEST_SUITE_P(EveryRaceTrack, TrackWithFaultBox, testing::ValuesIn(TracksWithFaultBox()),
+                         SceneOf);
 
 }  // namespace
