@@ -2,6 +2,7 @@
 #include "online/ranking.h"
 
 #include <array>
+#include <string>
 
 #include "common/duration_text.h"
 #include "common/purifica.h"
@@ -9,6 +10,7 @@
 #include "engine/object.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
+#include "online/online_tracks.h"
 #include "online/score_replies.h"
 #include "online/score_requests.h"
 
@@ -20,16 +22,16 @@ struct OnlineTrack {
   const char* button;
   engine::Widget* Ranking::*picture;
   const char* targetScene;
-  const char* timeLimit;  // decimal Ticks for the whole one-lap race
+  std::int64_t timeLimit;  // Ticks for the whole one-lap race
 };
 
 namespace {
 
 const std::array<OnlineTrack, 4> kTracks = {{
-    {"TrackITA", "ButtonITA", &Ranking::ImgITA, "TargetsITA", "250000000"},
-    {"TrackSPA", "ButtonSPA", &Ranking::ImgSPA, "TargetsSPA", "600000000"},
-    {"TrackFRA", "ButtonFRA", &Ranking::ImgFRA, "TargetsFRA", "800000000"},
-    {"TrackFIN", "ButtonFIN", &Ranking::ImgFIN, "TargetsFIN", "700000000"},
+    {"TrackITA", "ButtonITA", &Ranking::ImgITA, "TargetsITA", OnlineTimeLimit("TrackITA")},
+    {"TrackSPA", "ButtonSPA", &Ranking::ImgSPA, "TargetsSPA", OnlineTimeLimit("TrackSPA")},
+    {"TrackFRA", "ButtonFRA", &Ranking::ImgFRA, "TargetsFRA", OnlineTimeLimit("TrackFRA")},
+    {"TrackFIN", "ButtonFIN", &Ranking::ImgFIN, "TargetsFIN", OnlineTimeLimit("TrackFIN")},
 }};
 const OnlineTrack& kItaly = kTracks[0];
 
@@ -178,7 +180,7 @@ void Ranking::BtnGo() {
   const OnlineTrack* track = FindTrack(Track);
   if (track == nullptr) return;
   prefs.SetInt("TotLap", 1);
-  prefs.SetString("TimeLimit", track->timeLimit);
+  prefs.SetString("TimeLimit", std::to_string(track->timeLimit));
   prefs.SetString("ColorBodykit", "white");
   GetPlatform().RequestSceneLoad(track->targetScene);
 }

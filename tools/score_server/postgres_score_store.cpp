@@ -52,9 +52,10 @@ constexpr Statement kNoteWrite = {
     "VALUES ($1, $2, clock_timestamp(), $3) "
     "ON CONFLICT (device, track) DO UPDATE SET written_at = excluded.written_at, "
     "time = excluded.time"};
+// A name is listed once, with its best time over all its devices.
 constexpr Statement kBest = {"best",
-                             "SELECT time, \"user\" FROM best_times WHERE track = $1 "
-                             "ORDER BY time ASC, \"user\" ASC LIMIT $2"};
+                             "SELECT MIN(time) AS best, \"user\" FROM best_times WHERE track = $1 "
+                             "GROUP BY \"user\" ORDER BY best ASC, \"user\" ASC LIMIT $2"};
 constexpr Statement kStatements[] = {kLockDevice, kDeviceWrites, kRecord, kNoteWrite, kBest};
 
 // One result, cleared when it goes out of scope.
@@ -137,35 +138,48 @@ class PostgresStore : public ScoreStore {
     return migrated;
   }
 
+  // A pooled connection may have died since its last use (the database restarted): a request
+  // that lost its connection before anything was committed is tried once more on a fresh one.
   WriteOutcome Record(const ScoreWrite& write, std::chrono::milliseconds interval,
                       std::string& error) override {
-    PGconn* connection = Acquire(error);
-    if (!connection) return WriteOutcome::Failed;
-    const WriteOutcome outcome = RecordOn(connection, write, interval.count() * 1000, error);
-    if (outcome != WriteOutcome::Stored) {
-      std::string ignored;
-      Exec(connection, "ROLLBACK", ignored);
+    WriteOutcome outcome = WriteOutcome::Failed;
+    for (const bool fresh : {false, true}) {
+      PGconn* connection = Acquire(fresh, error);
+      if (!connection) return WriteOutcome::Failed;
+      bool committing = false;
+      outcome = RecordOn(connection, write, interval.count() * 1000, committing, error);
+      if (outcome != WriteOutcome::Stored) {
+        std::string ignored;
+        Exec(connection, "ROLLBACK", ignored);
+      }
+      const bool lost = PQstatus(connection) != CONNECTION_OK;
+      Release(connection, !lost);
+      // A connection lost during COMMIT may have committed: trying again could store twice.
+      if (!lost || committing) break;
     }
-    Release(connection, PQstatus(connection) == CONNECTION_OK);
     return outcome;
   }
 
   bool Best(const std::string& track, int limit, std::vector<ScoreRecord>& out,
             std::string& error) override {
-    out.clear();
-    PGconn* connection = Acquire(error);
-    if (!connection) return false;
     const std::string limitText = std::to_string(limit);
     bool read = false;
-    {
-      Result result(Run(connection, kBest, {track.c_str(), limitText.c_str()}));
-      read = result.Ok();
-      for (int row = 0; read && row < result.Rows(); ++row) {
-        out.push_back({result.Integer(row, 0), result.Text(row, 1)});
+    for (const bool fresh : {false, true}) {
+      out.clear();
+      PGconn* connection = Acquire(fresh, error);
+      if (!connection) return false;
+      {
+        Result result(Run(connection, kBest, {track.c_str(), limitText.c_str()}));
+        read = result.Ok();
+        for (int row = 0; read && row < result.Rows(); ++row) {
+          out.push_back({result.Integer(row, 0), result.Text(row, 1)});
+        }
       }
+      if (!read) error = ConnectionError(connection, "cannot read the records");
+      const bool lost = PQstatus(connection) != CONNECTION_OK;
+      Release(connection, !lost);
+      if (read || !lost) break;
     }
-    if (!read) error = ConnectionError(connection, "cannot read the records");
-    Release(connection, PQstatus(connection) == CONNECTION_OK);
     return read;
   }
 
@@ -177,7 +191,7 @@ class PostgresStore : public ScoreStore {
   }
 
   WriteOutcome RecordOn(PGconn* connection, const ScoreWrite& write, long long intervalUs,
-                        std::string& error) {
+                        bool& committing, std::string& error) {
     const std::string time = std::to_string(write.time);
     const char* device = write.device.c_str();
     if (!Exec(connection, "BEGIN", error)) return WriteOutcome::Failed;
@@ -209,6 +223,7 @@ class PostgresStore : public ScoreStore {
       return WriteOutcome::Failed;
     }
     // COMMIT returns once the database has made the transaction durable.
+    committing = true;
     return Exec(connection, "COMMIT", error) ? WriteOutcome::Stored : WriteOutcome::Failed;
   }
 
@@ -234,14 +249,18 @@ class PostgresStore : public ScoreStore {
   }
 
   // An idle connection, or a new one while fewer than the bound are open, else waits for one.
-  PGconn* Acquire(std::string& error) {
+  // `fresh` always opens a new one, closing an idle one (as old as those that just failed) when
+  // the bound is reached.
+  PGconn* Acquire(bool fresh, std::string& error) {
     {
       std::unique_lock lock(mutex_);
       released_.wait(lock, [&] { return !idle_.empty() || open_ < maxConnections_; });
-      if (!idle_.empty()) {
+      if (!idle_.empty() && (!fresh || open_ >= maxConnections_)) {
         PGconn* connection = idle_.back();
         idle_.pop_back();
-        return connection;
+        if (!fresh) return connection;
+        PQfinish(connection);
+        --open_;
       }
       ++open_;
     }

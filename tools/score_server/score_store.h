@@ -44,7 +44,8 @@ class ScoreStore {
   // committed before this returns Stored. `interval` 0 lifts the write interval.
   virtual WriteOutcome Record(const ScoreWrite& write, std::chrono::milliseconds interval,
                               std::string& error) = 0;
-  // The track's best records, lowest time first (ties by user name), at most `limit`.
+  // The track's best records, one per user name (its best time over all its devices), lowest
+  // time first (ties by user name), at most `limit`.
   virtual bool Best(const std::string& track, int limit, std::vector<ScoreRecord>& out,
                     std::string& error) = 0;
 };
@@ -64,7 +65,8 @@ struct SchemaStep {
 bool IsPostgresAddress(const std::string& address);
 
 // Opens the store the address names, creating or migrating its schema. Null with `error` set on
-// failure. `connections` bounds the connections a PostgreSQL store keeps open.
+// failure. `connections` bounds the connections a PostgreSQL store keeps open, and is the number
+// of reading connections an SQLite store opens.
 std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& address, int connections,
                                            std::string& error);
 
