@@ -178,7 +178,7 @@ void PrintUsage(std::FILE* to) {
       "                        kept); default 16\n"
       "  --max-connections N   connections open at once; more are closed at once; default 1024\n"
       "  --connections-per-address N\n"
-      "                        connections open at once from one client address; default 16\n"
+      "                        connections open at once from one client address; default 32\n"
       "  --request-deadline MS time from a connection's accept to its reply sent; a request\n"
       "                        not in by then is closed unanswered; default 5000\n"
       "  --record FILE         appends every request target to FILE, one a line\n"

@@ -24,7 +24,7 @@ struct Options {
   std::string webRoot;  // the web build's files, served under /play/
   int threads = 16;     // requests served at once, and the most database connections kept
   int maxConnections = 1024;
-  int connectionsPerAddress = 16;
+  int connectionsPerAddress = 32;
   long requestDeadlineMs = 5000;
   bool check = false;  // open the store (creating or migrating it), load the floors, and exit
 };
