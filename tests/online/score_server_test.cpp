@@ -406,21 +406,22 @@ TEST_P(ScoreServerTest, AnOlderStoreIsMigratedWithItsRecordsAndANewerOneIsRefuse
   const Store store = GetParam().store;
   EXPECT_EQ(server_->Stop(), 0);
   // The first servers' store: the scores table alone (an SQLite file of theirs wrote no version).
-  ASSERT_EQ(Sql("DROP TABLE device_writes; DROP TABLE best_times;"
+  ASSERT_EQ(Sql("DROP TABLE best_names; DROP TABLE device_writes; DROP TABLE best_times;"
                 "CREATE TABLE best_times (track TEXT NOT NULL, \"user\" TEXT NOT NULL,"
                 " device TEXT NOT NULL, time BIGINT NOT NULL,"
                 " PRIMARY KEY (track, \"user\", device));"
-                "INSERT INTO best_times VALUES ('TrackFIN', 'Old Timer', 'dev', 123456);" +
+                "INSERT INTO best_times VALUES ('TrackFIN', 'Old Timer', 'dev', 123456);"
+                "INSERT INTO best_times VALUES ('TrackFIN', 'Old Timer', 'old-tablet', 123999);" +
                 (store == Store::Sqlite ? SetVersionSql(store, 0) : SetVersionSql(store, 1))),
             "");
   Start();
-  EXPECT_EQ(Sql(VersionSql(store)), "2");
+  EXPECT_EQ(Sql(VersionSql(store)), "3");
   EXPECT_NE(Write("TrackFIN", "120000", "New Timer", "dev2").find("terminata"), std::string::npos);
   EXPECT_EQ(Board("TrackFIN"), (std::vector<std::string>{"120000|New Timer", "123456|Old Timer"}));
 
   const auto ready = testsupport::RunScoreServer({"--check", "--db", database_});
   EXPECT_EQ(ready.exitStatus, 0) << ready.output;
-  EXPECT_NE(ready.output.find("schema version 2"), std::string::npos) << ready.output;
+  EXPECT_NE(ready.output.find("schema version 3"), std::string::npos) << ready.output;
   EXPECT_EQ(ready.output.find("postgresql://"), std::string::npos) << "the address is not shown";
 
   EXPECT_EQ(server_->Stop(), 0);
@@ -428,7 +429,7 @@ TEST_P(ScoreServerTest, AnOlderStoreIsMigratedWithItsRecordsAndANewerOneIsRefuse
   const auto refused = testsupport::RunScoreServer({"--check", "--db", database_});
   EXPECT_EQ(refused.exitStatus, 1) << refused.output;
   EXPECT_NE(refused.output.find("newer"), std::string::npos) << refused.output;
-  EXPECT_EQ(Sql("SELECT COUNT(*) FROM best_times"), "2") << "a refused store is left as it was";
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM best_times"), "3") << "a refused store is left as it was";
 }
 
 // With its own rules: floors from the track descriptions and one write per device in 10 s.

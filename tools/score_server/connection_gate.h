@@ -23,7 +23,7 @@ namespace scoreserver {
 struct GateLimits {
   int servingThreads = 16;
   int maxConnections = 1024;                 // open at once, from everyone
-  int perAddress = 16;                       // open at once from one client address
+  int perAddress = 32;                       // open at once from one client address
   std::chrono::milliseconds deadline{5000};  // from accept to the last byte of the reply
   int backlog = 1024;  // connections the kernel queues before they are accepted
   bool tls = false;    // the request's first bytes are a TLS ClientHello, not an HTTP head

@@ -22,6 +22,13 @@ constexpr SchemaStep kSteps[] = {
      "CREATE TABLE device_writes ("
      "  device TEXT NOT NULL, track TEXT NOT NULL, written_at TIMESTAMPTZ NOT NULL,"
      "  time BIGINT NOT NULL, PRIMARY KEY (device, track))"},
+    {3,
+     "CREATE TABLE best_names ("
+     "  track TEXT NOT NULL, \"user\" TEXT NOT NULL, time BIGINT NOT NULL,"
+     "  PRIMARY KEY (track, \"user\"));"
+     "CREATE INDEX best_names_by_track_time ON best_names (track, time, \"user\");"
+     "INSERT INTO best_names (track, \"user\", time)"
+     "  SELECT track, \"user\", MIN(time) FROM best_times GROUP BY track, \"user\""},
 };
 
 // Any fixed number serves as the key of the lock that lets one process at a time migrate.
@@ -46,17 +53,22 @@ constexpr Statement kRecord = {
     "INSERT INTO best_times (track, \"user\", device, time) VALUES ($1, $2, $3, $4) "
     "ON CONFLICT (track, \"user\", device) DO UPDATE SET time = excluded.time "
     "WHERE excluded.time < best_times.time"};
+constexpr Statement kRecordName = {
+    "record_name",
+    "INSERT INTO best_names (track, \"user\", time) VALUES ($1, $2, $3) "
+    "ON CONFLICT (track, \"user\") DO UPDATE SET time = excluded.time "
+    "WHERE excluded.time < best_names.time"};
 constexpr Statement kNoteWrite = {
     "note_write",
     "INSERT INTO device_writes (device, track, written_at, time) "
     "VALUES ($1, $2, clock_timestamp(), $3) "
     "ON CONFLICT (device, track) DO UPDATE SET written_at = excluded.written_at, "
     "time = excluded.time"};
-// A name is listed once, with its best time over all its devices.
 constexpr Statement kBest = {"best",
-                             "SELECT MIN(time) AS best, \"user\" FROM best_times WHERE track = $1 "
-                             "GROUP BY \"user\" ORDER BY best ASC, \"user\" ASC LIMIT $2"};
-constexpr Statement kStatements[] = {kLockDevice, kDeviceWrites, kRecord, kNoteWrite, kBest};
+                             "SELECT time, \"user\" FROM best_names WHERE track = $1 "
+                             "ORDER BY time ASC, \"user\" ASC LIMIT $2"};
+constexpr Statement kStatements[] = {kLockDevice, kDeviceWrites, kRecord,
+                                     kRecordName, kNoteWrite,    kBest};
 
 // One result, cleared when it goes out of scope.
 class Result {
@@ -217,6 +229,9 @@ class PostgresStore : public ScoreStore {
     }
     if (!Result(Run(connection, kRecord,
                     {write.track.c_str(), write.user.c_str(), device, time.c_str()}))
+             .Ok() ||
+        !Result(
+             Run(connection, kRecordName, {write.track.c_str(), write.user.c_str(), time.c_str()}))
              .Ok() ||
         !Result(Run(connection, kNoteWrite, {device, write.track.c_str(), time.c_str()})).Ok()) {
       error = ConnectionError(connection, "cannot store the record");

@@ -32,7 +32,8 @@ enum class WriteOutcome {
 };
 
 // Both stores keep the same rules: one row per track, player name and device holding its best
-// time, lowered by one upsert; the last write of each device per track, so the write interval and
+// time, lowered by one upsert, and one per track and name holding the best of all its devices
+// (what a board lists); the last write of each device per track, so the write interval and
 // the race-length check hold across every server process that shares the database. Every
 // statement binds its values; request text never becomes SQL. Safe to use from several server
 // threads at once.
@@ -52,7 +53,7 @@ class ScoreStore {
 
 // The schema version this server writes; an older database is migrated at start-up, a newer one
 // is refused.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // One step of a store's schema: the SQL that takes it from the version before to `version`.
 struct SchemaStep {

@@ -22,6 +22,14 @@ constexpr SchemaStep kSteps[] = {
      "CREATE TABLE IF NOT EXISTS device_writes ("
      "  device TEXT NOT NULL, track TEXT NOT NULL, written_us INTEGER NOT NULL,"
      "  time INTEGER NOT NULL, PRIMARY KEY (device, track))"},
+    // Each name's best over all its devices, so a board is read from an index in time order.
+    {3,
+     "CREATE TABLE IF NOT EXISTS best_names ("
+     "  track TEXT NOT NULL, user TEXT NOT NULL, time INTEGER NOT NULL,"
+     "  PRIMARY KEY (track, user));"
+     "CREATE INDEX IF NOT EXISTS best_names_by_track_time ON best_names (track, time, user);"
+     "INSERT INTO best_names (track, user, time)"
+     "  SELECT track, user, MIN(time) FROM best_times GROUP BY track, user"},
 };
 
 // A later record replaces the earlier one of the same name and device only when it is faster.
@@ -29,16 +37,18 @@ constexpr const char* kRecord =
     "INSERT INTO best_times (track, user, device, time) VALUES (?1, ?2, ?3, ?4) "
     "ON CONFLICT (track, user, device) DO UPDATE SET time = excluded.time "
     "WHERE excluded.time < best_times.time";
+constexpr const char* kRecordName =
+    "INSERT INTO best_names (track, user, time) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (track, user) DO UPDATE SET time = excluded.time "
+    "WHERE excluded.time < best_names.time";
 constexpr const char* kNoteWrite =
     "INSERT INTO device_writes (device, track, written_us, time) VALUES (?1, ?2, ?3, ?4) "
     "ON CONFLICT (device, track) DO UPDATE SET written_us = excluded.written_us, "
     "time = excluded.time";
 constexpr const char* kDeviceWrites =
     "SELECT track, written_us, time FROM device_writes WHERE device = ?1";
-// A name is listed once, with its best time over all its devices.
 constexpr const char* kBest =
-    "SELECT MIN(time) AS best, user FROM best_times WHERE track = ?1 GROUP BY user "
-    "ORDER BY best ASC, user ASC LIMIT ?2";
+    "SELECT time, user FROM best_names WHERE track = ?1 ORDER BY time ASC, user ASC LIMIT ?2";
 
 std::int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -59,7 +69,7 @@ struct Reader {
 class SqliteStore : public ScoreStore {
  public:
   ~SqliteStore() override {
-    for (sqlite3_stmt* statement : {record_, noteWrite_, deviceWrites_}) {
+    for (sqlite3_stmt* statement : {record_, recordName_, noteWrite_, deviceWrites_}) {
       sqlite3_finalize(statement);
     }
     for (Reader& reader : readers_) {
@@ -82,6 +92,7 @@ class SqliteStore : public ScoreStore {
       return false;
     }
     if (sqlite3_prepare_v2(db_, kRecord, -1, &record_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, kRecordName, -1, &recordName_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, kNoteWrite, -1, &noteWrite_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, kDeviceWrites, -1, &deviceWrites_, nullptr) != SQLITE_OK) {
       return Fail("cannot prepare the statements", error);
@@ -233,6 +244,13 @@ class SqliteStore : public ScoreStore {
     const bool recorded = sqlite3_step(record_) == SQLITE_DONE;
     sqlite3_reset(record_);
     if (!recorded) return Fail("cannot store the record", error);
+    sqlite3_reset(recordName_);
+    BindText(recordName_, 1, write.track);
+    BindText(recordName_, 2, write.user);
+    sqlite3_bind_int64(recordName_, 3, write.time);
+    const bool named = sqlite3_step(recordName_) == SQLITE_DONE;
+    sqlite3_reset(recordName_);
+    if (!named) return Fail("cannot store the name's best", error);
     sqlite3_reset(noteWrite_);
     BindText(noteWrite_, 1, write.device);
     BindText(noteWrite_, 2, write.track);
@@ -246,6 +264,7 @@ class SqliteStore : public ScoreStore {
   std::mutex mutex_;  // the writing connection and its statements
   sqlite3* db_ = nullptr;
   sqlite3_stmt* record_ = nullptr;
+  sqlite3_stmt* recordName_ = nullptr;
   sqlite3_stmt* noteWrite_ = nullptr;
   sqlite3_stmt* deviceWrites_ = nullptr;
   std::vector<Reader> readers_;  // sized once in Open, never moved after
