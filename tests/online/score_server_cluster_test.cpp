@@ -94,6 +94,23 @@ TEST_F(ScoreServerClusterTest, TwoProcessesShareTheBoardsAndOneWriteInterval) {
             "200000000");
 }
 
+TEST_F(ScoreServerClusterTest, ABoardOneProcessReadShowsTheOthersWriteSoon) {
+  const std::string board = second_->BaseUrl() + "?Stato=Leggi&Track=TrackSPA";
+  ASSERT_TRUE(Get(client_, board).has_value());  // the second process now holds this board
+  const auto stored =
+      Get(client_, first_->BaseUrl() +
+                       "?Stato=Scrivi&OnTrack=TrackSPA&Time=300000000&User=Elsewhere&DeviceId=e");
+  ASSERT_TRUE(stored.has_value());
+  ASSERT_NE(stored->find("terminata"), std::string::npos) << *stored;
+  // A board is kept for a second at most; three seconds bound the wait.
+  bool shown = false;
+  for (int tries = 0; !shown && tries < 30; ++tries) {
+    shown = Get(client_, board).value_or("").find("300000000|Elsewhere") != std::string::npos;
+    if (!shown) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(shown);
+}
+
 TEST_F(ScoreServerClusterTest, SameDeviceWritingThroughBothAtOnceIsStoredOnce) {
   // Both processes race to take the device's one write of the interval: every writer is ready
   // before any sends.

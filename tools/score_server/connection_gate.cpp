@@ -339,11 +339,14 @@ void ConnectionGate::ServeThread() {
     }
     const int watched = dup(ready.socket);
     const auto entry = std::make_pair(ready.deadline, watched);
+    bool watcherWaitsLonger = false;
     if (watched >= 0) {
       std::lock_guard lock(mutex_);
+      watcherWaitsLonger = serving_.empty() || entry < *serving_.begin();
       serving_.insert(entry);
     }
-    servingChanged_.notify_one();
+    // The watcher sleeps until the earliest deadline; it is woken only when that one changes.
+    if (watcherWaitsLonger) servingChanged_.notify_one();
     serve_(ready.socket);  // closes it
     if (watched >= 0) {
       {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "address_write_limit.h"
+#include "cached_boards.h"
 #include "connection_gate.h"
 #include "log_queue.h"
 #include "score_requests.h"
@@ -30,6 +31,9 @@ using scoreserver::Options;
 // is read.
 constexpr std::size_t kLongestBody = 16 * 1024;
 constexpr const char* kTooLarge = "Error9990: request too large";
+// How long a board read stays good for the next reads of the same track. A write through this
+// process drops it at once; other processes' writes show within this.
+constexpr auto kBoardFreshFor = std::chrono::milliseconds(1000);
 
 // cpp-httplib serves one accepted connection in a private member function and keeps its own
 // accept loop, which can bound neither a whole request nor the connections of one address. The
@@ -191,12 +195,13 @@ int main(int argc, char** argv) {
     }
   }
   std::string storeError;
-  const std::unique_ptr<scoreserver::ScoreStore> store =
+  std::unique_ptr<scoreserver::ScoreStore> opened =
       scoreserver::OpenScoreStore(options.database, options.threads, storeError);
-  if (!store) {
+  if (!opened) {
     std::fprintf(stderr, "score server: %s\n", storeError.c_str());
     return 1;
   }
+  const auto store = std::make_unique<scoreserver::CachedBoards>(std::move(opened), kBoardFreshFor);
   scoreserver::ServerRules rules{
       options.gameVersion, {}, std::chrono::seconds(options.writeIntervalSeconds)};
   if (!LoadFloors(options, rules.floors)) return 1;
