@@ -16,6 +16,7 @@
 #include "address_write_limit.h"
 #include "cached_boards.h"
 #include "connection_gate.h"
+#include "gated_http_server.h"
 #include "log_queue.h"
 #include "score_requests.h"
 #include "score_store.h"
@@ -34,42 +35,6 @@ constexpr const char* kTooLarge = "Error9990: request too large";
 // How long a board read stays good for the next reads of the same track. A write through this
 // process drops it at once; other processes' writes show within this.
 constexpr auto kBoardFreshFor = std::chrono::milliseconds(1000);
-
-// cpp-httplib serves one accepted connection in a private member function and keeps its own
-// accept loop, which can bound neither a whole request nor the connections of one address. The
-// connection gate accepts instead and hands each connection to that function, named through an
-// explicit instantiation (where access is not checked). The call is virtual, so an HTTPS server
-// runs its handshake first.
-using ServeSocket = bool (httplib::Server::*)(socket_t);
-ServeSocket ServeSocketMember();
-template <ServeSocket Member>
-struct ServeSocketAccess {
-  friend ServeSocket ServeSocketMember() { return Member; }
-};
-template struct ServeSocketAccess<&httplib::Server::process_and_close_socket>;
-
-// The library checks that it still listens before it reads a request; the gate's listening
-// socket stands for its own.
-template <typename Base>
-class GatedServer : public Base {
- public:
-  using Base::Base;
-  ~GatedServer() override { this->svr_sock_ = INVALID_SOCKET; }
-  void ListensOn(int socket) { this->svr_sock_ = socket; }
-};
-
-std::unique_ptr<httplib::Server> MakeServer(const Options& options) {
-  if (options.certificate.empty()) return std::make_unique<GatedServer<httplib::Server>>();
-  auto server = std::make_unique<GatedServer<httplib::SSLServer>>(options.certificate.c_str(),
-                                                                  options.key.c_str());
-  if (!server->is_valid()) return nullptr;
-  return server;
-}
-
-void ListenOn(httplib::Server& server, int socket) {
-  if (auto* plain = dynamic_cast<GatedServer<httplib::Server>*>(&server)) plain->ListensOn(socket);
-  if (auto* tls = dynamic_cast<GatedServer<httplib::SSLServer>*>(&server)) tls->ListensOn(socket);
-}
 
 // The floors of every online track, from the descriptions and the --floor settings; false (with
 // the reasons on standard error) when a track is left without one.
@@ -228,7 +193,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "score server: cannot write %s\n", options.record.c_str());
     return 1;
   }
-  std::unique_ptr<httplib::Server> made = MakeServer(options);
+  std::unique_ptr<httplib::Server> made =
+      scoreserver::MakeGatedServer(options.certificate, options.key);
   if (!made) {
     std::fprintf(stderr, "score server: cannot use the certificate %s with the key %s\n",
                  options.certificate.c_str(), options.key.c_str());
@@ -267,19 +233,18 @@ int main(int argc, char** argv) {
   });
   AddRoutes(server, options, *store, rules, writeLimit, record);
 
-  const ServeSocket serveSocket = ServeSocketMember();
   scoreserver::ConnectionGate gate(
       scoreserver::GateLimits{options.threads, options.maxConnections,
                               options.connectionsPerAddress, deadline, 1024,
                               !options.certificate.empty(), kLongestBody, kTooLarge},
-      [&server, serveSocket](int socket) { (server.*serveSocket)(socket); });
+      [&server](int socket) { scoreserver::ServeConnection(server, socket); });
   std::string listenError;
   const int port = gate.Listen(options.host, options.port, listenError);
   if (port <= 0) {
     std::fprintf(stderr, "score server: %s\n", listenError.c_str());
     return 1;
   }
-  ListenOn(server, gate.ListeningSocket());
+  scoreserver::ListenThrough(server, gate.ListeningSocket());
   std::printf("listening on %d\n", port);
   std::fflush(stdout);
 
