@@ -366,7 +366,9 @@ void ConnectionGate::Watch() {
       servingChanged_.wait(lock);
       continue;
     }
-    servingChanged_.wait_until(lock, serving_.begin()->first);
+    // A copy: the entry may be gone (served) by the time the wait ends.
+    const auto earliest = serving_.begin()->first;
+    servingChanged_.wait_until(lock, earliest);
     const auto now = Clock::now();
     while (!serving_.empty() && serving_.begin()->first <= now) {
       // The serving thread's reads and writes fail at once, and it closes the connection.
