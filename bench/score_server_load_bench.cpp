@@ -4,9 +4,10 @@
 //   request at a time each, a new connection per request as the server closes every one), against
 //   SQLite with one server process and PostgreSQL (the tests' own cluster, with fsync) with one
 //   and with four processes. Requests per second, p50 and p99 of a request, and of a write alone.
-// - BM_BoardReads: 64 clients send 100 000 leaderboard reads of a 50-record board, to the score
-//   server and to a constant-reply server built from the same HTTP library (same threads, same
-//   backlog, one connection per request) that answers every request with the same bytes.
+// - BM_BoardReads: 64 clients send 100 000 leaderboard reads of a 50-record board to the score
+//   server and as many to a constant-reply server built from the same HTTP library (same
+//   threads, same backlog, one connection per request) that answers every request with the same
+//   bytes, in alternating turns; the ratio of their rates.
 // - BM_ReadUnderAttack: bad clients hold connections open (slow header lines, slow TLS handshakes,
 //   idle connections) while one well-behaved client reads a board ten times; the slowest read
 //   and the reads that got no reply. Bounded: the attack ends with the reads, within 40 s.
@@ -222,8 +223,9 @@ class ConstantReplyServer {
   std::thread serving_;
 };
 
-// state.range(0): 0 the score server (SQLite, a board of 50), 1 the constant-reply server with
-// the same reply.
+// The score server (SQLite, a board of 50) and the constant-reply server with the same reply, in
+// turns of 10 000 reads each (ten turns each, the order alternating), so a change in the machine's
+// load falls on both alike.
 void BM_BoardReads(benchmark::State& state) {
   testsupport::TempDir temp;
   testsupport::ScoreServerProcess scores(temp.Path() / "scores.sqlite", Setup());
@@ -232,6 +234,7 @@ void BM_BoardReads(benchmark::State& state) {
     return;
   }
   const std::string board = scores.BaseUrl() + "?Stato=Leggi&Track=TrackFIN";
+  std::optional<engine::HttpResult> reply;
   {
     engine::HttpClient http;
     for (int i = 0; i < 50; ++i) {
@@ -241,40 +244,44 @@ void BM_BoardReads(benchmark::State& state) {
                    "&DeviceId=board-" + std::to_string(i),
                "terminata");
     }
-  }
-  std::optional<ConstantReplyServer> constant;
-  std::string url = board;
-  if (state.range(0) == 1) {
-    std::optional<engine::HttpResult> reply;
-    engine::HttpClient http;
     http.Start(board, [&](engine::HttpResult r) { reply = std::move(r); });
     while (!reply) http.Poll(1s);
-    constant.emplace(reply->body);
-    url = constant->BaseUrl() + "?Stato=Leggi&Track=TrackFIN";
   }
-  ClientRun all;
-  double seconds = 0.0;
+  ConstantReplyServer constant(reply->body);
+  const std::string urls[] = {board, constant.BaseUrl() + "?Stato=Leggi&Track=TrackFIN"};
+  constexpr int kTurnReads = 10000;
+  ClientRun all[2];
+  double seconds[2] = {0.0, 0.0};
   for (auto _ : state) {
-    all = RunClients(
-        kClients,
-        [&](int c, ClientRun& run) {
-          engine::HttpClient http;
-          for (int request = c; request < kReads; request += kClients) {
-            Record(run, TimedGet(http, url, "Board Driver 49"), false);
-          }
-        },
-        seconds);
+    for (int turn = 0; turn < 20; ++turn) {
+      const int which = (turn / 2 + turn) % 2;  // score, constant, constant, score, ...
+      double turnSeconds = 0.0;
+      ClientRun run = RunClients(
+          kClients,
+          [&](int c, ClientRun& out) {
+            engine::HttpClient http;
+            for (int request = c; request < kTurnReads; request += kClients) {
+              Record(out, TimedGet(http, urls[which], "Board Driver 49"), false);
+            }
+          },
+          turnSeconds);
+      seconds[which] += turnSeconds;
+      all[which].latencies.insert(all[which].latencies.end(), run.latencies.begin(),
+                                  run.latencies.end());
+      all[which].failures += run.failures;
+    }
   }
-  Report(state, all, seconds);
+  const double scoreRate = all[0].latencies.size() / seconds[0];
+  const double constantRate = all[1].latencies.size() / seconds[1];
+  state.counters["score_reads_per_s"] = scoreRate;
+  state.counters["constant_reads_per_s"] = constantRate;
+  state.counters["ratio"] = scoreRate / constantRate;
+  state.counters["score_p99_ms"] = Percentile(all[0].latencies, 0.99) * 1000.0;
+  state.counters["constant_p99_ms"] = Percentile(all[1].latencies, 0.99) * 1000.0;
+  state.counters["failures"] = all[0].failures + all[1].failures;
 }
 
-BENCHMARK(BM_BoardReads)
-    ->ArgNames({"constant"})
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(BM_BoardReads)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // A TCP connection to 127.0.0.1:port from the loopback address `from`; -1 when it failed.
 int ConnectFrom(const std::string& from, int port) {

@@ -226,6 +226,8 @@ void ConnectionGate::AcceptAll() {
     event.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
     event.data.fd = fd;
     epoll_ctl(events_, EPOLL_CTL_ADD, fd, &event);
+    // A client usually sends its request with its connection: one wake-up serves both.
+    CheckArrived(fd);
   }
 }
 
@@ -236,7 +238,7 @@ void ConnectionGate::CheckArrived(int socket) {
     Drain(socket);
     return;
   }
-  std::array<unsigned char, kLongestHead> head{};
+  std::array<unsigned char, kLongestHead> head;
   const ssize_t size = recv(socket, head.data(), head.size(), MSG_PEEK | MSG_DONTWAIT);
   if (size < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
   const bool arrived =
