@@ -439,8 +439,8 @@ class ScoreServerRulesTest : public ScoreServerTest {
 };
 
 TEST_P(ScoreServerRulesTest, TimesBelowTheTracksFloorAreRefused) {
-  // Italy's estimate gives the best car a 12.1 s lap: its floor is 60 % of that, 7.3 s. Spain
-  // has no description yet and takes the lowest floor known.
+  // Italy's estimate gives the best car a 12.1 s lap: its floor is 60 % of that, 7.3 s. Spain's
+  // longer track has a floor of its own above 7 s.
   struct Case {
     const char* what;
     const char* track;
