@@ -2,6 +2,7 @@
 #include "online/ranking.h"
 
 #include <array>
+#include <string>
 #include <utility>
 
 #include "common/duration_text.h"
@@ -12,6 +13,7 @@
 #include "engine/object.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
+#include "online/online_tracks.h"
 #include "online/score_replies.h"
 #include "online/score_requests.h"
 
@@ -23,16 +25,20 @@ struct OnlineTrack {
   const char* button;
   engine::Widget* Ranking::*picture;
   const char* targetScene;
-  const char* timeLimit;  // decimal Ticks for the whole one-lap race
+  std::int64_t timeLimit;  // Ticks for the whole one-lap race
 };
 
 namespace {
 
 const std::array<OnlineTrack, 4> kTracks = {{
-    {"TrackITA", "ButtonITA", &Ranking::ImgITA, common::scenes::kTargetsItaly, "250000000"},
-    {"TrackSPA", "ButtonSPA", &Ranking::ImgSPA, common::scenes::kTargetsSpain, "600000000"},
-    {"TrackFRA", "ButtonFRA", &Ranking::ImgFRA, common::scenes::kTargetsFrance, "800000000"},
-    {"TrackFIN", "ButtonFIN", &Ranking::ImgFIN, common::scenes::kTargetsFinland, "700000000"},
+    {"TrackITA", "ButtonITA", &Ranking::ImgITA, common::scenes::kTargetsItaly,
+     OnlineTimeLimit("TrackITA")},
+    {"TrackSPA", "ButtonSPA", &Ranking::ImgSPA, common::scenes::kTargetsSpain,
+     OnlineTimeLimit("TrackSPA")},
+    {"TrackFRA", "ButtonFRA", &Ranking::ImgFRA, common::scenes::kTargetsFrance,
+     OnlineTimeLimit("TrackFRA")},
+    {"TrackFIN", "ButtonFIN", &Ranking::ImgFIN, common::scenes::kTargetsFinland,
+     OnlineTimeLimit("TrackFIN")},
 }};
 const OnlineTrack& kItaly = kTracks[0];
 
@@ -205,7 +211,7 @@ void Ranking::BtnGo() {
   const OnlineTrack* track = FindTrack(Track);
   if (track == nullptr) return;
   prefs.SetInt(common::keys::kTotalLaps, 1);
-  prefs.SetString(common::keys::kTimeLimit, track->timeLimit);
+  prefs.SetString(common::keys::kTimeLimit, std::to_string(track->timeLimit));
   prefs.SetString(common::keys::kBodyKitColour, "white");
   GetPlatform().RequestSceneLoad(track->targetScene);
 }

@@ -29,11 +29,12 @@ inline bool Stored(const engine::PreferencesStore& prefs, const std::string& key
   return false;
 }
 
-// No write interval and floors low enough for any small time a board test writes, whatever the
-// tracks' lap estimates say.
+// No write interval nor budget per address (every test client is 127.0.0.1), and floors low
+// enough for any small time a board test writes, whatever the tracks' lap estimates say.
 inline std::vector<std::string> BoardTestRules() {
-  return {"--write-interval", "0",       "--floor",    "TrackITA=1", "--floor",
-          "TrackSPA=1",       "--floor", "TrackFRA=1", "--floor",    "TrackFIN=1"};
+  return {"--write-interval", "0",          "--address-writes", "0",
+          "--floor",          "TrackITA=1", "--floor",          "TrackSPA=1",
+          "--floor",          "TrackFRA=1", "--floor",          "TrackFIN=1"};
 }
 
 // The reference score server over HTTPS, trusted through the test's own authority; it records

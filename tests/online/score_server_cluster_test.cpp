@@ -27,12 +27,13 @@ using namespace std::chrono_literals;
 
 constexpr auto kWait = 20s;
 
-// Low floors so any small time is plausible; one write per device in 10 s.
+// Low floors so any small time is plausible; one write per device in 10 s, and no budget per
+// address (every test client is 127.0.0.1).
 ScoreServerSetup SharedRules() {
   return {"1.0",
           nullptr,
-          {"--floor", "TrackITA=1", "--floor", "TrackSPA=1", "--floor", "TrackFRA=1", "--floor",
-           "TrackFIN=1"}};
+          {"--address-writes", "0", "--floor", "TrackITA=1", "--floor", "TrackSPA=1", "--floor",
+           "TrackFRA=1", "--floor", "TrackFIN=1"}};
 }
 
 // The reply body of one GET, or nullopt on a transport failure or error status.
@@ -71,26 +72,43 @@ class ScoreServerClusterTest : public testing::Test {
 
 TEST_F(ScoreServerClusterTest, TwoProcessesShareTheBoardsAndOneWriteInterval) {
   const auto stored =
-      Get(client_, first_->BaseUrl() + WriteQuery("250000000", "Shared%20Board", "phone"));
+      Get(client_, first_->BaseUrl() + WriteQuery("200000000", "Shared%20Board", "phone"));
   ASSERT_TRUE(stored.has_value());
   EXPECT_NE(stored->find("-Scrittura sul file terminata-"), std::string::npos) << *stored;
   const auto board = Get(client_, second_->BaseUrl() + "?Stato=Leggi&Track=TrackITA");
   ASSERT_TRUE(board.has_value());
-  EXPECT_NE(board->find("<p>250000000|Shared Board</p>"), std::string::npos) << *board;
+  EXPECT_NE(board->find("<p>200000000|Shared Board</p>"), std::string::npos) << *board;
 
   // The device's second write within the interval is refused by the other process too.
   const auto again =
-      Get(client_, second_->BaseUrl() + WriteQuery("240000000", "Shared%20Board", "phone"));
+      Get(client_, second_->BaseUrl() + WriteQuery("190000000", "Shared%20Board", "phone"));
   ASSERT_TRUE(again.has_value());
   EXPECT_NE(again->find("Error9999"), std::string::npos) << *again;
   const auto other =
-      Get(client_, second_->BaseUrl() + WriteQuery("260000000", "Other%20Phone", "tablet"));
+      Get(client_, second_->BaseUrl() + WriteQuery("210000000", "Other%20Phone", "tablet"));
   ASSERT_TRUE(other.has_value());
   EXPECT_NE(other->find("terminata"), std::string::npos) << *other;
   EXPECT_EQ(TestPostgres::Shared().Query(database_,
                                          "SELECT time FROM best_times WHERE device = "
                                          "'phone'"),
-            "250000000");
+            "200000000");
+}
+
+TEST_F(ScoreServerClusterTest, ABoardOneProcessReadShowsTheOthersWriteSoon) {
+  const std::string board = second_->BaseUrl() + "?Stato=Leggi&Track=TrackSPA";
+  ASSERT_TRUE(Get(client_, board).has_value());  // the second process now holds this board
+  const auto stored =
+      Get(client_, first_->BaseUrl() +
+                       "?Stato=Scrivi&OnTrack=TrackSPA&Time=300000000&User=Elsewhere&DeviceId=e");
+  ASSERT_TRUE(stored.has_value());
+  ASSERT_NE(stored->find("terminata"), std::string::npos) << *stored;
+  // A board is kept for a second at most; three seconds bound the wait.
+  bool shown = false;
+  for (int tries = 0; !shown && tries < 30; ++tries) {
+    shown = Get(client_, board).value_or("").find("300000000|Elsewhere") != std::string::npos;
+    if (!shown) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(ScoreServerClusterTest, SameDeviceWritingThroughBothAtOnceIsStoredOnce) {
@@ -106,7 +124,7 @@ TEST_F(ScoreServerClusterTest, SameDeviceWritingThroughBothAtOnceIsStoredOnce) {
       HttpClient client;
       ScoreServerProcess& server = i % 2 ? *first_ : *second_;
       const std::string url =
-          server.BaseUrl() + WriteQuery(std::to_string(300000000 + i), "Racing%20Twins", "twin");
+          server.BaseUrl() + WriteQuery(std::to_string(200000000 + i), "Racing%20Twins", "twin");
       ++ready;
       while (ready < kWriters) std::this_thread::yield();
       const auto reply = Get(client, url);
@@ -144,7 +162,8 @@ TEST_P(ScoreServerEndingTest, AProcessEndingMidBurstLosesNoAcknowledgedWrite) {
                                                                       "Burst%20Driver", device));
         if (!reply) break;  // the process is gone
         // A reply is whole or not there: an orderly stop answers what it is serving in full.
-        EXPECT_NE(reply->find("</html>"), std::string::npos) << *reply;
+        EXPECT_TRUE(reply->find("</html>") != std::string::npos || reply->rfind("Error999", 0) == 0)
+            << *reply;
         if (reply->find("-Scrittura sul file terminata-") != std::string::npos) {
           std::lock_guard lock(mutex);
           acknowledged.insert(device);

@@ -29,12 +29,13 @@ using namespace std::chrono_literals;
 
 constexpr auto kWait = 20s;
 
-// Low floors and no write interval, so the board tests can use any small times and devices.
+// Low floors and no write interval nor address budget, so the board tests can use any small times
+// and devices.
 ScoreServerSetup PlainRules() {
   return {"1.4",
           nullptr,
-          {"--write-interval", "0", "--floor", "TrackITA=1", "--floor", "TrackSPA=1", "--floor",
-           "TrackFRA=1", "--floor", "TrackFIN=1"}};
+          {"--write-interval", "0", "--address-writes", "0", "--floor", "TrackITA=1", "--floor",
+           "TrackSPA=1", "--floor", "TrackFRA=1", "--floor", "TrackFIN=1"}};
 }
 
 enum class Store { Sqlite, Postgres };
@@ -153,30 +154,39 @@ TEST_P(ScoreServerTest, AnswersTheVersionItWasGiven) {
 }
 
 TEST_P(ScoreServerTest, WrittenRecordIsListedAndTheBoardIsBestFirst) {
-  EXPECT_NE(Write("TrackITA", "250000000", "Player One", "device-1")
+  EXPECT_NE(Write("TrackITA", "150000000", "Player One", "device-1")
                 .find("-Scrittura sul file terminata-"),
             std::string::npos);
-  EXPECT_EQ(Board("TrackITA"), std::vector<std::string>{"250000000|Player One"});
+  EXPECT_EQ(Board("TrackITA"), std::vector<std::string>{"150000000|Player One"});
 
   Write("TrackITA", "90000000", "Fast Lane", "device-2");
-  Write("TrackITA", "1200000000", "Slow-Coach", "device-3");
+  Write("TrackITA", "249999999", "Slow-Coach", "device-3");
   Write("TrackSPA", "10", "Other Track", "device-4");
   EXPECT_EQ(Board("TrackITA"),
-            (std::vector<std::string>{"90000000|Fast Lane", "250000000|Player One",
-                                      "1200000000|Slow-Coach"}));
+            (std::vector<std::string>{"90000000|Fast Lane", "150000000|Player One",
+                                      "249999999|Slow-Coach"}));
   EXPECT_EQ(Board("TrackFIN"), std::vector<std::string>{});
 }
 
-TEST_P(ScoreServerTest, EachNameAndDeviceKeepsOnlyItsBestTimePerTrack) {
+TEST_P(ScoreServerTest, ABoardListsEachNameOnceWithItsBestTime) {
   Write("TrackFRA", "500", "Racer Six", "phone");
   Write("TrackFRA", "300", "Racer Six", "phone");
   Write("TrackFRA", "400", "Racer Six", "phone");    // slower: ignored
   Write("TrackFRA", "450", "Racer Seven", "phone");  // another name on the same device
   Write("TrackFRA", "350", "Racer Six", "tablet");   // the same name on another device
   Write("TrackSPA", "700", "Racer Six", "phone");    // another track keeps its own
-  EXPECT_EQ(Board("TrackFRA"),
-            (std::vector<std::string>{"300|Racer Six", "350|Racer Six", "450|Racer Seven"}));
+  EXPECT_EQ(Board("TrackFRA"), (std::vector<std::string>{"300|Racer Six", "450|Racer Seven"}));
   EXPECT_EQ(Board("TrackSPA"), std::vector<std::string>{"700|Racer Six"});
+}
+
+TEST_P(ScoreServerTest, OneNameFromManyDevicesTakesOnePlace) {
+  for (int device = 0; device < 60; ++device) {
+    Write("TrackFIN", std::to_string(2000 + device), "Board Filler",
+          "made-up-" + std::to_string(device));
+  }
+  Write("TrackFIN", "2500", "Honest Racer", "own-phone");
+  EXPECT_EQ(Board("TrackFIN"),
+            (std::vector<std::string>{"2000|Board Filler", "2500|Honest Racer"}));
 }
 
 TEST_P(ScoreServerTest, BoardListsTheFiftyBest) {
@@ -210,6 +220,19 @@ TEST_P(ScoreServerTest, BadRequestsAnswerAnErrorCodeAndStoreNothing) {
        "Error9995"},
       {"plus sign", "Stato=Scrivi&OnTrack=TrackITA&Time=%2B5" + ok, "Error9995"},
       {"no time", "Stato=Scrivi&OnTrack=TrackITA" + ok, "Error9995"},
+      // Only a won race submits, and a race is won below its track's limit.
+      {"Italy at its 25 s limit", "Stato=Scrivi&OnTrack=TrackITA&Time=250000000" + ok, "Error9995"},
+      {"Spain at its 60 s limit", "Stato=Scrivi&OnTrack=TrackSPA&Time=600000000" + ok, "Error9995"},
+      {"France at its 80 s limit", "Stato=Scrivi&OnTrack=TrackFRA&Time=800000000" + ok,
+       "Error9995"},
+      {"Finland at its 70 s limit", "Stato=Scrivi&OnTrack=TrackFIN&Time=700000000" + ok,
+       "Error9995"},
+      {"an hour", "Stato=Scrivi&OnTrack=TrackFIN&Time=36000000000" + ok, "Error9995"},
+      // The game reads "error" in a board as a refusal of the whole board.
+      {"name holding an error code",
+       "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=Error999xyz&DeviceId=d", "Error9996"},
+      {"name holding error in another case",
+       "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=Big%20eRRoR%20Racer&DeviceId=d", "Error9996"},
       {"name of 5", "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=Short&DeviceId=d", "Error9996"},
       {"name of 31",
        "Stato=Scrivi&OnTrack=TrackITA&Time=5&User=" + std::string(31, 'a') + "&DeviceId=d",
@@ -226,9 +249,23 @@ TEST_P(ScoreServerTest, BadRequestsAnswerAnErrorCodeAndStoreNothing) {
        "Error9997"},
   };
   for (const Case& c : cases) {
-    EXPECT_NE(Get(c.query).find(c.code), std::string::npos) << c.what;
+    // A refusal is the bare code and reason, with no page around it for the game to show.
+    const std::string reply = Get(c.query);
+    EXPECT_EQ(reply.rfind(std::string(c.code) + ": ", 0), 0u) << c.what << ": " << reply;
+    EXPECT_EQ(reply.find('<'), std::string::npos) << c.what << ": " << reply;
   }
   EXPECT_EQ(RowsInDatabase(), "0");
+  // Just below each limit is a won race.
+  struct Limit {
+    const char* track;
+    const char* justBelow;
+  };
+  for (const Limit& limit : {Limit{"TrackITA", "249999999"}, Limit{"TrackSPA", "599999999"},
+                             Limit{"TrackFRA", "799999999"}, Limit{"TrackFIN", "699999999"}}) {
+    EXPECT_NE(Write(limit.track, limit.justBelow, "Limit Racer", "d").find("terminata"),
+              std::string::npos)
+        << limit.track;
+  }
 }
 
 TEST_P(ScoreServerTest, SqlInAUserNameIsRejectedOrStoredAsPlainText) {
@@ -262,17 +299,41 @@ TEST(ScoreServerStartTest, AStoreThatCannotBeOpenedKeepsTheServerDown) {
   }
 }
 
-TEST(ScoreServerStartTest, HelpNamesEveryFlag) {
+TEST(ScoreServerStartTest, HelpAndVersionAnswerAndABadFlagIsOneMessage) {
   const auto help = testsupport::RunScoreServer({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
-  for (const char* flag :
-       {"--db", "--host", "--port", "--cert", "--key", "--version", "--tracks", "--floor",
-        "--write-interval", "--threads", "--record", "--check", "--help"}) {
+  for (const char* flag : {"--db", "--host", "--port", "--cert", "--key", "--game-version",
+                           "--tracks", "--floor", "--write-interval", "--address-writes",
+                           "--threads", "--max-connections", "--connections-per-address",
+                           "--request-deadline", "--record", "--check", "--help", "--version"}) {
     EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
   }
-  const auto unknown = testsupport::RunScoreServer({"--frobnicate", "1"});
-  EXPECT_EQ(unknown.exitStatus, 2);
-  EXPECT_NE(unknown.output.find("unknown flag: --frobnicate"), std::string::npos);
+  const auto version = testsupport::RunScoreServer({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.output.rfind("tiltrace_score_server ", 0), 0u) << version.output;
+  EXPECT_EQ(std::count(version.output.begin(), version.output.end(), '\n'), 1) << version.output;
+
+  struct Bad {
+    const char* what;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {"unknown flag", {"--frobnicate", "1"}, "unknown flag: --frobnicate"},
+      {"bare word", {"serve"}, "unexpected argument: serve"},
+      {"missing value", {"--port"}, "missing value after --port"},
+      {"port out of range", {"--port", "70000"}, "--port takes 0 to 65535"},
+      {"no threads", {"--threads", "0"}, "--threads takes 1 to 256"},
+      {"deadline not a number", {"--request-deadline", "5s"}, "--request-deadline takes"},
+      {"floor without ticks", {"--floor", "TrackITA"}, "--floor takes TRACK=TICKS"},
+  };
+  for (const Bad& b : bad) {
+    const auto run = testsupport::RunScoreServer(b.args);
+    EXPECT_EQ(run.exitStatus, 2) << b.what;
+    EXPECT_NE(run.output.find(b.message), std::string::npos) << b.what << ": " << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1)
+        << b.what << ": one message: " << run.output;
+  }
 }
 
 TEST(ScoreServerLogTest, LogsOneLinePerRequestWithItsStatusAndDuration) {
@@ -325,8 +386,9 @@ TEST_P(ScoreServerTest, ARaceCannotEndSoonerAfterTheDevicesLastOneThanItLasted) 
   std::this_thread::sleep_for(900ms);
   EXPECT_NE(Write("TrackITA", "200000000", "Quick Racer", "phone").find("terminata"),
             std::string::npos);
-  EXPECT_EQ(Board("TrackITA"),
-            (std::vector<std::string>{"7000000|Quick Racer", "8000000|Quick Racer"}));
+  EXPECT_EQ(Board("TrackITA"), std::vector<std::string>{"7000000|Quick Racer"});
+  EXPECT_EQ(Sql("SELECT time FROM best_times WHERE device = 'phone' AND track = 'TrackITA'"),
+            "8000000");
 }
 
 // Sets the store's schema version as the server keeps it.
@@ -344,21 +406,22 @@ TEST_P(ScoreServerTest, AnOlderStoreIsMigratedWithItsRecordsAndANewerOneIsRefuse
   const Store store = GetParam().store;
   EXPECT_EQ(server_->Stop(), 0);
   // The first servers' store: the scores table alone (an SQLite file of theirs wrote no version).
-  ASSERT_EQ(Sql("DROP TABLE device_writes; DROP TABLE best_times;"
+  ASSERT_EQ(Sql("DROP TABLE best_names; DROP TABLE device_writes; DROP TABLE best_times;"
                 "CREATE TABLE best_times (track TEXT NOT NULL, \"user\" TEXT NOT NULL,"
                 " device TEXT NOT NULL, time BIGINT NOT NULL,"
                 " PRIMARY KEY (track, \"user\", device));"
-                "INSERT INTO best_times VALUES ('TrackFIN', 'Old Timer', 'dev', 123456);" +
+                "INSERT INTO best_times VALUES ('TrackFIN', 'Old Timer', 'dev', 123456);"
+                "INSERT INTO best_times VALUES ('TrackFIN', 'Old Timer', 'old-tablet', 123999);" +
                 (store == Store::Sqlite ? SetVersionSql(store, 0) : SetVersionSql(store, 1))),
             "");
   Start();
-  EXPECT_EQ(Sql(VersionSql(store)), "2");
+  EXPECT_EQ(Sql(VersionSql(store)), "3");
   EXPECT_NE(Write("TrackFIN", "120000", "New Timer", "dev2").find("terminata"), std::string::npos);
   EXPECT_EQ(Board("TrackFIN"), (std::vector<std::string>{"120000|New Timer", "123456|Old Timer"}));
 
   const auto ready = testsupport::RunScoreServer({"--check", "--db", database_});
   EXPECT_EQ(ready.exitStatus, 0) << ready.output;
-  EXPECT_NE(ready.output.find("schema version 2"), std::string::npos) << ready.output;
+  EXPECT_NE(ready.output.find("schema version 3"), std::string::npos) << ready.output;
   EXPECT_EQ(ready.output.find("postgresql://"), std::string::npos) << "the address is not shown";
 
   EXPECT_EQ(server_->Stop(), 0);
@@ -366,7 +429,7 @@ TEST_P(ScoreServerTest, AnOlderStoreIsMigratedWithItsRecordsAndANewerOneIsRefuse
   const auto refused = testsupport::RunScoreServer({"--check", "--db", database_});
   EXPECT_EQ(refused.exitStatus, 1) << refused.output;
   EXPECT_NE(refused.output.find("newer"), std::string::npos) << refused.output;
-  EXPECT_EQ(Sql("SELECT COUNT(*) FROM best_times"), "2") << "a refused store is left as it was";
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM best_times"), "3") << "a refused store is left as it was";
 }
 
 // With its own rules: floors from the track descriptions and one write per device in 10 s.
@@ -376,8 +439,8 @@ class ScoreServerRulesTest : public ScoreServerTest {
 };
 
 TEST_P(ScoreServerRulesTest, TimesBelowTheTracksFloorAreRefused) {
-  // Italy's estimate gives the best car a 12.1 s lap: its floor is 60 % of that, 7.3 s. Spain
-  // has no description yet and takes the lowest floor known.
+  // Italy's estimate gives the best car a 12.1 s lap: its floor is 60 % of that, 7.3 s. Spain's
+  // longer track has a floor of its own above 7 s.
   struct Case {
     const char* what;
     const char* track;

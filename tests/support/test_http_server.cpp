@@ -218,8 +218,8 @@ ScoreServerProcess::ScoreServerProcess(const std::filesystem::path& database,
         "TILTRACE_SCORE_SERVER";
     return;
   }
-  std::vector<std::string> args = {program.string(),  "--port",    "0",    "--db",
-                                   database.string(), "--version", version};
+  std::vector<std::string> args = {program.string(), "--port", "0", "--db", database.string()};
+  if (!version.empty()) args.insert(args.end(), {"--game-version", version});
   if (setup.https != nullptr) {
     args.insert(args.end(), {"--cert", setup.https->certificateFile.string(), "--key",
                              setup.https->keyFile.string()});

@@ -111,7 +111,7 @@ TestCertificates MakeTestCertificates(const std::filesystem::path& folder,
 
 // How a test runs the reference score server beyond its database and version.
 struct ScoreServerSetup {
-  std::string version = "1.0";
+  std::string version = "1.0";  // announced to the version query; empty: the server's default
   const TestCertificates* https = nullptr;  // serve HTTPS with this certificate
   std::vector<std::string> extraArgs;       // further flags ("--write-interval", "0", ...)
 };

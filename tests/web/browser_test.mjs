@@ -371,13 +371,13 @@ cases.push(['a name typed into the page\'s text field is the game\'s, its rules 
 }]);
 
 cases.push(['the online screen lists the leaderboard of the same server', async (ctx) => {
-  const write = await fetch(`${ctx.base}/?Stato=Scrivi&OnTrack=TrackITA&Time=250000000` +
+  const write = await fetch(`${ctx.base}/?Stato=Scrivi&OnTrack=TrackITA&Time=240000000` +
     '&User=Web%20Racer&DeviceId=browser-test');
   expect(write.ok, `the score write failed: ${write.status}`);
   const page = await startGame(ctx.context, ctx.base, 'scene=NetWars&frames=240&prefs=online&dump=1');
   const state = await runOver(page);
   const rank = line(state.dump, 'label TextRank:');
-  expect(rank === 'label TextRank: \\n00:25.000 ---> Web Racer', `the online screen shows ${rank}`);
+  expect(rank === 'label TextRank: \\n00:24.000 ---> Web Racer', `the online screen shows ${rank}`);
   await page.close();
 }]);
 

@@ -22,6 +22,13 @@ constexpr SchemaStep kSteps[] = {
      "CREATE TABLE device_writes ("
      "  device TEXT NOT NULL, track TEXT NOT NULL, written_at TIMESTAMPTZ NOT NULL,"
      "  time BIGINT NOT NULL, PRIMARY KEY (device, track))"},
+    {3,
+     "CREATE TABLE best_names ("
+     "  track TEXT NOT NULL, \"user\" TEXT NOT NULL, time BIGINT NOT NULL,"
+     "  PRIMARY KEY (track, \"user\"));"
+     "CREATE INDEX best_names_by_track_time ON best_names (track, time, \"user\");"
+     "INSERT INTO best_names (track, \"user\", time)"
+     "  SELECT track, \"user\", MIN(time) FROM best_times GROUP BY track, \"user\""},
 };
 
 // Any fixed number serves as the key of the lock that lets one process at a time migrate.
@@ -46,6 +53,11 @@ constexpr Statement kRecord = {
     "INSERT INTO best_times (track, \"user\", device, time) VALUES ($1, $2, $3, $4) "
     "ON CONFLICT (track, \"user\", device) DO UPDATE SET time = excluded.time "
     "WHERE excluded.time < best_times.time"};
+constexpr Statement kRecordName = {
+    "record_name",
+    "INSERT INTO best_names (track, \"user\", time) VALUES ($1, $2, $3) "
+    "ON CONFLICT (track, \"user\") DO UPDATE SET time = excluded.time "
+    "WHERE excluded.time < best_names.time"};
 constexpr Statement kNoteWrite = {
     "note_write",
     "INSERT INTO device_writes (device, track, written_at, time) "
@@ -53,9 +65,10 @@ constexpr Statement kNoteWrite = {
     "ON CONFLICT (device, track) DO UPDATE SET written_at = excluded.written_at, "
     "time = excluded.time"};
 constexpr Statement kBest = {"best",
-                             "SELECT time, \"user\" FROM best_times WHERE track = $1 "
+                             "SELECT time, \"user\" FROM best_names WHERE track = $1 "
                              "ORDER BY time ASC, \"user\" ASC LIMIT $2"};
-constexpr Statement kStatements[] = {kLockDevice, kDeviceWrites, kRecord, kNoteWrite, kBest};
+constexpr Statement kStatements[] = {kLockDevice, kDeviceWrites, kRecord,
+                                     kRecordName, kNoteWrite,    kBest};
 
 // One result, cleared when it goes out of scope.
 class Result {
@@ -137,35 +150,48 @@ class PostgresStore : public ScoreStore {
     return migrated;
   }
 
+  // A pooled connection may have died since its last use (the database restarted): a request
+  // that lost its connection before anything was committed is tried once more on a fresh one.
   WriteOutcome Record(const ScoreWrite& write, std::chrono::milliseconds interval,
                       std::string& error) override {
-    PGconn* connection = Acquire(error);
-    if (!connection) return WriteOutcome::Failed;
-    const WriteOutcome outcome = RecordOn(connection, write, interval.count() * 1000, error);
-    if (outcome != WriteOutcome::Stored) {
-      std::string ignored;
-      Exec(connection, "ROLLBACK", ignored);
+    WriteOutcome outcome = WriteOutcome::Failed;
+    for (const bool fresh : {false, true}) {
+      PGconn* connection = Acquire(fresh, error);
+      if (!connection) return WriteOutcome::Failed;
+      bool committing = false;
+      outcome = RecordOn(connection, write, interval.count() * 1000, committing, error);
+      if (outcome != WriteOutcome::Stored) {
+        std::string ignored;
+        Exec(connection, "ROLLBACK", ignored);
+      }
+      const bool lost = PQstatus(connection) != CONNECTION_OK;
+      Release(connection, !lost);
+      // A connection lost during COMMIT may have committed: trying again could store twice.
+      if (!lost || committing) break;
     }
-    Release(connection, PQstatus(connection) == CONNECTION_OK);
     return outcome;
   }
 
   bool Best(const std::string& track, int limit, std::vector<ScoreRecord>& out,
             std::string& error) override {
-    out.clear();
-    PGconn* connection = Acquire(error);
-    if (!connection) return false;
     const std::string limitText = std::to_string(limit);
     bool read = false;
-    {
-      Result result(Run(connection, kBest, {track.c_str(), limitText.c_str()}));
-      read = result.Ok();
-      for (int row = 0; read && row < result.Rows(); ++row) {
-        out.push_back({result.Integer(row, 0), result.Text(row, 1)});
+    for (const bool fresh : {false, true}) {
+      out.clear();
+      PGconn* connection = Acquire(fresh, error);
+      if (!connection) return false;
+      {
+        Result result(Run(connection, kBest, {track.c_str(), limitText.c_str()}));
+        read = result.Ok();
+        for (int row = 0; read && row < result.Rows(); ++row) {
+          out.push_back({result.Integer(row, 0), result.Text(row, 1)});
+        }
       }
+      if (!read) error = ConnectionError(connection, "cannot read the records");
+      const bool lost = PQstatus(connection) != CONNECTION_OK;
+      Release(connection, !lost);
+      if (read || !lost) break;
     }
-    if (!read) error = ConnectionError(connection, "cannot read the records");
-    Release(connection, PQstatus(connection) == CONNECTION_OK);
     return read;
   }
 
@@ -177,7 +203,7 @@ class PostgresStore : public ScoreStore {
   }
 
   WriteOutcome RecordOn(PGconn* connection, const ScoreWrite& write, long long intervalUs,
-                        std::string& error) {
+                        bool& committing, std::string& error) {
     const std::string time = std::to_string(write.time);
     const char* device = write.device.c_str();
     if (!Exec(connection, "BEGIN", error)) return WriteOutcome::Failed;
@@ -204,11 +230,15 @@ class PostgresStore : public ScoreStore {
     if (!Result(Run(connection, kRecord,
                     {write.track.c_str(), write.user.c_str(), device, time.c_str()}))
              .Ok() ||
+        !Result(
+             Run(connection, kRecordName, {write.track.c_str(), write.user.c_str(), time.c_str()}))
+             .Ok() ||
         !Result(Run(connection, kNoteWrite, {device, write.track.c_str(), time.c_str()})).Ok()) {
       error = ConnectionError(connection, "cannot store the record");
       return WriteOutcome::Failed;
     }
     // COMMIT returns once the database has made the transaction durable.
+    committing = true;
     return Exec(connection, "COMMIT", error) ? WriteOutcome::Stored : WriteOutcome::Failed;
   }
 
@@ -234,14 +264,18 @@ class PostgresStore : public ScoreStore {
   }
 
   // An idle connection, or a new one while fewer than the bound are open, else waits for one.
-  PGconn* Acquire(std::string& error) {
+  // `fresh` always opens a new one, closing an idle one (as old as those that just failed) when
+  // the bound is reached.
+  PGconn* Acquire(bool fresh, std::string& error) {
     {
       std::unique_lock lock(mutex_);
       released_.wait(lock, [&] { return !idle_.empty() || open_ < maxConnections_; });
-      if (!idle_.empty()) {
+      if (!idle_.empty() && (!fresh || open_ >= maxConnections_)) {
         PGconn* connection = idle_.back();
         idle_.pop_back();
-        return connection;
+        if (!fresh) return connection;
+        PQfinish(connection);
+        --open_;
       }
       ++open_;
     }

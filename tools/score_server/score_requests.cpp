@@ -1,17 +1,19 @@
 // The score server's answers, with the validation that keeps bad records out of the database.
 #include "score_requests.h"
 
-#include <array>
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
 
+#include "online/online_tracks.h"
+
 namespace scoreserver {
 namespace {
 
 constexpr int kLeaderboardSize = 50;
-constexpr std::array<const char*, 4> kTracks = {"TrackITA", "TrackSPA", "TrackFRA", "TrackFIN"};
 
 const std::string* Param(const QueryParams& params, const std::string& key) {
   const auto it = params.find(key);
@@ -19,11 +21,7 @@ const std::string* Param(const QueryParams& params, const std::string& key) {
 }
 
 bool KnownTrack(const std::string* track) {
-  if (!track) return false;
-  for (const char* known : kTracks) {
-    if (*track == known) return true;
-  }
-  return false;
+  return track && IsOnlineTrack(*track);
 }
 
 // Decimal digits only, above zero and within a signed 64-bit count.
@@ -51,16 +49,31 @@ bool PlainName(const std::string* text, std::size_t minLength, std::size_t maxLe
   return true;
 }
 
+// The game reads the word "error" anywhere in a board as a refusal, so no name may carry it.
+bool HoldsErrorWord(const std::string& name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower.find("error") != std::string::npos;
+}
+
 std::string Page(const std::string& content) {
   return "<html><body>\n" + content + "\n</body></html>\n";
 }
 
-std::string Leaderboard(const QueryParams& params, ScoreStore& store, std::string& storeError) {
+Answered Refusal(const std::string& text) {
+  return {text, true, {}};
+}
+Answered Reply(const std::string& content) {
+  return {Page(content), false, {}};
+}
+
+Answered Leaderboard(const QueryParams& params, ScoreStore& store, std::string& storeError) {
   const std::string* track = Param(params, "Track");
-  if (!KnownTrack(track)) return Page("Error9994: unknown track");
+  if (!KnownTrack(track)) return Refusal("Error9994: unknown track");
   std::vector<ScoreRecord> records;
   if (!store.Best(*track, kLeaderboardSize, records, storeError)) {
-    return Page("Error9998: database failure");
+    return Refusal("Error9998: database failure");
   }
   // Records follow each other with nothing between them: the game splits the block at "</p>".
   std::string block = "<p>InizioDatiTracciato</p>";
@@ -68,49 +81,68 @@ std::string Leaderboard(const QueryParams& params, ScoreStore& store, std::strin
     block += "<p>" + std::to_string(record.time) + "|" + record.user + "</p>";
   }
   block += "<p>FineDatiTracciato</p>";
-  return Page(block);
+  return Reply(block);
 }
 
-std::string Write(const QueryParams& params, ScoreStore& store, const ServerRules& rules,
-                  std::string& storeError) {
+Answered Write(const QueryParams& params, const Sender& sender, ScoreStore& store,
+               const ServerRules& rules, std::string& storeError) {
   const std::string* track = Param(params, "OnTrack");
-  if (!KnownTrack(track)) return Page("Error9994: unknown track");
+  if (!KnownTrack(track)) return Refusal("Error9994: unknown track");
   const auto time = PositiveDecimal(Param(params, "Time"));
-  if (!time) return Page("Error9995: bad time");
-  if (*time < FloorOf(rules.floors, *track)) return Page("Error9995: time below the track's floor");
+  if (!time) return Refusal("Error9995: bad time");
+  if (*time < FloorOf(rules.floors, *track)) {
+    return Refusal("Error9995: time below the track's floor");
+  }
+  // Only a won race submits, and a race is won below the track's limit.
+  if (*time >= online::OnlineTimeLimit(*track)) {
+    return Refusal("Error9995: time at or above the track's limit");
+  }
   const std::string* user = Param(params, "User");
-  if (!PlainName(user, 6, 30)) return Page("Error9996: bad user name");
+  if (!PlainName(user, 6, 30) || HoldsErrorWord(*user)) {
+    return Refusal("Error9996: bad user name");
+  }
   const std::string* device = Param(params, "DeviceId");
-  if (!PlainName(device, 1, 128)) return Page("Error9997: bad device identifier");
+  if (!PlainName(device, 1, 128)) return Refusal("Error9997: bad device identifier");
+  if (sender.writeLimit &&
+      !sender.writeLimit->Allow(sender.address, AddressWriteLimit::Clock::now())) {
+    return Refusal("Error9999: too many writes from this address, try again later");
+  }
   switch (store.Record({*track, *time, *user, *device}, rules.writeInterval, storeError)) {
     case WriteOutcome::Stored:
       // Sent only now: the store has committed the record.
-      return Page("-Scrittura sul file terminata-");
+      return Reply("-Scrittura sul file terminata-");
     case WriteOutcome::TooSoon:
-      return Page("Error9999: one write per device at a time, try again later");
+      return Refusal("Error9999: one write per device at a time, try again later");
     case WriteOutcome::FasterThanRace:
-      return Page("Error9999: this race ended sooner after the last one than it lasted");
+      return Refusal("Error9999: this race ended sooner after the last one than it lasted");
     case WriteOutcome::Failed:
       break;
   }
-  return Page("Error9998: database failure");
+  return Refusal("Error9998: database failure");
 }
 
 }  // namespace
 
-Answered Answer(const QueryParams& params, ScoreStore& store, const ServerRules& rules) {
+Answered Answer(const QueryParams& params, const Sender& sender, ScoreStore& store,
+                const ServerRules& rules) {
   const std::string* operation = Param(params, "Stato");
+  std::string storeError;
   Answered answered;
   if (operation && *operation == "Versione") {
-    answered.body = Page("VersioneAttuale=" + rules.version);
+    answered = Reply("VersioneAttuale=" + rules.version);
   } else if (operation && *operation == "Leggi") {
-    answered.body = Leaderboard(params, store, answered.storeError);
+    answered = Leaderboard(params, store, storeError);
   } else if (operation && *operation == "Scrivi") {
-    answered.body = Write(params, store, rules, answered.storeError);
+    answered = Write(params, sender, store, rules, storeError);
   } else {
-    answered.body = Page("Error9990: bad request");
+    answered = Refusal("Error9990: bad request");
   }
+  answered.storeError = std::move(storeError);
   return answered;
+}
+
+bool IsOnlineTrack(const std::string& track) {
+  return online::OnlineTimeLimit(track) > 0;
 }
 
 }  // namespace scoreserver

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "address_write_limit.h"
 #include "score_store.h"
 #include "track_floors.h"
 
@@ -20,19 +21,32 @@ struct ServerRules {
   std::chrono::milliseconds writeInterval{0};  // one write per device within it; 0: no limit
 };
 
+// Who sent a request, and the per-address write budget it draws on.
+struct Sender {
+  std::string address;
+  AddressWriteLimit* writeLimit = nullptr;  // none: no per-address limit
+};
+
 // What one request was answered, and why a failed database access failed (for the log).
 struct Answered {
   std::string body;
+  bool refused = false;  // the body is a bare "Error999x: why" text, not a page
   std::string storeError;
 };
 
-// Answers one request. Bad or missing parameters answer a text holding an "Error999" code:
+// Answers one request. Bad or missing parameters answer a plain "Error999x: why" text:
 //   Error9990 unknown operation, Error9994 unknown track, Error9995 bad time (not a positive
-//   decimal count of 100 ns, or faster than the track's floor), Error9996 bad user name,
-//   Error9997 bad device identifier, Error9998 database failure, Error9999 a second write of the
-//   device within the write interval, or one closer to the device's previous write on the track
-//   than the faster of the two times.
+//   decimal count of 100 ns, faster than the track's floor, or at or above the track's online
+//   time limit), Error9996 bad user name (or one holding "error" in any case, which would read as
+//   a refusal on every board), Error9997 bad device identifier, Error9998 database failure,
+//   Error9999 a second write of the device within the write interval, one closer to the device's
+//   previous write on the track than the faster of the two times, or one more write from the
+//   sender's address than its budget allows.
 // (9991, 9992, 9993 and 99921 are the game's own client-side codes, so they are not used here.)
-Answered Answer(const QueryParams& params, ScoreStore& store, const ServerRules& rules);
+Answered Answer(const QueryParams& params, const Sender& sender, ScoreStore& store,
+                const ServerRules& rules);
+
+// Whether `track` is one of the online mode's tracks.
+bool IsOnlineTrack(const std::string& track);
 
 }  // namespace scoreserver

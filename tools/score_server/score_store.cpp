@@ -19,7 +19,7 @@ bool IsPostgresAddress(const std::string& address) {
 std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& address, int connections,
                                            std::string& error) {
   if (IsPostgresAddress(address)) return OpenPostgresStore(address, connections, error);
-  return OpenSqliteStore(address, error);
+  return OpenSqliteStore(address, connections, error);
 }
 
 bool CloserThanRace(std::int64_t sinceUs, std::int64_t previousTime, std::int64_t time) {

@@ -32,7 +32,8 @@ enum class WriteOutcome {
 };
 
 // Both stores keep the same rules: one row per track, player name and device holding its best
-// time, lowered by one upsert; the last write of each device per track, so the write interval and
+// time, lowered by one upsert, and one per track and name holding the best of all its devices
+// (what a board lists); the last write of each device per track, so the write interval and
 // the race-length check hold across every server process that shares the database. Every
 // statement binds its values; request text never becomes SQL. Safe to use from several server
 // threads at once.
@@ -44,14 +45,15 @@ class ScoreStore {
   // committed before this returns Stored. `interval` 0 lifts the write interval.
   virtual WriteOutcome Record(const ScoreWrite& write, std::chrono::milliseconds interval,
                               std::string& error) = 0;
-  // The track's best records, lowest time first (ties by user name), at most `limit`.
+  // The track's best records, one per user name (its best time over all its devices), lowest
+  // time first (ties by user name), at most `limit`.
   virtual bool Best(const std::string& track, int limit, std::vector<ScoreRecord>& out,
                     std::string& error) = 0;
 };
 
 // The schema version this server writes; an older database is migrated at start-up, a newer one
 // is refused.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // One step of a store's schema: the SQL that takes it from the version before to `version`.
 struct SchemaStep {
@@ -64,7 +66,8 @@ struct SchemaStep {
 bool IsPostgresAddress(const std::string& address);
 
 // Opens the store the address names, creating or migrating its schema. Null with `error` set on
-// failure. `connections` bounds the connections a PostgreSQL store keeps open.
+// failure. `connections` bounds the connections a PostgreSQL store keeps open, and is the number
+// of reading connections an SQLite store opens.
 std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& address, int connections,
                                            std::string& error);
 

@@ -3,7 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace scoreserver {
 namespace {
@@ -20,6 +22,14 @@ constexpr SchemaStep kSteps[] = {
      "CREATE TABLE IF NOT EXISTS device_writes ("
      "  device TEXT NOT NULL, track TEXT NOT NULL, written_us INTEGER NOT NULL,"
      "  time INTEGER NOT NULL, PRIMARY KEY (device, track))"},
+    // Each name's best over all its devices, so a board is read from an index in time order.
+    {3,
+     "CREATE TABLE IF NOT EXISTS best_names ("
+     "  track TEXT NOT NULL, user TEXT NOT NULL, time INTEGER NOT NULL,"
+     "  PRIMARY KEY (track, user));"
+     "CREATE INDEX IF NOT EXISTS best_names_by_track_time ON best_names (track, time, user);"
+     "INSERT INTO best_names (track, user, time)"
+     "  SELECT track, user, MIN(time) FROM best_times GROUP BY track, user"},
 };
 
 // A later record replaces the earlier one of the same name and device only when it is faster.
@@ -27,6 +37,10 @@ constexpr const char* kRecord =
     "INSERT INTO best_times (track, user, device, time) VALUES (?1, ?2, ?3, ?4) "
     "ON CONFLICT (track, user, device) DO UPDATE SET time = excluded.time "
     "WHERE excluded.time < best_times.time";
+constexpr const char* kRecordName =
+    "INSERT INTO best_names (track, user, time) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (track, user) DO UPDATE SET time = excluded.time "
+    "WHERE excluded.time < best_names.time";
 constexpr const char* kNoteWrite =
     "INSERT INTO device_writes (device, track, written_us, time) VALUES (?1, ?2, ?3, ?4) "
     "ON CONFLICT (device, track) DO UPDATE SET written_us = excluded.written_us, "
@@ -34,7 +48,7 @@ constexpr const char* kNoteWrite =
 constexpr const char* kDeviceWrites =
     "SELECT track, written_us, time FROM device_writes WHERE device = ?1";
 constexpr const char* kBest =
-    "SELECT time, user FROM best_times WHERE track = ?1 ORDER BY time ASC, user ASC LIMIT ?2";
+    "SELECT time, user FROM best_names WHERE track = ?1 ORDER BY time ASC, user ASC LIMIT ?2";
 
 std::int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -46,17 +60,26 @@ void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+// One read-only connection and its board statement.
+struct Reader {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* best = nullptr;
+};
+
 class SqliteStore : public ScoreStore {
  public:
   ~SqliteStore() override {
-    for (sqlite3_stmt* statement : {record_, noteWrite_, deviceWrites_, best_}) {
+    for (sqlite3_stmt* statement : {record_, recordName_, noteWrite_, deviceWrites_}) {
       sqlite3_finalize(statement);
     }
-    sqlite3_close(reader_);
+    for (Reader& reader : readers_) {
+      sqlite3_finalize(reader.best);
+      sqlite3_close(reader.db);
+    }
     sqlite3_close(db_);
   }
 
-  bool Open(const std::string& path, std::string& error) {
+  bool Open(const std::string& path, int readers, std::string& error) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
       return Fail("cannot open " + path, error);
@@ -68,15 +91,23 @@ class SqliteStore : public ScoreStore {
         !Migrate(error)) {
       return false;
     }
-    if (sqlite3_open_v2(path.c_str(), &reader_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      return Fail("cannot open " + path + " for reading", error);
-    }
-    sqlite3_busy_timeout(reader_, 5000);
     if (sqlite3_prepare_v2(db_, kRecord, -1, &record_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, kRecordName, -1, &recordName_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, kNoteWrite, -1, &noteWrite_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, kDeviceWrites, -1, &deviceWrites_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(reader_, kBest, -1, &best_, nullptr) != SQLITE_OK) {
+        sqlite3_prepare_v2(db_, kDeviceWrites, -1, &deviceWrites_, nullptr) != SQLITE_OK) {
       return Fail("cannot prepare the statements", error);
+    }
+    // Write-ahead logging lets any number of connections read at once, beside the writer.
+    readers_.resize(readers < 1 ? 1 : readers);
+    for (Reader& reader : readers_) {
+      if (sqlite3_open_v2(path.c_str(), &reader.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        return Fail("cannot open " + path + " for reading", error);
+      }
+      sqlite3_busy_timeout(reader.db, 5000);
+      if (sqlite3_prepare_v2(reader.db, kBest, -1, &reader.best, nullptr) != SQLITE_OK) {
+        return Fail("cannot prepare the board statement", error);
+      }
+      idleReaders_.push_back(&reader);
     }
     return true;
   }
@@ -102,23 +133,41 @@ class SqliteStore : public ScoreStore {
 
   bool Best(const std::string& track, int limit, std::vector<ScoreRecord>& out,
             std::string& error) override {
-    std::lock_guard lock(readMutex_);
+    Reader& reader = AcquireReader();
     out.clear();
-    sqlite3_reset(best_);
-    BindText(best_, 1, track);
-    sqlite3_bind_int(best_, 2, limit);
+    sqlite3_stmt* best = reader.best;
+    BindText(best, 1, track);
+    sqlite3_bind_int(best, 2, limit);
     int step = SQLITE_ROW;
-    while ((step = sqlite3_step(best_)) == SQLITE_ROW) {
-      const auto* user = reinterpret_cast<const char*>(sqlite3_column_text(best_, 1));
-      out.push_back({sqlite3_column_int64(best_, 0), user ? user : ""});
+    while ((step = sqlite3_step(best)) == SQLITE_ROW) {
+      const auto* user = reinterpret_cast<const char*>(sqlite3_column_text(best, 1));
+      out.push_back({sqlite3_column_int64(best, 0), user ? user : ""});
     }
-    sqlite3_reset(best_);
-    if (step == SQLITE_DONE) return true;
-    error = std::string("cannot read the records: ") + sqlite3_errmsg(reader_);
-    return false;
+    sqlite3_reset(best);
+    if (step != SQLITE_DONE) {
+      error = std::string("cannot read the records: ") + sqlite3_errmsg(reader.db);
+    }
+    ReleaseReader(reader);
+    return step == SQLITE_DONE;
   }
 
  private:
+  Reader& AcquireReader() {
+    std::unique_lock lock(readMutex_);
+    readerFree_.wait(lock, [&] { return !idleReaders_.empty(); });
+    Reader* reader = idleReaders_.back();
+    idleReaders_.pop_back();
+    return *reader;
+  }
+
+  void ReleaseReader(Reader& reader) {
+    {
+      std::lock_guard lock(readMutex_);
+      idleReaders_.push_back(&reader);
+    }
+    readerFree_.notify_one();
+  }
+
   bool Fail(const std::string& what, std::string& error) {
     error = what + ": " + (db_ ? sqlite3_errmsg(db_) : "no database");
     return false;
@@ -195,6 +244,13 @@ class SqliteStore : public ScoreStore {
     const bool recorded = sqlite3_step(record_) == SQLITE_DONE;
     sqlite3_reset(record_);
     if (!recorded) return Fail("cannot store the record", error);
+    sqlite3_reset(recordName_);
+    BindText(recordName_, 1, write.track);
+    BindText(recordName_, 2, write.user);
+    sqlite3_bind_int64(recordName_, 3, write.time);
+    const bool named = sqlite3_step(recordName_) == SQLITE_DONE;
+    sqlite3_reset(recordName_);
+    if (!named) return Fail("cannot store the name's best", error);
     sqlite3_reset(noteWrite_);
     BindText(noteWrite_, 1, write.device);
     BindText(noteWrite_, 2, write.track);
@@ -207,19 +263,22 @@ class SqliteStore : public ScoreStore {
 
   std::mutex mutex_;  // the writing connection and its statements
   sqlite3* db_ = nullptr;
-  std::mutex readMutex_;  // the reading connection and its statement
-  sqlite3* reader_ = nullptr;
   sqlite3_stmt* record_ = nullptr;
+  sqlite3_stmt* recordName_ = nullptr;
   sqlite3_stmt* noteWrite_ = nullptr;
   sqlite3_stmt* deviceWrites_ = nullptr;
-  sqlite3_stmt* best_ = nullptr;
+  std::vector<Reader> readers_;  // sized once in Open, never moved after
+  std::mutex readMutex_;         // the idle readers
+  std::condition_variable readerFree_;
+  std::vector<Reader*> idleReaders_;
 };
 
 }  // namespace
 
-std::unique_ptr<ScoreStore> OpenSqliteStore(const std::string& path, std::string& error) {
+std::unique_ptr<ScoreStore> OpenSqliteStore(const std::string& path, int readers,
+                                            std::string& error) {
   auto store = std::make_unique<SqliteStore>();
-  if (!store->Open(path, error)) return nullptr;
+  if (!store->Open(path, readers, error)) return nullptr;
   return store;
 }
 

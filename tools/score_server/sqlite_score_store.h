@@ -8,7 +8,9 @@
 
 namespace scoreserver {
 
-// Opens (creating if needed) the database file and brings its schema up to date.
-std::unique_ptr<ScoreStore> OpenSqliteStore(const std::string& path, std::string& error);
+// Opens (creating if needed) the database file and brings its schema up to date; boards are read
+// through `readers` connections at once.
+std::unique_ptr<ScoreStore> OpenSqliteStore(const std::string& path, int readers,
+                                            std::string& error);
 
 }  // namespace scoreserver

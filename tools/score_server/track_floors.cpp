@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lap_estimate.h"
+#include "online/online_tracks.h"
 #include "track_description.h"
 
 namespace scoreserver {
@@ -43,12 +44,17 @@ TrackFloors FloorsFromDescriptions(const std::filesystem::path& folder,
 }
 
 std::int64_t FloorOf(const TrackFloors& floors, const std::string& track) {
-  if (const auto it = floors.find(track); it != floors.end()) return it->second;
-  std::int64_t lowest = 0;
-  for (const auto& [name, floor] : floors) {
-    if (lowest == 0 || floor < lowest) lowest = floor;
+  const auto it = floors.find(track);
+  return it == floors.end() ? 0 : it->second;
+}
+
+std::vector<std::string> TracksWithoutFloor(const TrackFloors& floors) {
+  std::vector<std::string> missing;
+  for (const online::OnlineTrackLimit& track : online::kOnlineTrackLimits) {
+    const std::string id(track.id);
+    if (FloorOf(floors, id) <= 0) missing.push_back(id);
   }
-  return lowest;
+  return missing;
 }
 
 }  // namespace scoreserver

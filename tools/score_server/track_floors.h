@@ -21,8 +21,11 @@ inline constexpr double kFloorShareOfEstimate = 0.6;
 TrackFloors FloorsFromDescriptions(const std::filesystem::path& folder,
                                    std::vector<std::string>& problems);
 
-// The floor of `track`: its own, else the lowest known one (tracks without a description are at
-// least as long as the shortest described one), else 0.
+// The floor of `track`, or 0 when it has none (the server does not start while an online track
+// has none: see TracksWithoutFloor).
 std::int64_t FloorOf(const TrackFloors& floors, const std::string& track);
+
+// The online tracks that `floors` gives no floor.
+std::vector<std::string> TracksWithoutFloor(const TrackFloors& floors);
 
 }  // namespace scoreserver
