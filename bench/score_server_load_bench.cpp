@@ -36,6 +36,7 @@
 
 #include "engine/http.h"
 #include "support/headless_session.h"
+#include "support/loopback_socket.h"
 #include "support/test_http_server.h"
 #include "support/test_postgres.h"
 
@@ -283,24 +284,6 @@ void BM_BoardReads(benchmark::State& state) {
 
 BENCHMARK(BM_BoardReads)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// A TCP connection to 127.0.0.1:port from the loopback address `from`; -1 when it failed.
-int ConnectFrom(const std::string& from, int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in source{};
-  source.sin_family = AF_INET;
-  inet_pton(AF_INET, from.c_str(), &source.sin_addr);
-  sockaddr_in server{};
-  server.sin_family = AF_INET;
-  server.sin_port = htons(static_cast<std::uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 struct AttackKind {
   bool https;
   int connections;
@@ -350,7 +333,7 @@ void BM_ReadUnderAttack(benchmark::State& state) {
         const std::string from = "127.0.1." + std::to_string(a + 1);
         std::vector<int> fds;
         for (int c = a; c < attack.connections; c += attack.addresses) {
-          const int fd = ConnectFrom(from, server.Port());
+          const int fd = testsupport::ConnectFrom(from, server.Port());
           if (fd < 0) continue;
           send(fd, attack.opening.data(), attack.opening.size(), MSG_NOSIGNAL);
           fds.push_back(fd);

@@ -18,6 +18,7 @@
 
 #include "engine/http.h"
 #include "support/headless_session.h"
+#include "support/loopback_socket.h"
 #include "support/test_http_server.h"
 #include "support/test_postgres.h"
 
@@ -35,25 +36,6 @@ const std::vector<std::string> kLowFloors = {"--floor", "TrackITA=1", "--floor",
 std::vector<std::string> WithLowFloors(std::vector<std::string> args) {
   args.insert(args.end(), kLowFloors.begin(), kLowFloors.end());
   return args;
-}
-
-// A TCP connection to 127.0.0.1:port from the loopback address `from` (any of 127.0.0.0/8), so a
-// test can play clients from several addresses. -1 when it could not connect.
-int ConnectFrom(const std::string& from, int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in source{};
-  source.sin_family = AF_INET;
-  inet_pton(AF_INET, from.c_str(), &source.sin_addr);
-  sockaddr_in server{};
-  server.sin_family = AF_INET;
-  server.sin_port = htons(static_cast<std::uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // Everything the peer sends until it closes the connection, or until `wait` passes.
@@ -80,7 +62,7 @@ Received ReadToClose(int fd, std::chrono::milliseconds wait) {
 
 // One raw request from `from`, and the whole reply.
 std::string RawRequest(const std::string& from, int port, const std::string& request) {
-  const int fd = ConnectFrom(from, port);
+  const int fd = testsupport::ConnectFrom(from, port);
   if (fd < 0) return "no connection";
   send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   const std::string reply = ReadToClose(fd, 5s).bytes;
@@ -165,7 +147,7 @@ TEST_P(ScoreServerBadClientsTest, WellBehavedReadsAreAnsweredAndBadClientsAreClo
       const std::string from = "127.0.1." + std::to_string(a + 1);
       std::vector<int> fds;
       for (int c = a; c < attack.connections; c += attack.addresses) {
-        const int fd = ConnectFrom(from, server.Port());
+        const int fd = testsupport::ConnectFrom(from, server.Port());
         if (fd < 0) continue;
         ++connected;
         send(fd, attack.opening.data(), attack.opening.size(), MSG_NOSIGNAL);
