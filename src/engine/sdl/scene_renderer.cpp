@@ -21,56 +21,69 @@ namespace engine::sdl {
 
 namespace {
 
-const char* kMeshVertex = R"(#version 300 es
+// Both built with defines per material kind: TEXTURED for materials with a picture, GROUND_UV
+// when that picture is laid on the ground from above, repeating, and UNLIT for materials the sun
+// does not light. A pixel then does only what its material needs, without branches.
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
+uniform float uTextureScale;
+// Linear across a triangle, unlike its length: the distance itself is taken per pixel.
+out vec3 vFromCamera;
+#ifndef UNLIT
 out vec3 vNormal;
+#endif
+#ifdef TEXTURED
 out vec2 vUv;
-out vec3 vWorld;  // the distance to the camera is not linear across a triangle: take it per pixel
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
+  vFromCamera = world.xyz - uCameraPosition;
+#ifndef UNLIT
   vNormal = uNormalMatrix * aNormal;
+#endif
+#ifdef GROUND_UV
+  vUv = world.xz / uTextureScale;
+#elif defined(TEXTURED)
   vUv = aUv;
-  vWorld = world.xyz;
+#endif
   gl_Position = uViewProjection * world;
 }
 )";
 
-// Built with TEXTURED defined for materials with a picture.
 const char* kMeshFragment = R"(
 precision highp float;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
-uniform float uUnlit;
-uniform vec3 uSunDirection;
+uniform vec3 uToSun;  // unit length
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform vec3 uCameraPosition;
-uniform float uTextureScale;  // > 0: the picture laid on the ground from above, repeating
+uniform vec2 uFog;  // the fog's share at a distance d: d * x + y, clamped
+in vec3 vFromCamera;
+#ifndef UNLIT
 in vec3 vNormal;
+#endif
+#ifdef TEXTURED
 in vec2 vUv;
-in vec3 vWorld;
+#endif
 out vec4 fragColor;
 void main() {
-  float vDistance = distance(vWorld, uCameraPosition);
 #ifdef TEXTURED
-  vec2 uv = uTextureScale > 0.0 ? vWorld.xz / uTextureScale : vUv;
-  vec4 base = uColor * texture(uTexture, uv);
+  vec4 base = uColor * texture(uTexture, vUv);
 #else
   vec4 base = uColor;
 #endif
   vec3 color = base.rgb;
-  if (uUnlit < 0.5) {
-    float diffuse = max(dot(normalize(vNormal), -normalize(uSunDirection)), 0.0);
-    color = base.rgb * (uAmbient + uSunColor * diffuse);
-  }
-  float fog = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+#ifndef UNLIT
+  color *= uAmbient + uSunColor * max(dot(normalize(vNormal), uToSun), 0.0);
+#endif
+  float fog = clamp(length(vFromCamera) * uFog.x + uFog.y, 0.0, 1.0);
   fragColor = vec4(mix(color, uFogColor, fog), base.a);
 }
 )";
@@ -177,8 +190,8 @@ Mat4 ViewMatrix(const Object& camera) {
 
 SceneRenderer::~SceneRenderer() {
   SceneUnloading();
-  for (const MeshProgram* program : {&plain_, &textured_}) {
-    if (program->id != 0) glDeleteProgram(program->id);
+  for (const MeshProgram& program : meshPrograms_) {
+    if (program.id != 0) glDeleteProgram(program.id);
   }
   if (shadowProgram_ != 0) glDeleteProgram(shadowProgram_);
   if (skyProgram_ != 0) glDeleteProgram(skyProgram_);
@@ -188,10 +201,13 @@ SceneRenderer::~SceneRenderer() {
   if (shadowVao_ != 0) glDeleteVertexArrays(1, &shadowVao_);
 }
 
-bool SceneRenderer::BuildMeshProgram(bool textured, MeshProgram& program, std::string& error) {
-  const std::string fragment =
-      std::string("#version 300 es\n") + (textured ? "#define TEXTURED 1\n" : "") + kMeshFragment;
-  program.id = BuildProgram(kMeshVertex, fragment.c_str(), error);
+bool SceneRenderer::BuildMeshProgram(MeshKind kind, MeshProgram& program, std::string& error) {
+  std::string defines = "#version 300 es\n";
+  if (kind.picture != MeshPicture::None) defines += "#define TEXTURED 1\n";
+  if (kind.picture == MeshPicture::Ground) defines += "#define GROUND_UV 1\n";
+  if (kind.unlit) defines += "#define UNLIT 1\n";
+  program.id =
+      BuildProgram((defines + kMeshVertex).c_str(), (defines + kMeshFragment).c_str(), error);
   if (program.id == 0) return false;
   auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
   program.uModel = at("uModel");
@@ -199,8 +215,7 @@ bool SceneRenderer::BuildMeshProgram(bool textured, MeshProgram& program, std::s
   program.uViewProj = at("uViewProjection");
   program.uCamera = at("uCameraPosition");
   program.uColor = at("uColor");
-  program.uUnlit = at("uUnlit");
-  program.uSunDir = at("uSunDirection");
+  program.uToSun = at("uToSun");
   program.uSunColor = at("uSunColor");
   program.uAmbient = at("uAmbient");
   program.uFogColor = at("uFogColor");
@@ -212,8 +227,11 @@ bool SceneRenderer::BuildMeshProgram(bool textured, MeshProgram& program, std::s
 
 bool SceneRenderer::Init(PictureCache& pictures, std::string& error) {
   pictures_ = &pictures;
-  if (!BuildMeshProgram(false, plain_, error) || !BuildMeshProgram(true, textured_, error)) {
-    return false;
+  for (int picture = 0; picture < kMeshPictures; ++picture) {
+    for (bool unlit : {false, true}) {
+      const MeshKind kind{static_cast<MeshPicture>(picture), unlit};
+      if (!BuildMeshProgram(kind, meshPrograms_[IndexOf(kind)], error)) return false;
+    }
   }
   skyProgram_ = BuildProgram(kSkyVertex, kSkyFragment, error);
   if (skyProgram_ == 0) return false;
@@ -541,24 +559,29 @@ void SceneRenderer::SetFrameUniforms(const MeshProgram& program, const Environme
   glUniform1i(program.uTex, 0);
   glUniformMatrix4fv(program.uViewProj, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniform3fv(program.uCamera, 1, glm::value_ptr(cameraPosition));
-  glUniform3fv(program.uSunDir, 1, glm::value_ptr(env.sunDirection));
+  const float sunLength = glm::length(env.sunDirection);
+  const Vec3 toSun = sunLength > 0.0f ? -env.sunDirection / sunLength : Vec3(0.0f);
+  glUniform3fv(program.uToSun, 1, glm::value_ptr(toSun));
   glUniform3fv(program.uSunColor, 1, glm::value_ptr(env.sunColor));
   glUniform3fv(program.uAmbient, 1, glm::value_ptr(env.ambientColor));
   glUniform3fv(program.uFogColor, 1, glm::value_ptr(env.fogColor));
-  glUniform2f(program.uFog, env.fogStart, env.fogEnd);
+  const float fogPerUnit = 1.0f / std::max(env.fogEnd - env.fogStart, 0.001f);
+  glUniform2f(program.uFog, fogPerUnit, -env.fogStart * fogPerUnit);
 }
 
 const SceneRenderer::MeshProgram& SceneRenderer::UseMaterial(const Material* material) {
   static const Material kDefault;
   const Material& m = material != nullptr ? *material : kDefault;
-  const MeshProgram& program = m.texture.empty() ? plain_ : textured_;
+  const MeshPicture picture = m.texture.empty()    ? MeshPicture::None
+                              : m.textureScale > 0 ? MeshPicture::Ground
+                                                   : MeshPicture::Uv;
+  const MeshProgram& program = meshPrograms_[IndexOf({picture, m.unlit})];
   if (current_ != &program) {
     glUseProgram(program.id);
     current_ = &program;
   }
   glUniform4fv(program.uColor, 1, glm::value_ptr(m.color));
-  glUniform1f(program.uUnlit, m.unlit ? 1.0f : 0.0f);
-  if (!m.texture.empty()) {
+  if (picture != MeshPicture::None) {
     glUniform1f(program.uTexScale, m.textureScale);
     glBindTexture(GL_TEXTURE_2D, pictures_->Get(m.texture).id);
   }
@@ -598,9 +621,10 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   glDisable(GL_BLEND);
 
   glActiveTexture(GL_TEXTURE0);
-  SetFrameUniforms(textured_, env, viewProjection, cameraPosition);
-  SetFrameUniforms(plain_, env, viewProjection, cameraPosition);
-  current_ = &plain_;
+  for (const MeshProgram& program : meshPrograms_) {
+    SetFrameUniforms(program, env, viewProjection, cameraPosition);
+  }
+  current_ = &meshPrograms_.back();
 
   int drawCalls = 0;
   auto drawRange = [&](const GpuMesh& mesh, GLsizei first, GLsizei count) {
