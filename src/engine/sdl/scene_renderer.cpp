@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -341,7 +342,7 @@ class MaterialMerger {
     GLsizei farCount = 0;
     if (far != nullptr && far->kept) {
       const std::vector<std::uint32_t>& farIndices =
-          far->cylinderStep > 1 ? CoarseCylinder(segments, far->cylinderStep) : shape.indices;
+          far->sideStep > 1 ? Coarse(object.Mesh()->shape, segments, far->sideStep) : shape.indices;
       for (std::uint32_t index : farIndices) group->farIndices.push_back(base + index);
       farCount = static_cast<GLsizei>(farIndices.size());
     }
@@ -350,10 +351,14 @@ class MaterialMerger {
   std::vector<Group>& Groups() { return groups_; }
 
  private:
-  const std::vector<std::uint32_t>& CoarseCylinder(int segments, int step) {
-    auto it = coarse_.find({segments, step});
+  const std::vector<std::uint32_t>& Coarse(engine::Shape shape, int segments, int step) {
+    const std::tuple key{shape, segments, step};
+    auto it = coarse_.find(key);
     if (it == coarse_.end()) {
-      it = coarse_.emplace(std::pair(segments, step), CylinderIndices(segments, step)).first;
+      it = coarse_
+               .emplace(key, shape == engine::Shape::Cone ? ConeIndices(segments, step)
+                                                          : CylinderIndices(segments, step))
+               .first;
     }
     return it->second;
   }
@@ -368,7 +373,7 @@ class MaterialMerger {
 
   std::vector<Group> groups_;
   std::map<int, MeshData> shapes_;
-  std::map<std::pair<int, int>, std::vector<std::uint32_t>> coarse_;  // by sides and step
+  std::map<std::tuple<engine::Shape, int, int>, std::vector<std::uint32_t>> coarse_;
 };
 
 // Scenery is cut into chunks of nearby objects in scene order (a track's builder writes it
@@ -457,6 +462,8 @@ void SceneRenderer::RebuildBatches() {
         batch.chunks.back().box = grown;
       }
       Chunk& chunk = batch.chunks.back();
+      const Vec3 size = box.max - box.min;
+      chunk.largest = std::max({chunk.largest, size.x, size.y, size.z});
       chunk.count += count;
       chunk.farCount += withFar ? farCount : count;
       first += count;
@@ -633,6 +640,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
     vertices_ += count;
     ++drawCalls;
   };
+  const float fullFog = std::max(env.fogStart, env.fogEnd);  // where the fog hides everything
   auto drawStatic = [&](bool translucent) {
     const Mat4 identity(1.0f);
     const glm::mat3 identity3(1.0f);
@@ -641,7 +649,10 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
       bool bound = false;
       GLsizei first = 0, count = 0;  // neighbouring chunks in view: one draw call
       for (const Chunk& chunk : batch.chunks) {
-        if (!view.MayShow(chunk.box)) continue;
+        if (!view.MayShow(chunk.box) ||
+            LostInFog(chunk.box, chunk.largest, cameraPosition, fullFog)) {
+          continue;
+        }
         const bool far = SeenFromFar(chunk.box, cameraPosition);
         const GLsizei chunkFirst = far ? chunk.farFirst : chunk.first;
         const GLsizei chunkCount = far ? chunk.farCount : chunk.count;

@@ -65,6 +65,7 @@ class SceneRenderer {
     WorldBox box;
     GLsizei first = 0, count = 0;
     GLsizei farFirst = 0, farCount = 0;
+    float largest = 0.0f;  // the largest extent of any one of its objects
   };
   struct Batch {
     std::shared_ptr<Material> material;
