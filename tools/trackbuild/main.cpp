@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "engine/scene_tape.h"
 #include "lap_estimate.h"
 #include "track_build.h"
 #include "track_error.h"
@@ -26,7 +28,7 @@ bool ReadFile(const fs::path& path, std::string& text) {
 
 int Usage() {
   std::cerr << "usage: trackbuild --track DESCRIPTION.json [--parts PARTS.json] [--out SCENE.json] "
-               "[--picture MAP.png] [--report]\n";
+               "[--compact SCENE.scene] [--picture MAP.png] [--report]\n";
   return 2;
 }
 
@@ -49,7 +51,7 @@ void Report(const trackbuild::BuiltTrack& built) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path track, parts, out, picture;
+  fs::path track, parts, out, compact, picture;
   bool report = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -61,12 +63,16 @@ int main(int argc, char** argv) {
       parts = argv[++i];
     else if (i + 1 < argc && arg == "--out")
       out = argv[++i];
+    else if (i + 1 < argc && arg == "--compact")
+      compact = argv[++i];
     else if (i + 1 < argc && arg == "--picture")
       picture = argv[++i];
     else
       return Usage();
   }
-  if (track.empty() || (out.empty() && picture.empty() && !report)) return Usage();
+  if (track.empty() || (out.empty() && compact.empty() && picture.empty() && !report)) {
+    return Usage();
+  }
 
   std::string descriptionText, partsText;
   if (!ReadFile(track, descriptionText)) {
@@ -94,6 +100,20 @@ int main(int argc, char** argv) {
         }
       }
       fs::rename(partial, out);
+    }
+    if (!compact.empty()) {
+      // The scene's compact form, for the game to load without parsing; written after the scene
+      // file, so it is never the older of the two.
+      std::string error;
+      const std::optional<engine::SceneTape> tape =
+          engine::SceneTape::FromJson(built.scene.dump(), error);
+      if (compact.has_parent_path()) fs::create_directories(compact.parent_path());
+      const fs::path partial = compact.string() + ".partial";
+      if (!tape || !tape->WriteCompact(partial)) {
+        std::cerr << "trackbuild: " << partial.string() << ": cannot be written " << error << "\n";
+        return 1;
+      }
+      fs::rename(partial, compact);
     }
     if (!picture.empty()) {
       if (picture.has_parent_path()) fs::create_directories(picture.parent_path());
