@@ -2,6 +2,7 @@
 """Timed window races from outside: fps, frame times, draw calls, vertices, time to the first
 frame and memory of `tiltrace --uncapped --stats` on each track, as medians and ranges, and each
 race's frame rate and memory as a share of the limit program (bench/fill_limit) run beside it.
+Game time steps 1/60 s a frame (--dt), so every run and every build draws the same frames.
 
 Each track's overdraw (the fragments a frame shades or turns away, in screens) is counted once
 per build through Mesa's pipeline statistics; then, run by run, the builds' races and the limit
@@ -67,19 +68,20 @@ def fragments_a_frame(command, folder, env):
     return statistics.mean(values) if values else None
 
 
-def game_command(binary, track, frames, folder):
+def game_command(binary, track, frames, folder, dt):
     input_file = os.path.join(folder, "input.txt")
     with open(input_file, "w") as f:
         f.write("1 key up down\n")  # the accelerator held all race long
     prefs = os.path.join(folder, "prefs.sqlite")
     if os.path.exists(prefs):
         os.remove(prefs)
+    steps = ["--dt", dt] if dt else []
     return [binary, "--scene", track, "--frames", str(frames), "--uncapped", "--stats",
-            "--input", input_file, "--prefs", prefs] + RACE_PREFS
+            "--input", input_file, "--prefs", prefs] + steps + RACE_PREFS
 
 
-def run_once(binary, track, frames, folder, env):
-    out = subprocess.run(game_command(binary, track, frames, folder), capture_output=True,
+def run_once(binary, track, frames, folder, env, dt):
+    out = subprocess.run(game_command(binary, track, frames, folder, dt), capture_output=True,
                          text=True, env=env, check=False).stdout
     figures = {}
     for name, pattern in FIGURES.items():
@@ -106,6 +108,9 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--frames", type=int, default=900)
     parser.add_argument("--tracks", default=",".join(TRACKS))
+    parser.add_argument("--dt", default="0.0166667",
+                        help="game seconds a frame, so every run draws the same frames; empty: "
+                        "the frames' own times")
     args = parser.parse_args()
     variants = []
     for entry in args.variants.split(","):
@@ -136,7 +141,7 @@ def main():
                 fragments = None
                 if screen:
                     fragments = fragments_a_frame(
-                        game_command(variant[1], track, args.frames, folder), folder,
+                        game_command(variant[1], track, args.frames, folder, args.dt), folder,
                         env_for(variant[2]))
                 layers[variant] = max(1.0, fragments / screen) if fragments else 3.0
             # The variants and their limits take turns run by run, so all see the same load on a
@@ -145,7 +150,7 @@ def main():
                 for variant, runs in results.items():
                     label, binary, context = variant
                     env = env_for(context)
-                    figures = run_once(binary, track, args.frames, folder, env)
+                    figures = run_once(binary, track, args.frames, folder, env, args.dt)
                     if args.limit and "fps" in figures:
                         figures["layers"] = layers[variant]
                         for mode, name in (("rejected", "fps ÷ rejected"),
