@@ -22,9 +22,8 @@ namespace engine::sdl {
 
 namespace {
 
-// Both built with defines per material kind: TEXTURED for materials with a picture, GROUND_UV
-// when that picture is laid on the ground from above, repeating, and UNLIT for materials the sun
-// does not light. A pixel then does only what its material needs, without branches.
+// Both built with TEXTURED defined for materials with a picture. What a uniform decides is
+// decided once a vertex or blended in without a branch, so a pixel does only what it needs.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -33,25 +32,19 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
-uniform float uTextureScale;
+uniform float uTextureScale;  // > 0: the picture laid on the ground from above, repeating
 // Linear across a triangle, unlike its length: the distance itself is taken per pixel.
 out vec3 vFromCamera;
-#ifndef UNLIT
 out vec3 vNormal;
-#endif
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vFromCamera = world.xyz - uCameraPosition;
-#ifndef UNLIT
   vNormal = uNormalMatrix * aNormal;
-#endif
-#ifdef GROUND_UV
-  vUv = world.xz / uTextureScale;
-#elif defined(TEXTURED)
-  vUv = aUv;
+#ifdef TEXTURED
+  vUv = uTextureScale > 0.0 ? world.xz / uTextureScale : aUv;
 #endif
   gl_Position = uViewProjection * world;
 }
@@ -61,15 +54,14 @@ const char* kMeshFragment = R"(
 precision highp float;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
-uniform vec3 uToSun;  // unit length
+uniform float uUnlit;  // 1: the material's own colour, whatever the light
+uniform vec3 uToSun;   // unit length
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFog;  // the fog's share at a distance d: d * x + y, clamped
 in vec3 vFromCamera;
-#ifndef UNLIT
 in vec3 vNormal;
-#endif
 #ifdef TEXTURED
 in vec2 vUv;
 #endif
@@ -80,10 +72,8 @@ void main() {
 #else
   vec4 base = uColor;
 #endif
-  vec3 color = base.rgb;
-#ifndef UNLIT
-  color *= uAmbient + uSunColor * max(dot(normalize(vNormal), uToSun), 0.0);
-#endif
+  vec3 light = uAmbient + uSunColor * max(dot(normalize(vNormal), uToSun), 0.0);
+  vec3 color = base.rgb * mix(light, vec3(1.0), uUnlit);
   float fog = clamp(length(vFromCamera) * uFog.x + uFog.y, 0.0, 1.0);
   fragColor = vec4(mix(color, uFogColor, fog), base.a);
 }
@@ -191,8 +181,8 @@ Mat4 ViewMatrix(const Object& camera) {
 
 SceneRenderer::~SceneRenderer() {
   SceneUnloading();
-  for (const MeshProgram& program : meshPrograms_) {
-    if (program.id != 0) glDeleteProgram(program.id);
+  for (const MeshProgram* program : {&plain_, &textured_}) {
+    if (program->id != 0) glDeleteProgram(program->id);
   }
   if (shadowProgram_ != 0) glDeleteProgram(shadowProgram_);
   if (skyProgram_ != 0) glDeleteProgram(skyProgram_);
@@ -202,11 +192,9 @@ SceneRenderer::~SceneRenderer() {
   if (shadowVao_ != 0) glDeleteVertexArrays(1, &shadowVao_);
 }
 
-bool SceneRenderer::BuildMeshProgram(MeshKind kind, MeshProgram& program, std::string& error) {
-  std::string defines = "#version 300 es\n";
-  if (kind.picture != MeshPicture::None) defines += "#define TEXTURED 1\n";
-  if (kind.picture == MeshPicture::Ground) defines += "#define GROUND_UV 1\n";
-  if (kind.unlit) defines += "#define UNLIT 1\n";
+bool SceneRenderer::BuildMeshProgram(bool textured, MeshProgram& program, std::string& error) {
+  const std::string defines =
+      std::string("#version 300 es\n") + (textured ? "#define TEXTURED 1\n" : "");
   program.id =
       BuildProgram((defines + kMeshVertex).c_str(), (defines + kMeshFragment).c_str(), error);
   if (program.id == 0) return false;
@@ -216,6 +204,7 @@ bool SceneRenderer::BuildMeshProgram(MeshKind kind, MeshProgram& program, std::s
   program.uViewProj = at("uViewProjection");
   program.uCamera = at("uCameraPosition");
   program.uColor = at("uColor");
+  program.uUnlit = at("uUnlit");
   program.uToSun = at("uToSun");
   program.uSunColor = at("uSunColor");
   program.uAmbient = at("uAmbient");
@@ -228,11 +217,8 @@ bool SceneRenderer::BuildMeshProgram(MeshKind kind, MeshProgram& program, std::s
 
 bool SceneRenderer::Init(PictureCache& pictures, std::string& error) {
   pictures_ = &pictures;
-  for (int picture = 0; picture < kMeshPictures; ++picture) {
-    for (bool unlit : {false, true}) {
-      const MeshKind kind{static_cast<MeshPicture>(picture), unlit};
-      if (!BuildMeshProgram(kind, meshPrograms_[IndexOf(kind)], error)) return false;
-    }
+  if (!BuildMeshProgram(false, plain_, error) || !BuildMeshProgram(true, textured_, error)) {
+    return false;
   }
   skyProgram_ = BuildProgram(kSkyVertex, kSkyFragment, error);
   if (skyProgram_ == 0) return false;
@@ -579,16 +565,14 @@ void SceneRenderer::SetFrameUniforms(const MeshProgram& program, const Environme
 const SceneRenderer::MeshProgram& SceneRenderer::UseMaterial(const Material* material) {
   static const Material kDefault;
   const Material& m = material != nullptr ? *material : kDefault;
-  const MeshPicture picture = m.texture.empty()    ? MeshPicture::None
-                              : m.textureScale > 0 ? MeshPicture::Ground
-                                                   : MeshPicture::Uv;
-  const MeshProgram& program = meshPrograms_[IndexOf({picture, m.unlit})];
+  const MeshProgram& program = m.texture.empty() ? plain_ : textured_;
   if (current_ != &program) {
     glUseProgram(program.id);
     current_ = &program;
   }
   glUniform4fv(program.uColor, 1, glm::value_ptr(m.color));
-  if (picture != MeshPicture::None) {
+  glUniform1f(program.uUnlit, m.unlit ? 1.0f : 0.0f);
+  if (!m.texture.empty()) {
     glUniform1f(program.uTexScale, m.textureScale);
     glBindTexture(GL_TEXTURE_2D, pictures_->Get(m.texture).id);
   }
@@ -628,10 +612,9 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   glDisable(GL_BLEND);
 
   glActiveTexture(GL_TEXTURE0);
-  for (const MeshProgram& program : meshPrograms_) {
-    SetFrameUniforms(program, env, viewProjection, cameraPosition);
-  }
-  current_ = &meshPrograms_.back();
+  SetFrameUniforms(textured_, env, viewProjection, cameraPosition);
+  SetFrameUniforms(plain_, env, viewProjection, cameraPosition);
+  current_ = &plain_;
 
   int drawCalls = 0;
   auto drawRange = [&](const GpuMesh& mesh, GLsizei first, GLsizei count) {

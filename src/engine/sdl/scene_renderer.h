@@ -4,7 +4,6 @@
 
 #include <GLES3/gl3.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -114,23 +113,16 @@ class SceneRenderer {
   // for every sample and most materials have no picture.
   struct MeshProgram {
     GLuint id = 0;
-    GLint uModel = -1, uNormal = -1, uViewProj = -1, uCamera = -1, uColor = -1, uToSun = -1,
-          uSunColor = -1, uAmbient = -1, uFogColor = -1, uFog = -1, uTex = -1, uTexScale = -1;
+    GLint uModel = -1, uNormal = -1, uViewProj = -1, uCamera = -1, uColor = -1, uUnlit = -1,
+          uToSun = -1, uSunColor = -1, uAmbient = -1, uFogColor = -1, uFog = -1, uTex = -1,
+          uTexScale = -1;
   };
-  // What a material's pixels need: one mesh program for each kind.
-  enum class MeshPicture { None, Uv, Ground };  // Ground: laid from above, repeating
-  static constexpr int kMeshPictures = 3;
-  struct MeshKind {
-    MeshPicture picture;
-    bool unlit;
-  };
-  static int IndexOf(MeshKind kind) { return static_cast<int>(kind.picture) * 2 + kind.unlit; }
-  static bool BuildMeshProgram(MeshKind kind, MeshProgram& program, std::string& error);
+  static bool BuildMeshProgram(bool textured, MeshProgram& program, std::string& error);
   const MeshProgram& UseMaterial(const Material* material);
   void SetFrameUniforms(const MeshProgram& program, const Environment& environment,
                         const Mat4& viewProjection, Vec3 cameraPosition);
 
-  std::array<MeshProgram, kMeshPictures * 2> meshPrograms_;
+  MeshProgram plain_, textured_;
   const MeshProgram* current_ = nullptr;  // in use since the last UseMaterial
   GLuint skyProgram_ = 0, skyVao_ = 0;
   GLint uSkyInverse_ = -1, uSkyCamera_ = -1, uSkyHorizon_ = -1, uSkyTop_ = -1;
