@@ -430,10 +430,15 @@ void DumpReal(double number, std::string& out) {
     out += "null";
     return;
   }
+  // The fewest digits that read back as the same double (every C++ library has printf's
+  // exponent form; not all have to_chars for doubles).
   char buffer[40];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
-  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  int length = 0;
+  for (int precision = 0; precision <= 17; ++precision) {
+    length = std::snprintf(buffer, sizeof buffer, "%.*e", precision, number);
+    if (std::strtod(buffer, nullptr) == number) break;
+  }
+  const std::string_view text(buffer, static_cast<std::size_t>(length));
   std::string digits;
   std::size_t i = 0;
   if (text[0] == '-') {
