@@ -1,4 +1,5 @@
-// Builds a Scene from its JSON file. Every problem becomes a message naming the file.
+// Builds a Scene from its scene file, read flat: from the JSON or its compact form. Every problem
+// becomes a message naming the file.
 #include "engine/scene_loader.h"
 
 #include <algorithm>
@@ -15,18 +16,16 @@ namespace engine {
 
 namespace {
 
-using json = TapeValue;  // scene files are read from their flat form, parsed or compact
-
 // A content problem; carries the place in the file where it was met.
 struct LoadError {
   std::string message;
 };
 
 // Up to four numbers of a list, and how many it holds (-1: not a list of numbers, or too long).
-int ReadNumbers(const json& v, float (&out)[4]) {
+int ReadNumbers(const TapeValue& v, float (&out)[4]) {
   if (!v.IsArray() || v.Size() > 4) return -1;
   int n = 0;
-  for (const json& number : v) {
+  for (const TapeValue& number : v) {
     if (number.Type() != SceneTape::Type::Integer && number.Type() != SceneTape::Type::Real) {
       return -1;
     }
@@ -35,24 +34,24 @@ int ReadNumbers(const json& v, float (&out)[4]) {
   return n;
 }
 
-Vec2 ReadVec2(const json& j, const char* key, Vec2 fallback) {
-  const std::optional<json> v = j.Find(key);
+Vec2 ReadVec2(const TapeValue& j, const char* key, Vec2 fallback) {
+  const std::optional<TapeValue> v = j.Find(key);
   if (!v) return fallback;
   float n[4];
   if (ReadNumbers(*v, n) != 2) throw LoadError{std::string("'") + key + "' needs 2 numbers"};
   return {n[0], n[1]};
 }
 
-Vec3 ReadVec3(const json& j, const char* key, Vec3 fallback) {
-  const std::optional<json> v = j.Find(key);
+Vec3 ReadVec3(const TapeValue& j, const char* key, Vec3 fallback) {
+  const std::optional<TapeValue> v = j.Find(key);
   if (!v) return fallback;
   float n[4];
   if (ReadNumbers(*v, n) != 3) throw LoadError{std::string("'") + key + "' needs 3 numbers"};
   return {n[0], n[1], n[2]};
 }
 
-Vec4 ReadColor(const json& j, const char* key, Vec4 fallback) {
-  const std::optional<json> v = j.Find(key);
+Vec4 ReadColor(const TapeValue& j, const char* key, Vec4 fallback) {
+  const std::optional<TapeValue> v = j.Find(key);
   if (!v) return fallback;
   float n[4];
   const int count = ReadNumbers(*v, n);
@@ -60,8 +59,8 @@ Vec4 ReadColor(const json& j, const char* key, Vec4 fallback) {
   return {n[0], n[1], n[2], count == 4 ? n[3] : 1.0f};
 }
 
-Quat ReadRotation(const json& j) {
-  const std::optional<json> v = j.Find("rotation");
+Quat ReadRotation(const TapeValue& j) {
+  const std::optional<TapeValue> v = j.Find("rotation");
   if (!v) return Quat(1, 0, 0, 0);
   float n[4];
   const int count = ReadNumbers(*v, n);
@@ -83,23 +82,23 @@ class Loader {
   Loader(const ScriptRegistry& registry, Platform& platform, Scene& scene)
       : registry_(registry), platform_(platform), scene_(scene) {}
 
-  void Load(const json& root) {
+  void Load(const TapeValue& root) {
     if (!root.IsObject()) throw LoadError{"the file must hold one JSON object"};
     if (root.Contains("materials")) ReadMaterials(root.At("materials"));
     if (root.Contains("environment")) ReadEnvironment(root.At("environment"));
     scene_.arrowKeyFocus = root.BoolOr("arrowKeyFocus", false);
     if (root.Contains("objects")) {
-      const json objects = root.At("objects");
+      const TapeValue objects = root.At("objects");
       if (!objects.IsArray()) throw LoadError{"'objects' must be a list"};
-      for (const json& o : objects) ReadObject(o, nullptr);
+      for (const TapeValue& o : objects) ReadObject(o, nullptr);
     }
     ResolveBindings();
   }
 
  private:
-  void ReadMaterials(const json& materials) {
+  void ReadMaterials(const TapeValue& materials) {
     if (!materials.IsObject()) throw LoadError{"'materials' must map names to materials"};
-    for (const json& m : materials) {
+    for (const TapeValue& m : materials) {
       auto material = std::make_shared<Material>();
       material->name = m.Key();
       material->color = ReadColor(m, "color", material->color);
@@ -110,22 +109,22 @@ class Loader {
     }
   }
 
-  void ReadEnvironment(const json& e) {
+  void ReadEnvironment(const TapeValue& e) {
     Environment& env = scene_.environment;
     env.skyColor = ReadVec3(e, "sky", env.skyColor);
     env.skyTopColor = ReadVec3(e, "skyTop", env.skyColor);  // none: one colour all over
     env.sunDirection = ReadVec3(e, "sunDirection", env.sunDirection);
     env.sunColor = ReadVec3(e, "sunColor", env.sunColor);
     env.ambientColor = ReadVec3(e, "ambient", env.ambientColor);
-    if (const std::optional<json> fog = e.Find("fog")) {
+    if (const std::optional<TapeValue> fog = e.Find("fog")) {
       env.fogColor = ReadVec3(*fog, "color", env.fogColor);
       env.fogStart = fog->FloatOr("start", env.fogStart);
       env.fogEnd = fog->FloatOr("end", env.fogEnd);
     }
   }
 
-  void ReadObject(const json& o, Object* parent) {
-    const std::optional<json> nameValue = o.Find("name");
+  void ReadObject(const TapeValue& o, Object* parent) {
+    const std::optional<TapeValue> nameValue = o.Find("name");
     if (!o.IsObject() || !nameValue || !nameValue->IsText()) {
       throw LoadError{"every object needs a \"name\" text" +
                       (parent ? " (a child of '" + parent->Name() + "')" : std::string())};
@@ -137,27 +136,27 @@ class Loader {
       object.SetLocalRotation(ReadRotation(o));
       object.SetLocalScale(ReadVec3(o, "scale", Vec3(1.0f)));
       object.isStatic = o.BoolOr("static", false);
-      if (const std::optional<json> mesh = o.Find("mesh")) ReadMesh(*mesh, object);
-      if (const std::optional<json> c = o.Find("collider")) {
+      if (const std::optional<TapeValue> mesh = o.Find("mesh")) ReadMesh(*mesh, object);
+      if (const std::optional<TapeValue> c = o.Find("collider")) {
         Collider& collider = object.AddCollider();
         collider.size = ReadVec3(*c, "size", collider.size);
         collider.center = ReadVec3(*c, "center", collider.center);
         collider.trigger = c->BoolOr("trigger", false);
       }
-      if (const std::optional<json> audio = o.Find("audio")) ReadAudio(*audio, object);
-      if (const std::optional<json> c = o.Find("camera")) {
+      if (const std::optional<TapeValue> audio = o.Find("audio")) ReadAudio(*audio, object);
+      if (const std::optional<TapeValue> c = o.Find("camera")) {
         Camera& camera = object.AddCamera();
         camera.fovDegrees = c->FloatOr("fov", camera.fovDegrees);
         camera.nearPlane = c->FloatOr("near", camera.nearPlane);
         camera.farPlane = c->FloatOr("far", camera.farPlane);
         camera.lensShift = c->FloatOr("lensShift", camera.lensShift);
       }
-      if (const std::optional<json> widget = o.Find("widget")) ReadWidget(*widget, object);
-      if (const std::optional<json> scripts = o.Find("scripts")) ReadScripts(*scripts, object);
+      if (const std::optional<TapeValue> widget = o.Find("widget")) ReadWidget(*widget, object);
+      if (const std::optional<TapeValue> scripts = o.Find("scripts")) ReadScripts(*scripts, object);
       if (!o.BoolOr("shown", true)) object.SetShown(false);
-      if (const std::optional<json> children = o.Find("children")) {
+      if (const std::optional<TapeValue> children = o.Find("children")) {
         if (!children->IsArray()) throw LoadError{"'children' must be a list"};
-        for (const json& child : *children) ReadObject(child, &object);
+        for (const TapeValue& child : *children) ReadObject(child, &object);
       }
     } catch (const LoadError& e) {
       if (e.message.rfind("object '", 0) == 0) throw;
@@ -167,7 +166,7 @@ class Loader {
     }
   }
 
-  void ReadMesh(const json& m, Object& object) {
+  void ReadMesh(const TapeValue& m, Object& object) {
     MeshRenderer& mesh = object.AddMesh();
     const std::string shape = m.TextOr("shape", "box");
     if (shape == "box")
@@ -202,7 +201,7 @@ class Loader {
     return material;
   }
 
-  void ReadAudio(const json& a, Object& object) {
+  void ReadAudio(const TapeValue& a, Object& object) {
     const std::string clipName = a.TextOr("clip", "");
     Clip clip;
     if (!ClipFromName(clipName, clip)) {
@@ -214,7 +213,7 @@ class Loader {
     source.AttachDevice(&platform_.GetBackend().Audio());
   }
 
-  void ReadWidget(const json& w, Object& object) {
+  void ReadWidget(const TapeValue& w, Object& object) {
     static const std::map<std::string, WidgetKind> kinds = {{"label", WidgetKind::Label},
                                                             {"button", WidgetKind::Button},
                                                             {"slider", WidgetKind::Slider},
@@ -258,15 +257,15 @@ class Loader {
     }
   }
 
-  void ReadScripts(const json& scripts, Object& object) {
+  void ReadScripts(const TapeValue& scripts, Object& object) {
     if (!scripts.IsArray()) throw LoadError{"'scripts' must be a list"};
-    for (const json& s : scripts) {
+    for (const TapeValue& s : scripts) {
       const std::string className = s.TextOr("class", "");
       std::unique_ptr<Script> script = registry_.Create(className);
       if (script == nullptr) throw LoadError{"unknown script class '" + className + "'"};
       std::map<std::string, std::string> params;
-      if (const std::optional<json> given = s.Find("params")) {
-        for (const json& value : *given) {
+      if (const std::optional<TapeValue> given = s.Find("params")) {
+        for (const TapeValue& value : *given) {
           params[std::string(value.Key())] = value.IsText() ? value.Text() : value.Dump();
         }
       }
