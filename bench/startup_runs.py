@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Process start to frame 1, timed from outside: the whole run of `tiltrace --frames 1` (start-up,
-the first scene, one frame, and the way out), headless and in a window, on each track.
+the first scene, one frame, and the way out), headless and in a window, on each track, and each
+as a share of the same build's bare process start (`tiltrace --help`: its libraries loaded, then
+out) timed beside it run by run.
 
   xvfb-run -a -s "-screen 0 1280x720x24" env LIBGL_ALWAYS_SOFTWARE=1 \
     python3 bench/startup_runs.py --binary build/release/tiltrace
@@ -33,22 +35,34 @@ def main():
     args = parser.parse_args()
     folder = tempfile.mkdtemp(prefix="tiltrace-startup-runs-")
     try:
-        print("| track | build | mode | start → frame 1 and exit, ms: median (range) |")
-        print("|---|---|---|---|")
+        print("| track | build | mode | start → frame 1 and exit, ms: median (range) "
+              "| ÷ bare start: median (range) |")
+        print("|---|---|---|---|---|")
+        builds = args.binary.split(",")
+        modes = args.modes.split(",")
         for track in args.tracks.split(","):
-            times = {(b, m): [] for b in args.binary.split(",") for m in args.modes.split(",")}
+            times = {(b, m): [] for b in builds for m in modes + ["bare"]}
+            ratios = {(b, m): [] for b in builds for m in modes}
             for _ in range(args.runs):
-                for (binary, mode), runs in times.items():
-                    prefs = os.path.join(folder, "prefs.sqlite")
-                    if os.path.exists(prefs):
-                        os.remove(prefs)
-                    command = [binary, "--scene", track, "--frames", "1", "--prefs", prefs]
-                    if mode == "headless":
-                        command.append("--headless")
-                    runs.append(timed_run(command))
+                for binary in builds:
+                    bare = timed_run([binary, "--help"])
+                    times[(binary, "bare")].append(bare)
+                    for mode in modes:
+                        prefs = os.path.join(folder, "prefs.sqlite")
+                        if os.path.exists(prefs):
+                            os.remove(prefs)
+                        command = [binary, "--scene", track, "--frames", "1", "--prefs", prefs]
+                        if mode == "headless":
+                            command.append("--headless")
+                        ms = timed_run(command)
+                        times[(binary, mode)].append(ms)
+                        ratios[(binary, mode)].append(ms / bare)
             for (binary, mode), runs in times.items():
+                share = ratios.get((binary, mode))
+                share_cell = (f"{statistics.median(share):.2f} ({min(share):.2f}–{max(share):.2f})"
+                              if share else "-")
                 print(f"| {track} | {binary} | {mode} | {statistics.median(runs):.0f} "
-                      f"({min(runs):.0f}–{max(runs):.0f}) |", flush=True)
+                      f"({min(runs):.0f}–{max(runs):.0f}) | {share_cell} |", flush=True)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     return 0

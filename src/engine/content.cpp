@@ -10,17 +10,30 @@ namespace fs = std::filesystem;
 
 ContentLibrary::ContentLibrary(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
 
-std::optional<fs::path> ContentLibrary::SceneFile(const std::string& name) const {
+namespace {
+
+std::optional<fs::path> FindScene(const std::vector<fs::path>& roots, const std::string& name,
+                                  const char* extension) {
   // Scene names are plain names: nothing that could walk out of the scenes folder.
   if (name.empty() || name.find_first_of("/\\") != std::string::npos || name[0] == '.') {
     return std::nullopt;
   }
-  for (const fs::path& root : roots_) {
-    fs::path candidate = root / "scenes" / (name + ".json");
+  for (const fs::path& root : roots) {
+    fs::path candidate = root / "scenes" / (name + extension);
     std::error_code ec;
     if (fs::is_regular_file(candidate, ec)) return candidate;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> ContentLibrary::SceneFile(const std::string& name) const {
+  return FindScene(roots_, name, ".json");
+}
+
+std::optional<fs::path> ContentLibrary::CompactSceneFile(const std::string& name) const {
+  return FindScene(roots_, name, ".scene");
 }
 
 std::vector<std::string> ContentLibrary::SceneNames() const {

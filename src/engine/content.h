@@ -14,6 +14,9 @@ class ContentLibrary {
 
   // content-root/scenes/NAME.json of the first root that has it.
   std::optional<std::filesystem::path> SceneFile(const std::string& name) const;
+  // content-root/scenes/NAME.scene, the compact form made at build time, of the first root that
+  // has it.
+  std::optional<std::filesystem::path> CompactSceneFile(const std::string& name) const;
   // Every scene name, sorted, without duplicates.
   std::vector<std::string> SceneNames() const;
   // A file relative to a content root (pictures), or nothing.

@@ -1,60 +1,71 @@
-// Builds a Scene from its JSON file. Every problem becomes a message naming the file.
+// Builds a Scene from its scene file, read flat: from the JSON or its compact form. Every problem
+// becomes a message naming the file.
 #include "engine/scene_loader.h"
 
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/content.h"
+#include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/scene_tape.h"
 
 namespace engine {
 
 namespace {
-
-using nlohmann::json;
 
 // A content problem; carries the place in the file where it was met.
 struct LoadError {
   std::string message;
 };
 
-Vec2 ReadVec2(const json& j, const char* key, Vec2 fallback) {
-  if (!j.contains(key)) return fallback;
-  const json& v = j.at(key);
-  if (!v.is_array() || v.size() != 2) throw LoadError{std::string("'") + key + "' needs 2 numbers"};
-  return {v.at(0).get<float>(), v.at(1).get<float>()};
+// Up to four numbers of a list, and how many it holds (-1: not a list of numbers, or too long).
+int ReadNumbers(const TapeValue& v, float (&out)[4]) {
+  if (!v.IsArray() || v.Size() > 4) return -1;
+  int n = 0;
+  for (const TapeValue& number : v) {
+    if (number.Type() != SceneTape::Type::Integer && number.Type() != SceneTape::Type::Real) {
+      return -1;
+    }
+    out[n++] = number.Float();
+  }
+  return n;
 }
 
-Vec3 ReadVec3(const json& j, const char* key, Vec3 fallback) {
-  if (!j.contains(key)) return fallback;
-  const json& v = j.at(key);
-  if (!v.is_array() || v.size() != 3) throw LoadError{std::string("'") + key + "' needs 3 numbers"};
-  return {v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>()};
+Vec2 ReadVec2(const TapeValue& j, const char* key, Vec2 fallback) {
+  const std::optional<TapeValue> v = j.Find(key);
+  if (!v) return fallback;
+  float n[4];
+  if (ReadNumbers(*v, n) != 2) throw LoadError{std::string("'") + key + "' needs 2 numbers"};
+  return {n[0], n[1]};
 }
 
-Vec4 ReadColor(const json& j, const char* key, Vec4 fallback) {
-  if (!j.contains(key)) return fallback;
-  const json& v = j.at(key);
-  if (!v.is_array() || (v.size() != 3 && v.size() != 4)) {
-    throw LoadError{std::string("'") + key + "' needs 3 or 4 numbers"};
-  }
-  return {v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>(),
-          v.size() == 4 ? v.at(3).get<float>() : 1.0f};
+Vec3 ReadVec3(const TapeValue& j, const char* key, Vec3 fallback) {
+  const std::optional<TapeValue> v = j.Find(key);
+  if (!v) return fallback;
+  float n[4];
+  if (ReadNumbers(*v, n) != 3) throw LoadError{std::string("'") + key + "' needs 3 numbers"};
+  return {n[0], n[1], n[2]};
 }
 
-Quat ReadRotation(const json& j) {
-  if (!j.contains("rotation")) return Quat(1, 0, 0, 0);
-  const json& v = j.at("rotation");
-  if (v.is_array() && v.size() == 3) {
-    return FromEulerDegrees({v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>()});
-  }
-  if (v.is_array() && v.size() == 4) {
-    return NormalizedOrIdentity(Quat(v.at(3).get<float>(), v.at(0).get<float>(),
-                                     v.at(1).get<float>(), v.at(2).get<float>()));
-  }
+Vec4 ReadColor(const TapeValue& j, const char* key, Vec4 fallback) {
+  const std::optional<TapeValue> v = j.Find(key);
+  if (!v) return fallback;
+  float n[4];
+  const int count = ReadNumbers(*v, n);
+  if (count != 3 && count != 4) throw LoadError{std::string("'") + key + "' needs 3 or 4 numbers"};
+  return {n[0], n[1], n[2], count == 4 ? n[3] : 1.0f};
+}
+
+Quat ReadRotation(const TapeValue& j) {
+  const std::optional<TapeValue> v = j.Find("rotation");
+  if (!v) return Quat(1, 0, 0, 0);
+  float n[4];
+  const int count = ReadNumbers(*v, n);
+  if (count == 3) return FromEulerDegrees({n[0], n[1], n[2]});
+  if (count == 4) return NormalizedOrIdentity(Quat(n[3], n[0], n[1], n[2]));
   throw LoadError{"'rotation' needs 3 Euler angles or a quaternion [x, y, z, w]"};
 }
 
@@ -71,96 +82,93 @@ class Loader {
   Loader(const ScriptRegistry& registry, Platform& platform, Scene& scene)
       : registry_(registry), platform_(platform), scene_(scene) {}
 
-  void Load(const json& root) {
-    if (!root.is_object()) throw LoadError{"the file must hold one JSON object"};
-    if (root.contains("materials")) ReadMaterials(root.at("materials"));
-    if (root.contains("environment")) ReadEnvironment(root.at("environment"));
-    scene_.arrowKeyFocus = root.value("arrowKeyFocus", false);
-    if (root.contains("objects")) {
-      const json& objects = root.at("objects");
-      if (!objects.is_array()) throw LoadError{"'objects' must be a list"};
-      for (const json& o : objects) ReadObject(o, nullptr);
+  void Load(const TapeValue& root) {
+    if (!root.IsObject()) throw LoadError{"the file must hold one JSON object"};
+    if (root.Contains("materials")) ReadMaterials(root.At("materials"));
+    if (root.Contains("environment")) ReadEnvironment(root.At("environment"));
+    scene_.arrowKeyFocus = root.BoolOr("arrowKeyFocus", false);
+    if (root.Contains("objects")) {
+      const TapeValue objects = root.At("objects");
+      if (!objects.IsArray()) throw LoadError{"'objects' must be a list"};
+      for (const TapeValue& o : objects) ReadObject(o, nullptr);
     }
     ResolveBindings();
   }
 
  private:
-  void ReadMaterials(const json& materials) {
-    if (!materials.is_object()) throw LoadError{"'materials' must map names to materials"};
-    for (const auto& [name, m] : materials.items()) {
+  void ReadMaterials(const TapeValue& materials) {
+    if (!materials.IsObject()) throw LoadError{"'materials' must map names to materials"};
+    for (const TapeValue& m : materials) {
       auto material = std::make_shared<Material>();
-      material->name = name;
+      material->name = m.Key();
       material->color = ReadColor(m, "color", material->color);
-      material->texture = m.value("texture", std::string());
-      material->unlit = m.value("unlit", false);
-      material->textureScale = m.value("textureScale", 0.0f);
+      material->texture = m.TextOr("texture", std::string());
+      material->unlit = m.BoolOr("unlit", false);
+      material->textureScale = m.FloatOr("textureScale", 0.0f);
       scene_.AddMaterial(std::move(material));
     }
   }
 
-  void ReadEnvironment(const json& e) {
+  void ReadEnvironment(const TapeValue& e) {
     Environment& env = scene_.environment;
     env.skyColor = ReadVec3(e, "sky", env.skyColor);
     env.skyTopColor = ReadVec3(e, "skyTop", env.skyColor);  // none: one colour all over
     env.sunDirection = ReadVec3(e, "sunDirection", env.sunDirection);
     env.sunColor = ReadVec3(e, "sunColor", env.sunColor);
     env.ambientColor = ReadVec3(e, "ambient", env.ambientColor);
-    if (e.contains("fog")) {
-      const json& fog = e.at("fog");
-      env.fogColor = ReadVec3(fog, "color", env.fogColor);
-      env.fogStart = fog.value("start", env.fogStart);
-      env.fogEnd = fog.value("end", env.fogEnd);
+    if (const std::optional<TapeValue> fog = e.Find("fog")) {
+      env.fogColor = ReadVec3(*fog, "color", env.fogColor);
+      env.fogStart = fog->FloatOr("start", env.fogStart);
+      env.fogEnd = fog->FloatOr("end", env.fogEnd);
     }
   }
 
-  void ReadObject(const json& o, Object* parent) {
-    if (!o.is_object() || !o.contains("name") || !o.at("name").is_string()) {
+  void ReadObject(const TapeValue& o, Object* parent) {
+    const std::optional<TapeValue> nameValue = o.Find("name");
+    if (!o.IsObject() || !nameValue || !nameValue->IsText()) {
       throw LoadError{"every object needs a \"name\" text" +
                       (parent ? " (a child of '" + parent->Name() + "')" : std::string())};
     }
-    const std::string name = o.at("name").get<std::string>();
+    const std::string name = nameValue->Text();
     try {
       Object& object = scene_.CreateObject(name, parent);
       object.SetLocalPosition(ReadVec3(o, "position", Vec3(0.0f)));
       object.SetLocalRotation(ReadRotation(o));
       object.SetLocalScale(ReadVec3(o, "scale", Vec3(1.0f)));
-      object.isStatic = o.value("static", false);
-      if (o.contains("mesh")) ReadMesh(o.at("mesh"), object);
-      if (o.contains("collider")) {
-        const json& c = o.at("collider");
+      object.isStatic = o.BoolOr("static", false);
+      if (const std::optional<TapeValue> mesh = o.Find("mesh")) ReadMesh(*mesh, object);
+      if (const std::optional<TapeValue> c = o.Find("collider")) {
         Collider& collider = object.AddCollider();
-        collider.size = ReadVec3(c, "size", collider.size);
-        collider.center = ReadVec3(c, "center", collider.center);
-        collider.trigger = c.value("trigger", false);
+        collider.size = ReadVec3(*c, "size", collider.size);
+        collider.center = ReadVec3(*c, "center", collider.center);
+        collider.trigger = c->BoolOr("trigger", false);
       }
-      if (o.contains("audio")) ReadAudio(o.at("audio"), object);
-      if (o.contains("camera")) {
-        const json& c = o.at("camera");
+      if (const std::optional<TapeValue> audio = o.Find("audio")) ReadAudio(*audio, object);
+      if (const std::optional<TapeValue> c = o.Find("camera")) {
         Camera& camera = object.AddCamera();
-        camera.fovDegrees = c.value("fov", camera.fovDegrees);
-        camera.nearPlane = c.value("near", camera.nearPlane);
-        camera.farPlane = c.value("far", camera.farPlane);
-        camera.lensShift = c.value("lensShift", camera.lensShift);
+        camera.fovDegrees = c->FloatOr("fov", camera.fovDegrees);
+        camera.nearPlane = c->FloatOr("near", camera.nearPlane);
+        camera.farPlane = c->FloatOr("far", camera.farPlane);
+        camera.lensShift = c->FloatOr("lensShift", camera.lensShift);
       }
-      if (o.contains("widget")) ReadWidget(o.at("widget"), object);
-      if (o.contains("scripts")) ReadScripts(o.at("scripts"), object);
-      if (!o.value("shown", true)) object.SetShown(false);
-      if (o.contains("children")) {
-        const json& children = o.at("children");
-        if (!children.is_array()) throw LoadError{"'children' must be a list"};
-        for (const json& child : children) ReadObject(child, &object);
+      if (const std::optional<TapeValue> widget = o.Find("widget")) ReadWidget(*widget, object);
+      if (const std::optional<TapeValue> scripts = o.Find("scripts")) ReadScripts(*scripts, object);
+      if (!o.BoolOr("shown", true)) object.SetShown(false);
+      if (const std::optional<TapeValue> children = o.Find("children")) {
+        if (!children->IsArray()) throw LoadError{"'children' must be a list"};
+        for (const TapeValue& child : *children) ReadObject(child, &object);
       }
     } catch (const LoadError& e) {
       if (e.message.rfind("object '", 0) == 0) throw;
       throw LoadError{"object '" + name + "': " + e.message};
-    } catch (const json::exception& e) {
+    } catch (const TapeError& e) {
       throw LoadError{"object '" + name + "': " + e.what()};
     }
   }
 
-  void ReadMesh(const json& m, Object& object) {
+  void ReadMesh(const TapeValue& m, Object& object) {
     MeshRenderer& mesh = object.AddMesh();
-    const std::string shape = m.value("shape", std::string("box"));
+    const std::string shape = m.TextOr("shape", "box");
     if (shape == "box")
       mesh.shape = Shape::Box;
     else if (shape == "cylinder")
@@ -175,9 +183,9 @@ class Loader {
       throw LoadError{"unknown mesh shape '" + shape + "'"};
     mesh.size = ReadVec3(m, "size", mesh.size);
     mesh.center = ReadVec3(m, "center", mesh.center);
-    mesh.castsShadow = m.value("shadow", false);
-    if (m.contains("material")) {
-      const std::string materialName = m.at("material").get<std::string>();
+    mesh.castsShadow = m.BoolOr("shadow", false);
+    if (m.Contains("material")) {
+      const std::string materialName = m.TextOr("material", "");
       mesh.material = scene_.FindMaterial(materialName);
       if (mesh.material == nullptr) throw LoadError{"unknown material '" + materialName + "'"};
     } else {
@@ -193,25 +201,25 @@ class Loader {
     return material;
   }
 
-  void ReadAudio(const json& a, Object& object) {
-    const std::string clipName = a.value("clip", std::string());
+  void ReadAudio(const TapeValue& a, Object& object) {
+    const std::string clipName = a.TextOr("clip", "");
     Clip clip;
     if (!ClipFromName(clipName, clip)) {
       throw LoadError{"unknown audio clip '" + clipName + "' (engine, skid, impact, click)"};
     }
-    AudioSource& source = object.AddAudio(clip, a.value("loop", false));
-    source.SetVolume(a.value("volume", 1.0f));
-    source.SetPitch(a.value("pitch", 1.0f));
+    AudioSource& source = object.AddAudio(clip, a.BoolOr("loop", false));
+    source.SetVolume(a.FloatOr("volume", 1.0f));
+    source.SetPitch(a.FloatOr("pitch", 1.0f));
     source.AttachDevice(&platform_.GetBackend().Audio());
   }
 
-  void ReadWidget(const json& w, Object& object) {
+  void ReadWidget(const TapeValue& w, Object& object) {
     static const std::map<std::string, WidgetKind> kinds = {{"label", WidgetKind::Label},
                                                             {"button", WidgetKind::Button},
                                                             {"slider", WidgetKind::Slider},
                                                             {"image", WidgetKind::Image},
                                                             {"input", WidgetKind::TextInput}};
-    const std::string type = w.value("type", std::string());
+    const std::string type = w.TextOr("type", "");
     auto kind = kinds.find(type);
     if (kind == kinds.end()) {
       throw LoadError{"unknown widget type '" + type + "' (label, button, slider, image, input)"};
@@ -222,45 +230,45 @@ class Loader {
     widget.layout.offset = ReadVec2(w, "offset", widget.layout.offset);
     widget.layout.size = ReadVec2(w, "size", widget.layout.size);
     // A hint that speaks of keys has its touch-screen wording beside it.
-    const bool touchWording = platform_.GetSettings().touchScreen && w.contains("touchText");
-    widget.SetText(w.value(touchWording ? "touchText" : "text", std::string()));
+    const bool touchWording = platform_.GetSettings().touchScreen && w.Contains("touchText");
+    widget.SetText(w.TextOr(touchWording ? "touchText" : "text", ""));
     widget.SetColor(ReadColor(w, "color", widget.Color()));
-    widget.SetDrawn(w.value("drawn", true));
-    widget.fontSize = w.value("fontSize", widget.fontSize);
-    const std::string align = w.value("align", std::string("center"));
+    widget.SetDrawn(w.BoolOr("drawn", true));
+    widget.fontSize = w.FloatOr("fontSize", widget.fontSize);
+    const std::string align = w.TextOr("align", "center");
     widget.align = align == "left"    ? TextAlign::Left
                    : align == "right" ? TextAlign::Right
                                       : TextAlign::Center;
-    widget.columns = static_cast<int>(std::clamp(w.value("columns", 1.0f), 1.0f, 8.0f));
-    widget.picture = w.value("picture", std::string());
+    widget.columns = static_cast<int>(std::clamp(w.FloatOr("columns", 1.0f), 1.0f, 8.0f));
+    widget.picture = w.TextOr("picture", "");
     // A picture another build step has not made (yet) gives way to its stand-in.
-    if (w.contains("fallbackPicture") && !widget.picture.empty() &&
+    if (w.Contains("fallbackPicture") && !widget.picture.empty() &&
         widget.picture.rfind("builtin:", 0) != 0 && !platform_.Content().Resolve(widget.picture)) {
-      widget.picture = w.at("fallbackPicture").get<std::string>();
+      widget.picture = w.TextOr("fallbackPicture", "");
     }
     widget.SetTint(ReadColor(w, "tint", widget.Tint()));
-    widget.minValue = w.value("min", widget.minValue);
-    widget.maxValue = w.value("max", widget.maxValue);
-    widget.SetValue(w.value("value", widget.minValue));
-    widget.placeholder = w.value("placeholder", std::string());
-    widget.back = w.value("back", false);
+    widget.minValue = w.FloatOr("min", widget.minValue);
+    widget.maxValue = w.FloatOr("max", widget.maxValue);
+    widget.SetValue(w.FloatOr("value", widget.minValue));
+    widget.placeholder = w.TextOr("placeholder", "");
+    widget.back = w.BoolOr("back", false);
     for (const char* event : {"onClick", "onEnter", "onExit", "onSubmit", "onValueChanged"}) {
-      if (w.contains(event)) {
-        bindings_.push_back({&widget, event, w.at(event).get<std::string>(), object.Name()});
+      if (w.Contains(event)) {
+        bindings_.push_back({&widget, event, w.TextOr(event, ""), object.Name()});
       }
     }
   }
 
-  void ReadScripts(const json& scripts, Object& object) {
-    if (!scripts.is_array()) throw LoadError{"'scripts' must be a list"};
-    for (const json& s : scripts) {
-      const std::string className = s.value("class", std::string());
+  void ReadScripts(const TapeValue& scripts, Object& object) {
+    if (!scripts.IsArray()) throw LoadError{"'scripts' must be a list"};
+    for (const TapeValue& s : scripts) {
+      const std::string className = s.TextOr("class", "");
       std::unique_ptr<Script> script = registry_.Create(className);
       if (script == nullptr) throw LoadError{"unknown script class '" + className + "'"};
       std::map<std::string, std::string> params;
-      if (s.contains("params")) {
-        for (const auto& [key, value] : s.at("params").items()) {
-          params[key] = value.is_string() ? value.get<std::string>() : value.dump();
+      if (const std::optional<TapeValue> given = s.Find("params")) {
+        for (const TapeValue& value : *given) {
+          params[std::string(value.Key())] = value.IsText() ? value.Text() : value.Dump();
         }
       }
       script->Attach(platform_, scene_, object, className, std::move(params));
@@ -314,35 +322,55 @@ class Loader {
 
 }  // namespace
 
-std::unique_ptr<Scene> LoadSceneFromText(const std::string& name, const std::string& text,
+namespace {
+
+std::unique_ptr<Scene> LoadSceneFromTape(const std::string& name, const SceneTape& tape,
                                          const std::string& sourceName,
                                          const ScriptRegistry& registry, Platform& platform,
                                          std::string& error) {
-  json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded()) {
-    // Parse again with exceptions only to get the position of the fault for the message.
-    try {
-      json ignored = json::parse(text);
-    } catch (const json::exception& e) {
-      error = sourceName + ": not valid JSON: " + e.what();
-      return nullptr;
-    }
-    error = sourceName + ": not valid JSON";
-    return nullptr;
-  }
   auto scene = std::make_unique<Scene>(name);
   scene->SetSourceFile(sourceName);
   try {
-    Loader(registry, platform, *scene).Load(root);
+    Loader(registry, platform, *scene).Load(TapeValue(tape, 0));
     scene->BuildPhysics();
   } catch (const LoadError& e) {
     error = sourceName + ": " + e.message;
     return nullptr;
-  } catch (const json::exception& e) {
+  } catch (const TapeError& e) {
     error = sourceName + ": " + e.what();
     return nullptr;
   }
   return scene;
+}
+
+// The compact form of a scene file, made beside it at build time, when it is at least as new as
+// the file (an edited scene file is read as it is now).
+std::optional<SceneTape> CompactFormOf(const std::filesystem::path& file,
+                                       const ContentLibrary& content, const std::string& name) {
+  const std::optional<std::filesystem::path> compact = content.CompactSceneFile(name);
+  if (!compact) return std::nullopt;
+  std::error_code ec;
+  const auto compactTime = std::filesystem::last_write_time(*compact, ec);
+  if (ec || compactTime < std::filesystem::last_write_time(file, ec) || ec) return std::nullopt;
+  std::string why;
+  std::optional<SceneTape> tape = SceneTape::ReadCompact(*compact, why);
+  if (!tape) Log(compact->string() + ": " + why + "; reading " + file.string() + " instead");
+  return tape;
+}
+
+}  // namespace
+
+std::unique_ptr<Scene> LoadSceneFromText(const std::string& name, const std::string& text,
+                                         const std::string& sourceName,
+                                         const ScriptRegistry& registry, Platform& platform,
+                                         std::string& error) {
+  std::string why;
+  const std::optional<SceneTape> tape = SceneTape::FromJson(text, why);
+  if (!tape) {
+    error = sourceName + ": not valid JSON: " + why;
+    return nullptr;
+  }
+  return LoadSceneFromTape(name, *tape, sourceName, registry, platform, error);
 }
 
 std::unique_ptr<Scene> LoadSceneByName(const std::string& name, const ContentLibrary& content,
@@ -355,6 +383,9 @@ std::unique_ptr<Scene> LoadSceneByName(const std::string& name, const ContentLib
     for (const std::string& known : content.SceneNames()) message << ' ' << known;
     error = message.str();
     return nullptr;
+  }
+  if (const std::optional<SceneTape> tape = CompactFormOf(*file, content, name)) {
+    return LoadSceneFromTape(name, *tape, file->string(), registry, platform, error);
   }
   std::ifstream in(*file, std::ios::binary);
   if (!in) {

@@ -120,12 +120,26 @@ TEST(FarDetail, FarTreesDrawFewerVerticesWhereTheyStandAndFullDetailUpClose) {
   EXPECT_LT(vertices[0], vertices[1]) << "far trees have fewer sides";
 }
 
-TEST(FarDetail, ACoarseCylinderIsEveryOtherSideOfTheFineOneFacingOutwards) {
-  for (const int sides : {12, 16, 24}) {
-    SCOPED_TRACE(sides);
-    const engine::sdl::MeshData fine = engine::sdl::UnitShape(engine::Shape::Cylinder, sides);
-    EXPECT_EQ(engine::sdl::CylinderIndices(sides, 1), fine.indices);
-    const std::vector<std::uint32_t> coarse = engine::sdl::CylinderIndices(sides, 2);
+TEST(FarDetail, ACoarseRoundShapeIsEveryOtherSideOfTheFineOneFacingOutwards) {
+  struct Case {
+    const char* what;
+    engine::Shape shape;
+    std::vector<std::uint32_t> (*indices)(int segments, int step);
+    int sides;
+  };
+  const Case cases[] = {
+      {"a thin trunk", engine::Shape::Cylinder, engine::sdl::CylinderIndices, 12},
+      {"a post", engine::Shape::Cylinder, engine::sdl::CylinderIndices, 16},
+      {"a wheel", engine::Shape::Cylinder, engine::sdl::CylinderIndices, 24},
+      {"a pine's top tier", engine::Shape::Cone, engine::sdl::ConeIndices, 12},
+      {"a pine's lowest tier", engine::Shape::Cone, engine::sdl::ConeIndices, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int sides = c.sides;
+    const engine::sdl::MeshData fine = engine::sdl::UnitShape(c.shape, sides);
+    EXPECT_EQ(c.indices(sides, 1), fine.indices);
+    const std::vector<std::uint32_t> coarse = c.indices(sides, 2);
     ASSERT_EQ(coarse.size() * 2, fine.indices.size());
     const float column = 2.0f * 3.14159265f / (static_cast<float>(sides) / 2.0f);
     for (std::size_t t = 0; t < coarse.size(); t += 3) {
@@ -149,6 +163,43 @@ TEST(FarDetail, ACoarseCylinderIsEveryOtherSideOfTheFineOneFacingOutwards) {
       EXPECT_GT(glm::dot(normal, outward), 0.0f) << "triangle " << t / 3;
     }
   }
+}
+
+// Past the fog's end at z 300: a post (small) left of the middle, a hill (large) right of it.
+const char* kFogEndScene = R"({
+  "materials": {"Green": {"color": [0.1, 0.8, 0.2, 1], "unlit": true},
+                "Brown": {"color": [0.5, 0.3, 0.1, 1], "unlit": true}},
+  "environment": {"sky": [0.1, 0.2, 0.3],
+                  "fog": {"color": [0.9, 0.9, 0.9], "start": 100, "end": 200}},
+  "objects": [
+    {"name": "Camera", "position": [0, 0, 0], "camera": {"fov": 60}},
+    {"name": "Post", "static": true, "position": [-100, 0, 300],
+     "mesh": {"shape": "box", "size": [4, 20, 4], "material": "Green"}},
+    {"name": "Hill", "static": true, "position": [100, 0, 300],
+     "mesh": {"shape": "box", "size": [60, 60, 60], "material": "Brown"}}]})";
+
+TEST(FogEnd, SmallSceneryWhollyBeyondItIsLeftOutAndLargeSceneryStaysInFogColour) {
+  WindowSession session;
+  session.WriteScene("window_fog_end", kFogEndScene);
+  ASSERT_TRUE(session.Boot("window_fog_end")) << session.GetPlatform().Failure();
+  const Vec3 sky{0.1f, 0.2f, 0.3f}, fog{0.9f, 0.9f, 0.9f};
+  // Where an object at depth `z` and `x` across lands on the 1280 x 720 view (60 degrees high).
+  auto screenX = [](float x, float z) {
+    return 640 + static_cast<int>(x / z / std::tan(glm::radians(30.0f)) / (1280.0f / 720) * 640);
+  };
+  const auto& far = session.DrawAndCapture();
+  const std::int64_t farVertices = session.Backend().LastFrameVertices();
+  const Pixel post = PixelAt(far, screenX(-100, 298), 360);
+  EXPECT_TRUE(Near(post, sky)) << "the post is left out: " << Describe(post);
+  const Pixel hill = PixelAt(far, screenX(100, 270), 360);
+  EXPECT_TRUE(Near(hill, fog)) << "the hill stays, all fog: " << Describe(hill);
+
+  // Closer, the post is within the fog's end again: drawn, partly fogged.
+  session.Scene().Find("Camera")->SetLocalPosition({0, 0, 150});
+  const auto& near = session.DrawAndCapture();
+  const Pixel closer = PixelAt(near, screenX(-100, 148), 360);
+  EXPECT_FALSE(Near(closer, sky, 20)) << "the post is back: " << Describe(closer);
+  EXPECT_GT(session.Backend().LastFrameVertices(), farVertices);
 }
 
 TEST(MovingMerge, ACarsMergedPartsStillPaintHideAndMoveOnTheirOwn) {

@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "cli/program_flags.h"
+#include "engine/scene_tape.h"
 #include "lap_estimate.h"
 #include "track_build.h"
 #include "track_error.h"
@@ -28,8 +30,9 @@ bool ReadFile(const fs::path& path, std::string& text) {
 const cli::Program kProgram{
     "trackbuild",
     "usage: trackbuild --track DESCRIPTION.json [--parts PARTS.json] [--out SCENE.json]\n"
-    "                  [--picture MAP.png] [--report]\n"
-    "Writes a track scene (--out), its top-down map (--picture) or its lap-time sizing (--report)\n"
+    "                  [--compact SCENE.scene] [--picture MAP.png] [--report]\n"
+    "Writes a track scene (--out), its compact form (--compact), its top-down map (--picture) or "
+    "its lap-time sizing (--report)\n"
     "from a track description; exits 1 when the description cannot be built.\n"
     "       trackbuild --help | --version\n"};
 
@@ -52,7 +55,7 @@ void Report(const trackbuild::BuiltTrack& built) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path track, parts, out, picture;
+  fs::path track, parts, out, compact, picture;
   bool report = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
     fs::path* value = arg == "--track"     ? &track
                       : arg == "--parts"   ? &parts
                       : arg == "--out"     ? &out
+                      : arg == "--compact" ? &compact
                       : arg == "--picture" ? &picture
                                            : nullptr;
     if (value == nullptr) return cli::BadCommandLine(kProgram, "unknown option '" + arg + "'");
@@ -71,8 +75,9 @@ int main(int argc, char** argv) {
     *value = argv[++i];
   }
   if (track.empty()) return cli::BadCommandLine(kProgram, "--track DESCRIPTION.json is needed");
-  if (out.empty() && picture.empty() && !report)
-    return cli::BadCommandLine(kProgram, "nothing to write: give --out, --picture or --report");
+  if (out.empty() && compact.empty() && picture.empty() && !report)
+    return cli::BadCommandLine(kProgram,
+                               "nothing to write: give --out, --compact, --picture or --report");
 
   std::string descriptionText, partsText;
   if (!ReadFile(track, descriptionText)) {
@@ -100,6 +105,20 @@ int main(int argc, char** argv) {
         }
       }
       fs::rename(partial, out);
+    }
+    if (!compact.empty()) {
+      // The scene's compact form, for the game to load without parsing; written after the scene
+      // file, so it is never the older of the two.
+      std::string error;
+      const std::optional<engine::SceneTape> tape =
+          engine::SceneTape::FromJson(built.scene.dump(), error);
+      if (compact.has_parent_path()) fs::create_directories(compact.parent_path());
+      const fs::path partial = compact.string() + ".partial";
+      if (!tape || !tape->WriteCompact(partial)) {
+        std::cerr << "trackbuild: " << partial.string() << ": cannot be written " << error << "\n";
+        return 1;
+      }
+      fs::rename(partial, compact);
     }
     if (!picture.empty()) {
       if (picture.has_parent_path()) fs::create_directories(picture.parent_path());

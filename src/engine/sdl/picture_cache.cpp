@@ -1,6 +1,7 @@
 // Picture lookup: built-ins drawn and PNG files decoded (stb_image) on first use.
 #include "engine/sdl/picture_cache.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/content.h"
@@ -17,6 +18,33 @@ namespace engine::sdl {
 
 namespace {
 constexpr const char* kBuiltinPrefix = "builtin:";
+// Bilinear filtering at the level of a quarter size reads up to two of its texels round a
+// point: eight of the picture's own.
+constexpr int kFilterMargin = 8;
+
+Texture Uploaded(const std::uint8_t* rgba, int width, int height, bool repeat) {
+  return {UploadTexture(rgba, width, height, repeat), width, height,
+          ShownPart(rgba, width, height)};
+}
+}  // namespace
+
+Vec4 ShownPart(const std::uint8_t* rgba, int width, int height) {
+  int left = width, top = height, right = -1, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return {0, 0, 0, 0};
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  return {static_cast<float>(std::max(left - kFilterMargin, 0)) / w,
+          static_cast<float>(std::max(top - kFilterMargin, 0)) / h,
+          static_cast<float>(std::min(right + 1 + kFilterMargin, width)) / w,
+          static_cast<float>(std::min(bottom + 1 + kFilterMargin, height)) / h};
 }
 
 PictureCache::~PictureCache() {
@@ -31,9 +59,8 @@ const Texture* PictureCache::Builtin(const std::string& name) {
   if (auto it = textures_.find(key); it != textures_.end()) return &it->second;
   Picture picture;
   if (!DrawBuiltinPicture(name, font_, picture)) return nullptr;
-  return &(textures_[key] = {
-               UploadTexture(picture.rgba.data(), picture.width, picture.height, picture.tiles),
-               picture.width, picture.height});
+  return &(textures_[key] =
+               Uploaded(picture.rgba.data(), picture.width, picture.height, picture.tiles));
 }
 
 const Texture& PictureCache::Get(const std::string& name) {
@@ -58,7 +85,7 @@ const Texture& PictureCache::Get(const std::string& name) {
     if (pixels == nullptr) {
       problem = std::string("cannot be decoded as PNG (") + stbi_failure_reason() + ")";
     } else {
-      texture = {UploadTexture(pixels, width, height, true), width, height};
+      texture = Uploaded(pixels, width, height, true);
       stbi_image_free(pixels);
     }
   }

@@ -3,8 +3,11 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
+
+#include "engine/math.h"
 
 namespace engine {
 class ContentLibrary;
@@ -18,7 +21,14 @@ struct Texture {
   GLuint id = 0;
   int width = 0;
   int height = 0;
+  // The part of the picture that shows (u0, v0, u1, v1): outside it every texel is clear.
+  Vec4 shown{0, 0, 1, 1};
 };
+
+// The box round the texels of an RGBA picture that are not wholly clear, in texture coordinates
+// (v down the rows), grown by enough texels that filtering from a smaller mip level (up to a
+// quarter size) finds nothing but clear ones beyond it. Empty (u1 <= u0) for a clear picture.
+Vec4 ShownPart(const std::uint8_t* rgba, int width, int height);
 
 class PictureCache {
  public:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -21,56 +22,59 @@ namespace engine::sdl {
 
 namespace {
 
-const char* kMeshVertex = R"(#version 300 es
+// Both built with TEXTURED defined for materials with a picture. What a uniform decides is
+// decided once a vertex or blended in without a branch, so a pixel does only what it needs.
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
+uniform float uTextureScale;  // > 0: the picture laid on the ground from above, repeating
+// Linear across a triangle, unlike its length: the distance itself is taken per pixel.
+out vec3 vFromCamera;
 out vec3 vNormal;
+#ifdef TEXTURED
 out vec2 vUv;
-out vec3 vWorld;  // the distance to the camera is not linear across a triangle: take it per pixel
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
+  vFromCamera = world.xyz - uCameraPosition;
   vNormal = uNormalMatrix * aNormal;
-  vUv = aUv;
-  vWorld = world.xyz;
+#ifdef TEXTURED
+  vUv = uTextureScale > 0.0 ? world.xz / uTextureScale : aUv;
+#endif
   gl_Position = uViewProjection * world;
 }
 )";
 
-// Built with TEXTURED defined for materials with a picture.
 const char* kMeshFragment = R"(
 precision highp float;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
-uniform float uUnlit;
-uniform vec3 uSunDirection;
+uniform float uUnlit;  // 1: the material's own colour, whatever the light
+uniform vec3 uToSun;   // unit length
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform vec3 uCameraPosition;
-uniform float uTextureScale;  // > 0: the picture laid on the ground from above, repeating
+uniform vec2 uFog;  // the fog's share at a distance d: d * x + y, clamped
+in vec3 vFromCamera;
 in vec3 vNormal;
+#ifdef TEXTURED
 in vec2 vUv;
-in vec3 vWorld;
+#endif
 out vec4 fragColor;
 void main() {
-  float vDistance = distance(vWorld, uCameraPosition);
 #ifdef TEXTURED
-  vec2 uv = uTextureScale > 0.0 ? vWorld.xz / uTextureScale : vUv;
-  vec4 base = uColor * texture(uTexture, uv);
+  vec4 base = uColor * texture(uTexture, vUv);
 #else
   vec4 base = uColor;
 #endif
-  vec3 color = base.rgb;
-  if (uUnlit < 0.5) {
-    float diffuse = max(dot(normalize(vNormal), -normalize(uSunDirection)), 0.0);
-    color = base.rgb * (uAmbient + uSunColor * diffuse);
-  }
-  float fog = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  vec3 light = uAmbient + uSunColor * max(dot(normalize(vNormal), uToSun), 0.0);
+  vec3 color = base.rgb * mix(light, vec3(1.0), uUnlit);
+  float fog = clamp(length(vFromCamera) * uFog.x + uFog.y, 0.0, 1.0);
   fragColor = vec4(mix(color, uFogColor, fog), base.a);
 }
 )";
@@ -189,9 +193,10 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::BuildMeshProgram(bool textured, MeshProgram& program, std::string& error) {
-  const std::string fragment =
-      std::string("#version 300 es\n") + (textured ? "#define TEXTURED 1\n" : "") + kMeshFragment;
-  program.id = BuildProgram(kMeshVertex, fragment.c_str(), error);
+  const std::string defines =
+      std::string("#version 300 es\n") + (textured ? "#define TEXTURED 1\n" : "");
+  program.id =
+      BuildProgram((defines + kMeshVertex).c_str(), (defines + kMeshFragment).c_str(), error);
   if (program.id == 0) return false;
   auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
   program.uModel = at("uModel");
@@ -200,7 +205,7 @@ bool SceneRenderer::BuildMeshProgram(bool textured, MeshProgram& program, std::s
   program.uCamera = at("uCameraPosition");
   program.uColor = at("uColor");
   program.uUnlit = at("uUnlit");
-  program.uSunDir = at("uSunDirection");
+  program.uToSun = at("uToSun");
   program.uSunColor = at("uSunColor");
   program.uAmbient = at("uAmbient");
   program.uFogColor = at("uFogColor");
@@ -323,7 +328,7 @@ class MaterialMerger {
     GLsizei farCount = 0;
     if (far != nullptr && far->kept) {
       const std::vector<std::uint32_t>& farIndices =
-          far->cylinderStep > 1 ? CoarseCylinder(segments, far->cylinderStep) : shape.indices;
+          far->sideStep > 1 ? Coarse(object.Mesh()->shape, segments, far->sideStep) : shape.indices;
       for (std::uint32_t index : farIndices) group->farIndices.push_back(base + index);
       farCount = static_cast<GLsizei>(farIndices.size());
     }
@@ -332,10 +337,14 @@ class MaterialMerger {
   std::vector<Group>& Groups() { return groups_; }
 
  private:
-  const std::vector<std::uint32_t>& CoarseCylinder(int segments, int step) {
-    auto it = coarse_.find({segments, step});
+  const std::vector<std::uint32_t>& Coarse(engine::Shape shape, int segments, int step) {
+    const std::tuple key{shape, segments, step};
+    auto it = coarse_.find(key);
     if (it == coarse_.end()) {
-      it = coarse_.emplace(std::pair(segments, step), CylinderIndices(segments, step)).first;
+      it = coarse_
+               .emplace(key, shape == engine::Shape::Cone ? ConeIndices(segments, step)
+                                                          : CylinderIndices(segments, step))
+               .first;
     }
     return it->second;
   }
@@ -350,7 +359,7 @@ class MaterialMerger {
 
   std::vector<Group> groups_;
   std::map<int, MeshData> shapes_;
-  std::map<std::pair<int, int>, std::vector<std::uint32_t>> coarse_;  // by sides and step
+  std::map<std::tuple<engine::Shape, int, int>, std::vector<std::uint32_t>> coarse_;
 };
 
 // Scenery is cut into chunks of nearby objects in scene order (a track's builder writes it
@@ -439,6 +448,8 @@ void SceneRenderer::RebuildBatches() {
         batch.chunks.back().box = grown;
       }
       Chunk& chunk = batch.chunks.back();
+      const Vec3 size = box.max - box.min;
+      chunk.largest = std::max({chunk.largest, size.x, size.y, size.z});
       chunk.count += count;
       chunk.farCount += withFar ? farCount : count;
       first += count;
@@ -542,11 +553,14 @@ void SceneRenderer::SetFrameUniforms(const MeshProgram& program, const Environme
   glUniform1i(program.uTex, 0);
   glUniformMatrix4fv(program.uViewProj, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniform3fv(program.uCamera, 1, glm::value_ptr(cameraPosition));
-  glUniform3fv(program.uSunDir, 1, glm::value_ptr(env.sunDirection));
+  const float sunLength = glm::length(env.sunDirection);
+  const Vec3 toSun = sunLength > 0.0f ? -env.sunDirection / sunLength : Vec3(0.0f);
+  glUniform3fv(program.uToSun, 1, glm::value_ptr(toSun));
   glUniform3fv(program.uSunColor, 1, glm::value_ptr(env.sunColor));
   glUniform3fv(program.uAmbient, 1, glm::value_ptr(env.ambientColor));
   glUniform3fv(program.uFogColor, 1, glm::value_ptr(env.fogColor));
-  glUniform2f(program.uFog, env.fogStart, env.fogEnd);
+  const float fogPerUnit = 1.0f / std::max(env.fogEnd - env.fogStart, 0.001f);
+  glUniform2f(program.uFog, fogPerUnit, -env.fogStart * fogPerUnit);
 }
 
 const SceneRenderer::MeshProgram& SceneRenderer::UseMaterial(const Material* material) {
@@ -610,6 +624,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
     vertices_ += count;
     ++drawCalls;
   };
+  const float fullFog = std::max(env.fogStart, env.fogEnd);  // where the fog hides everything
   auto drawStatic = [&](bool translucent) {
     const Mat4 identity(1.0f);
     const glm::mat3 identity3(1.0f);
@@ -618,7 +633,10 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
       bool bound = false;
       GLsizei first = 0, count = 0;  // neighbouring chunks in view: one draw call
       for (const Chunk& chunk : batch.chunks) {
-        if (!view.MayShow(chunk.box)) continue;
+        if (!view.MayShow(chunk.box) ||
+            LostInFog(chunk.box, chunk.largest, cameraPosition, fullFog)) {
+          continue;
+        }
         const bool far = SeenFromFar(chunk.box, cameraPosition);
         const GLsizei chunkFirst = far ? chunk.farFirst : chunk.first;
         const GLsizei chunkCount = far ? chunk.farCount : chunk.count;

@@ -64,6 +64,7 @@ class SceneRenderer {
     WorldBox box;
     GLsizei first = 0, count = 0;
     GLsizei farFirst = 0, farCount = 0;
+    float largest = 0.0f;  // the largest extent of any one of its objects
   };
   struct Batch {
     std::shared_ptr<Material> material;
@@ -113,7 +114,7 @@ class SceneRenderer {
   struct MeshProgram {
     GLuint id = 0;
     GLint uModel = -1, uNormal = -1, uViewProj = -1, uCamera = -1, uColor = -1, uUnlit = -1,
-          uSunDir = -1, uSunColor = -1, uAmbient = -1, uFogColor = -1, uFog = -1, uTex = -1,
+          uToSun = -1, uSunColor = -1, uAmbient = -1, uFogColor = -1, uFog = -1, uTex = -1,
           uTexScale = -1;
   };
   static bool BuildMeshProgram(bool textured, MeshProgram& program, std::string& error);

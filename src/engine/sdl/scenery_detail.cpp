@@ -8,12 +8,15 @@ namespace engine::sdl {
 namespace {
 
 // At the far distance a unit is about 4 pixels high on a 720-line view: half the sides (six at
-// least) keep a tree's outline within a pixel of its near one, and anything under half a unit in
-// every direction is a dot. Wide cylinders (ponds, towers) keep every side: their rims are
-// long enough to show the corners.
+// least) keep a tree's outline within a pixel of its near one, trunks and crowns alike, and
+// anything under half a unit in every direction is a dot. Wide round shapes (ponds, towers) keep
+// every side: their rims are long enough to show the corners.
 constexpr int kFewestFarSegments = 6;
 constexpr float kWideCylinder = 4.0f;
 constexpr float kTiniestKept = 0.5f;
+// Past the fog's end a tree, a post or a house is a few pixels of flat fog colour by the
+// horizon; hills, long walls and the ground keep their outline there, so they stay.
+constexpr float kLargestLostInFog = 40.0f;
 
 }  // namespace
 
@@ -23,9 +26,8 @@ FarDetail FarDetailFor(Shape shape, const Mat4& model, int cylinderSegments) {
   FarDetail detail;
   detail.kept = std::max({size.x, size.y, size.z}) >= kTiniestKept;
   const bool halvable = cylinderSegments % 2 == 0 && cylinderSegments / 2 >= kFewestFarSegments;
-  if (shape == Shape::Cylinder && std::max(size.x, size.z) <= kWideCylinder && halvable) {
-    detail.cylinderStep = 2;
-  }
+  const bool round = shape == Shape::Cylinder || shape == Shape::Cone;
+  if (round && std::max(size.x, size.z) <= kWideCylinder && halvable) detail.sideStep = 2;
   return detail;
 }
 
@@ -38,6 +40,13 @@ bool SeenFromFar(const WorldBox& box, Vec3 camera) {
   const Vec3 nearest = glm::clamp(camera, box.min, box.max);
   const Vec3 away = nearest - camera;
   return glm::dot(away, away) > kFarChunkDistance * kFarChunkDistance;
+}
+
+bool LostInFog(const WorldBox& box, float largest, Vec3 camera, float fogEnd) {
+  if (largest > kLargestLostInFog) return false;
+  const Vec3 nearest = glm::clamp(camera, box.min, box.max);
+  const Vec3 away = nearest - camera;
+  return glm::dot(away, away) > fogEnd * fogEnd;
 }
 
 }  // namespace engine::sdl

@@ -11,8 +11,8 @@ namespace engine::sdl {
 
 // How one object is drawn in its chunk's far mesh, over the vertices of its near one.
 struct FarDetail {
-  bool kept = true;      // false: too small to be seen from that far, left out
-  int cylinderStep = 1;  // a cylinder keeps every step-th side
+  bool kept = true;  // false: too small to be seen from that far, left out
+  int sideStep = 1;  // a cylinder or cone keeps every step-th side
 };
 
 // Chunks whose nearest point lies farther than this from the camera draw their far mesh. Fog
@@ -28,5 +28,9 @@ bool WorthAFarMesh(std::size_t nearIndices, std::size_t farIndices);
 
 // Whether the chunk in `box` is drawn with its far mesh from a camera at `camera`.
 bool SeenFromFar(const WorldBox& box, Vec3 camera);
+
+// Whether a chunk of small things (none larger than `largest` across) lies wholly beyond the
+// fog's end, where it would be drawn as nothing but fog: it is left out.
+bool LostInFog(const WorldBox& box, float largest, Vec3 camera, float fogEnd);
 
 }  // namespace engine::sdl

@@ -150,6 +150,23 @@ MeshData UnitShape(Shape shape, int cylinderSegments) {
   return Box();
 }
 
+namespace {
+
+// The triangles of a cap that AddCap laid out from `centre`, keeping every `step`-th rim point.
+void AddCapIndices(std::uint32_t centre, std::uint32_t n, std::uint32_t every, bool up,
+                   std::vector<std::uint32_t>& indices) {
+  for (std::uint32_t i = 0; i < n; i += every) {
+    const std::uint32_t a = centre + 1 + i;
+    const std::uint32_t b = centre + 1 + (i + every) % n;
+    if (up)
+      indices.insert(indices.end(), {centre, a, b});
+    else
+      indices.insert(indices.end(), {centre, b, a});
+  }
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> CylinderIndices(int segments, int step) {
   // The vertices as Cylinder lays them out: two per side column (bottom, top) with the seam's
   // column repeated, then each cap's centre and rim.
@@ -160,17 +177,23 @@ std::vector<std::uint32_t> CylinderIndices(int segments, int step) {
     const std::uint32_t b0 = 2 * i, t0 = b0 + 1, b1 = 2 * (i + every), t1 = b1 + 1;
     indices.insert(indices.end(), {b0, b1, t1, b0, t1, t0});
   }
-  for (const std::uint32_t centre : {2 * (n + 1), 2 * (n + 1) + 1 + n}) {
-    const bool top = centre == 2 * (n + 1);
-    for (std::uint32_t i = 0; i < n; i += every) {
-      const std::uint32_t a = centre + 1 + i;
-      const std::uint32_t b = centre + 1 + (i + every) % n;
-      if (top)
-        indices.insert(indices.end(), {centre, a, b});
-      else
-        indices.insert(indices.end(), {centre, b, a});
-    }
+  AddCapIndices(2 * (n + 1), n, every, true, indices);
+  AddCapIndices(2 * (n + 1) + 1 + n, n, every, false, indices);
+  return indices;
+}
+
+std::vector<std::uint32_t> ConeIndices(int segments, int step) {
+  // The vertices as Cone lays them out: the rim with the seam's point repeated, one apex per
+  // side, then the base's centre and rim. A coarse side takes the apex of its first fine side,
+  // whose normal leans half a fine side off its own middle: a shade no one sees from afar.
+  const auto n = static_cast<std::uint32_t>(segments);
+  const auto every = static_cast<std::uint32_t>(step);
+  const std::uint32_t apex = n + 1;
+  std::vector<std::uint32_t> indices;
+  for (std::uint32_t i = 0; i < n; i += every) {
+    indices.insert(indices.end(), {i, i + every, apex + i});
   }
+  AddCapIndices(apex + n, n, every, false, indices);
   return indices;
 }
 

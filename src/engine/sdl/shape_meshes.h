@@ -32,6 +32,8 @@ MeshData UnitShape(Shape shape, int cylinderSegments = kRoundCylinderSegments);
 // The triangles of UnitShape's `segments`-sided cylinder, or, with `step` above 1 (dividing
 // `segments`), of a coarser one with every step-th side made over the same vertices.
 std::vector<std::uint32_t> CylinderIndices(int segments, int step);
+// The same for UnitShape's cone.
+std::vector<std::uint32_t> ConeIndices(int segments, int step);
 
 // Segments enough for a cylinder of this diameter (world units) to look round from a chase
 // camera: thin posts and trunks need far fewer than a wheel drawn up close.

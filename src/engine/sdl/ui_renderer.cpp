@@ -266,8 +266,13 @@ void UiRenderer::Picture(const std::string& name, const Rect& rect, Vec4 tint) {
     NineSlice(name, rect, 16, 14.0f * screen_.y / kReferenceScreenHeight, tint);
     return;
   }
+  // Only the part of the picture that shows is drawn: the clear rest would blend nothing over
+  // what lies below, at the cost of a blend per pixel.
   const Texture& texture = pictures_->Get(name);
-  Quad(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height, 0, 0, 1, 1, tint, texture.id);
+  const Vec4 s = texture.shown;
+  if (s.z <= s.x || s.w <= s.y) return;
+  Quad(rect.x + rect.width * s.x, rect.y + rect.height * s.y, rect.x + rect.width * s.z,
+       rect.y + rect.height * s.w, s.x, s.y, s.z, s.w, tint, texture.id);
 }
 
 void UiRenderer::NineSlice(const std::string& name, const Rect& rect, float border,

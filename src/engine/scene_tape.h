@@ -1,0 +1,100 @@
+// Scene files laid flat: a JSON document as one run of fixed-size entries, read in place.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// A value of the wrong kind, or a member that is not there; the text says which.
+struct TapeError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Every value of a document in document order: a container's members follow it, and it knows
+// where they end. Texts and member names live in one pool. Made from JSON text without building
+// a tree of values, or read back from its compact file (made at build time) in a few reads.
+class SceneTape {
+ public:
+  enum class Type : std::uint8_t { Null, False, True, Integer, Real, Text, Array, Object };
+  struct Entry {
+    std::uint32_t typeAndKey = 0;  // the type in the low 4 bits; above them the name's index + 1
+    std::uint32_t a = 0, b = 0;    // text: pool offset, length; container: members, end; number
+  };
+
+  // Null, with `error` as the parser's own message (line and column), when `text` is not JSON.
+  static std::optional<SceneTape> FromJson(std::string_view text, std::string& error);
+  // Null, with `error` saying what is wrong, when the file is missing, cut short or damaged.
+  static std::optional<SceneTape> ReadCompact(const std::filesystem::path& file,
+                                              std::string& error);
+  bool WriteCompact(const std::filesystem::path& file) const;
+
+  const std::vector<Entry>& Entries() const { return entries_; }
+  std::string_view Name(std::uint32_t index) const;  // of a member's name, by index
+  std::string_view Pooled(std::uint32_t offset, std::uint32_t length) const;
+
+ private:
+  friend class TapeBuilder;
+  bool WellFormed(std::string& error) const;
+
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> names_;  // offset and length in the pool, two per member name
+  std::string pool_;
+};
+
+// One value of a tape: what the scene loader reads. Lookups walk the members in place.
+class TapeValue {
+ public:
+  TapeValue(const SceneTape& tape, std::uint32_t index) : tape_(&tape), index_(index) {}
+
+  SceneTape::Type Type() const;
+  bool IsObject() const { return Type() == SceneTape::Type::Object; }
+  bool IsArray() const { return Type() == SceneTape::Type::Array; }
+  bool IsText() const { return Type() == SceneTape::Type::Text; }
+  std::size_t Size() const;  // members of a container, else 0
+
+  // The member called `key` (the last one, should a name repeat), if this is an object with it.
+  std::optional<TapeValue> Find(std::string_view key) const;
+  bool Contains(std::string_view key) const { return Find(key).has_value(); }
+  TapeValue At(std::string_view key) const;  // throws TapeError when missing
+  TapeValue At(std::size_t position) const;  // of an array; throws when out of range
+  std::string_view Key() const;              // a member's own name
+
+  double Number() const;  // these throw TapeError for a value of another kind
+  float Float() const { return static_cast<float>(Number()); }
+  bool Bool() const;
+  std::string Text() const;
+  float FloatOr(std::string_view key, float fallback) const;
+  bool BoolOr(std::string_view key, bool fallback) const;
+  std::string TextOr(std::string_view key, const std::string& fallback) const;
+  // Compact JSON text of the value, as a JSON library would write it.
+  std::string Dump() const;
+
+  class Iterator {
+   public:
+    Iterator(const SceneTape& tape, std::uint32_t index) : tape_(&tape), index_(index) {}
+    TapeValue operator*() const { return {*tape_, index_}; }
+    Iterator& operator++();
+    bool operator!=(const Iterator& other) const { return index_ != other.index_; }
+
+   private:
+    const SceneTape* tape_;
+    std::uint32_t index_;
+  };
+  Iterator begin() const;  // the members of a container; none for other values
+  Iterator end() const;
+
+ private:
+  const SceneTape::Entry& Own() const { return tape_->Entries()[index_]; }
+  std::string Kind() const;  // for messages: "a number", "a text", ...
+
+  const SceneTape* tape_;
+  std::uint32_t index_;
+};
+
+}  // namespace engine

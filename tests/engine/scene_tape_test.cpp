@@ -1,0 +1,193 @@
+// Scene files laid flat: the same document from JSON and from its compact file, damaged compact
+// files refused with a reason, and a scene beside a damaged one still loading from its JSON.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/scene_tape.h"
+#include "support/headless_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::SceneTape;
+using engine::TapeValue;
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+SceneTape TapeOf(const std::string& json) {
+  std::string error;
+  std::optional<SceneTape> tape = SceneTape::FromJson(json, error);
+  EXPECT_TRUE(tape.has_value()) << error;
+  return tape ? std::move(*tape) : SceneTape();
+}
+
+// Written to its compact file and read back.
+std::optional<SceneTape> RoundTrip(const SceneTape& tape, const fs::path& file,
+                                   std::string& error) {
+  EXPECT_TRUE(tape.WriteCompact(file));
+  return SceneTape::ReadCompact(file, error);
+}
+
+TEST(SceneTape, HoldsTheDocumentAsAJsonLibraryReadsItThroughItsCompactFile) {
+  struct Case {
+    const char* what;
+    const char* json;
+  };
+  const Case cases[] = {
+      {"nested objects and lists", R"({"a": {"b": [1, [2, [3]], {}], "c": []}, "d": null})"},
+      {"numbers of every kind",
+       R"([0, -7, 123456789012, 0.5, -2.0, 1e-5, 100000.0, 1e20, 0.001, 3.14159265358979])"},
+      {"texts with escapes and non-ASCII", R"({"say": "a \"quote\"\n\ttab \\ é ü 中", "": ""})"},
+      {"members in any order, a repeated name keeps the last",
+       R"({"z": 1, "a": true, "m": false, "a": 2})"},
+      {"a bare value", "42"},
+  };
+  testsupport::TempDir folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SceneTape parsed = TapeOf(c.json);
+    std::string error;
+    const std::optional<SceneTape> read = RoundTrip(parsed, folder.Path() / "x.scene", error);
+    ASSERT_TRUE(read.has_value()) << error;
+    const std::string expected = nlohmann::json::parse(c.json).dump();
+    EXPECT_EQ(TapeValue(parsed, 0).Dump(), expected);
+    EXPECT_EQ(TapeValue(*read, 0).Dump(), expected);
+  }
+}
+
+TEST(SceneTape, LooksUpMembersAndSaysWhatIsWrongWithAValue) {
+  const SceneTape tape = TapeOf(R"({"size": [1, 2.5, -3], "name": "Pine", "static": true})");
+  const TapeValue root(tape, 0);
+  EXPECT_EQ(root.Size(), 3u);
+  EXPECT_FLOAT_EQ(root.At("size").At(1).Float(), 2.5f);
+  EXPECT_EQ(root.TextOr("name", "?"), "Pine");
+  EXPECT_EQ(root.TextOr("missing", "fallback"), "fallback");
+  EXPECT_TRUE(root.BoolOr("static", false));
+  EXPECT_FALSE(root.Contains("Name")) << "names are matched exactly";
+  struct Fault {
+    const char* what;
+    std::function<void()> read;
+    const char* messageHas;
+  };
+  const Fault faults[] = {
+      {"a text read as a number", [&] { root.FloatOr("name", 0); }, "'name': a number"},
+      {"a list read as true or false", [&] { root.BoolOr("size", false); }, "'size': true or"},
+      {"a missing member", [&] { root.At("colour"); }, "'colour' is missing"},
+      {"past a list's end", [&] { root.At("size").At(3); }, "more than 3"},
+  };
+  for (const Fault& f : faults) {
+    try {
+      f.read();
+      ADD_FAILURE() << f.what << ": no error";
+    } catch (const engine::TapeError& e) {
+      EXPECT_NE(std::string(e.what()).find(f.messageHas), std::string::npos)
+          << f.what << ": " << e.what();
+    }
+  }
+}
+
+TEST(SceneTape, TheBuildsCompactTrackFilesHoldTheirScenesJson) {
+  const fs::path scenes = fs::path(TILTRACE_GENERATED_CONTENT_DIR) / "scenes";
+  int tracks = 0;
+  for (const char* track : {"Italy", "France", "Finland"}) {
+    if (!fs::exists(scenes / (std::string(track) + ".scene"))) continue;
+    SCOPED_TRACE(track);
+    ++tracks;
+    std::string error;
+    const std::optional<SceneTape> compact =
+        SceneTape::ReadCompact(scenes / (std::string(track) + ".scene"), error);
+    ASSERT_TRUE(compact.has_value()) << error;
+    const SceneTape parsed = TapeOf(ReadText(scenes / (std::string(track) + ".json")));
+    EXPECT_EQ(TapeValue(*compact, 0).Dump(), TapeValue(parsed, 0).Dump());
+  }
+  if (tracks == 0) GTEST_SKIP() << "no generated track scenes in " << scenes;
+}
+
+// A small scene, written as JSON with its compact file beside it, then the compact file damaged.
+const char* kTinyScene = R"({"objects": [
+  {"name": "Camera", "position": [0, 2, -5], "camera": {"fov": 50}},
+  {"name": "Crate", "position": [1, 0.5, 0], "mesh": {"shape": "box"}}]})";
+
+struct Damage {
+  const char* what;
+  void (*apply)(std::string& bytes);
+  const char* reasonHas;
+};
+
+const Damage kDamages[] = {
+    {"cut short", [](std::string& b) { b.resize(b.size() / 2); }, "cut short"},
+    {"a byte more", [](std::string& b) { b += 'x'; }, "cut short or padded"},
+    {"another kind of file", [](std::string& b) { b[0] = '{'; }, "not a compact scene file"},
+    {"a byte flipped among the entries", [](std::string& b) { b[40] ^= 0x10; }, "damaged"},
+    {"a byte flipped in the texts", [](std::string& b) { b[b.size() - 3] ^= 0x01; }, "damaged"},
+    {"emptied", [](std::string& b) { b.clear(); }, "not a compact scene file"},
+};
+
+TEST(SceneTape, ADamagedCompactFileIsRefusedWithItsReason) {
+  testsupport::TempDir folder;
+  const fs::path file = folder.Path() / "Tiny.scene";
+  for (const Damage& d : kDamages) {
+    SCOPED_TRACE(d.what);
+    ASSERT_TRUE(TapeOf(kTinyScene).WriteCompact(file));
+    std::string bytes = ReadText(file);
+    d.apply(bytes);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    std::string error;
+    EXPECT_FALSE(SceneTape::ReadCompact(file, error).has_value());
+    EXPECT_NE(error.find(d.reasonHas), std::string::npos) << error;
+  }
+}
+
+TEST(SceneTape, ASceneBesideADamagedOrOlderCompactFileLoadsFromItsJson) {
+  testsupport::TempDir content;
+  const fs::path scenes = content.Path() / "scenes";
+  fs::create_directories(scenes);
+  // The compact file holds the crate elsewhere: where it stands tells which file was read.
+  std::string elsewhere = kTinyScene;
+  elsewhere.replace(elsewhere.find("[1, 0.5, 0]"), 11, "[9, 0.5, 0]");
+  struct Case {
+    const char* what;
+    bool damaged;  // else older than the JSON file (the JSON edited since the build)
+    const char* logHas;
+  };
+  const Case cases[] = {
+      {"damaged", true, "Tiny.scene: cut short or padded"},
+      {"older than the JSON", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(scenes / "Tiny.json") << kTinyScene;
+    ASSERT_TRUE(TapeOf(elsewhere).WriteCompact(scenes / "Tiny.scene"));
+    if (c.damaged) {
+      fs::resize_file(scenes / "Tiny.scene", 30);
+    } else {
+      fs::last_write_time(scenes / "Tiny.scene",
+                          fs::last_write_time(scenes / "Tiny.json") - std::chrono::seconds(5));
+    }
+    testsupport::SessionOptions options;
+    options.scene = "Tiny";
+    options.frontContentDirs = {content.Path()};
+    testsupport::HeadlessSession session(options);
+    testing::internal::CaptureStderr();
+    const bool booted = session.Boot();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(booted) << session.Failure();
+    EXPECT_NE(log.find(c.logHas), std::string::npos) << log;
+    const engine::Object* crate = session.CurrentScene().Find("Crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_FLOAT_EQ(crate->WorldPosition().x, 1.0f) << "the crate of the JSON file";
+  }
+}
+
+}  // namespace
