@@ -64,6 +64,9 @@ target_link_options(tiltrace PRIVATE
   # SHELL: each flag with its value, so CMake does not fold the repeated flag into one.
   "SHELL:--preload-file ${TILTRACE_CONTENT_DIR}@/content"
   "SHELL:--preload-file ${TILTRACE_GENERATED_CONTENT_DIR}@/generated"
+  # The tracks' compact forms would add a megabyte to what a phone downloads (their JSON packs
+  # far smaller), so the browser parses the JSON scenes as before.
+  "SHELL:--exclude-file *.scene"
   "SHELL:--preload-file ${TILTRACE_FONT_FILE}@${TILTRACE_FONT_FILE}"
   # The drawing buffer's scale is the page's (capped and adaptive), not the device's.
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/engine/web/drawing_scale.js")
