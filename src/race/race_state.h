@@ -19,6 +19,7 @@
 #include "race/impact_sparks.h"
 #include "race/lap_ghost.h"
 #include "race/race_presentation.h"
+#include "race/replay_tape.h"
 #include "race/score_submission.h"
 #include "race/skid_marks.h"
 
@@ -205,6 +206,7 @@ struct RaceState {
   LapGhost ghost;             // drawn only, like the presentation
   ImpactSparks sparks;        // drawn only
   SkidMarks skids;            // drawn only
+  ReplayTape replay;
 };
 
 }  // namespace race
