@@ -15,6 +15,10 @@ namespace race {
 
 namespace {
 
+// The shortest run line is "1 0 0 0\n": no replay that fits its bound holds more runs, so the
+// recording never grows past this (and, reserved at the start, never allocates while racing).
+constexpr std::size_t kMostRuns = kMostReplayBytes / 8;
+
 std::uint8_t PedalBitsOf(const Pedals& pedals, const engine::Input& device) {
   std::uint8_t bits = 0;
   if (device.KeyHeld(engine::Key::Up)) bits |= kThrottleKey;
@@ -59,6 +63,7 @@ void StartRecording(ReplayTape& tape, RaceContext& context) {
     }
   }
   tape.budget = StepBudget(r.TimeLimitTicks());
+  r.runs.reserve(kMostRuns);
 }
 
 std::string SceneFileDigest(RaceContext& context) {
@@ -96,10 +101,10 @@ void KeepReplay(ReplayTape& tape, RaceContext& context) {
     return;
   }
   tape.recording.contentVersion = SceneFileDigest(context);
-  std::string text = ReplayText(tape.recording);
-  if (text.size() > kMostReplayBytes) {
-    engine::Log(who + ": the race's replay is " + std::to_string(text.size()) +
-                " bytes, more than a replay holds; it keeps none");
+  std::string text = tape.tooLarge ? std::string() : ReplayText(tape.recording);
+  if (tape.tooLarge || text.size() > kMostReplayBytes) {
+    engine::Log(who + ": the race's replay is larger than the " + std::to_string(kMostReplayBytes) +
+                " bytes a replay holds; it keeps none");
     return;
   }
   tape.keptText = std::move(text);
@@ -133,11 +138,14 @@ void RecordOrReplayInput(RaceState& state, RaceContext& context) {
     Feed(step, state.input, state.pedals);
   }
   if (!tape.kept) {
-    if (tape.recordedSteps < tape.budget) {
-      AppendStep(tape.recording.runs, step);
-      ++tape.recordedSteps;
-    } else {
+    std::vector<ReplayRun>& runs = tape.recording.runs;
+    if (tape.recordedSteps == tape.budget) {
       tape.overBudget = true;
+    } else if (runs.size() == kMostRuns && !(runs.back().step == step)) {
+      tape.tooLarge = true;
+    } else if (!tape.overBudget && !tape.tooLarge) {
+      AppendStep(runs, step);
+      ++tape.recordedSteps;
     }
     if (state.timing.Fine) KeepReplay(tape, context);
   }

@@ -20,6 +20,7 @@ struct ReplayTape {
   std::int64_t recordedSteps = 0;
   std::int64_t budget = 0;  // the steps the race may take and still be kept
   bool overBudget = false;  // the race ran longer: it keeps no replay
+  bool tooLarge = false;    // its replay grew past what a replay holds: it keeps none
   bool kept = false;        // the race ended and its replay was made
   std::string keptText;     // that replay, for the online race end to send after its write
   const RaceReplay* playback = nullptr;  // fed instead of the player's controls; not owned
