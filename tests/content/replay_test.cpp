@@ -243,3 +243,38 @@ TEST(Replays, RefuseWhatTheyCannotHoldWithoutRunning) {
 }
 
 }  // namespace
+
+// A race with no stored limit may take the opening and a minute's run-up: one that waits longer
+// at the start before it drives keeps no replay, and leaves the last one on its file.
+TEST(Replays, ARaceLongerThanItsStepBudgetKeepsNone) {
+  struct WaitCase {
+    const char* what;
+    long waitSteps;
+    bool keeps;
+  };
+  const WaitCase cases[] = {
+      {"driven off at once", 1, true},
+      {"driven off after 64 s", 64 * 60, false},
+  };
+  for (const WaitCase& c : cases) {
+    contenttest::BootedTrack track("Italy", [](engine::PreferencesStore& prefs) {
+      prefs.SetInt("TotLap", 0);  // the first timed crossing ends the race
+    });
+    ASSERT_TRUE(track.Booted()) << track.Failure();
+    engine::Platform& platform = track.GetPlatform();
+    const std::filesystem::path file = race::ReplayFile(platform.Prefs().File(), "ITA");
+    std::ofstream(file) << "the last race's replay\n";
+    engine::ScriptedInput input;
+    std::string error;
+    ASSERT_TRUE(input.Parse(std::to_string(c.waitSteps) + " key up down\n", c.what, error))
+        << error;
+    platform.UseScriptedInput(std::move(input));
+    const race::RaceController* controller = ControllerOf(track.Scene());
+    ASSERT_NE(controller, nullptr);
+    for (long step = 0; step < c.waitSteps + 30 * 60 && !controller->State().replay.kept; ++step)
+      platform.RunFrame(engine::Platform::kStepDeltaSeconds);
+    ASSERT_TRUE(controller->State().timing.Fine) << c.what << ": the race did not end";
+    EXPECT_EQ(!controller->State().replay.keptText.empty(), c.keeps) << c.what;
+    EXPECT_EQ(contenttest::ReadText(file) == "the last race's replay\n", !c.keeps) << c.what;
+  }
+}
