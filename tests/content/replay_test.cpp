@@ -1,8 +1,8 @@
 // A race's replay drives the same race again: each track raced by the reference driver through
 // its real controller, its replay kept beside the store, played back in-process and by
 // `tiltrace --headless --replay FILE --dump`, gives the dump the race ended with; recorded at
-// 30 fps it is the same replay. Replays that are too large, too long, of other content or
-// malformed are refused without running.
+// 30 fps it is the same replay, and a race paused on the way plays back without its pause. Replays
+// that are too large, too long, of other content or malformed are refused without running.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -51,11 +51,15 @@ struct EndedRace {
   common::Ticks raceTicks = 0;
 };
 
-EndedRace RaceAndKeep(const refdriver::RaceSetup& setup) {
+// `pausedFrames` frames from `pauseAtFrame` on run paused, as a phone that lost focus does.
+EndedRace RaceAndKeep(const refdriver::RaceSetup& setup, long pauseAtFrame = 0,
+                      long pausedFrames = 0) {
   EndedRace ended;
   ended.result = refdriver::RunRace(
       setup, refdriver::DriverStyle::Human(),
       [&](engine::Platform& platform, const refdriver::ReferenceDriver&) {
+        if (platform.FrameNumber() == pauseAtFrame) platform.SetGamePaused(true);
+        if (platform.FrameNumber() == pauseAtFrame + pausedFrames) platform.SetGamePaused(false);
         const race::RaceController* controller = ControllerOf(platform.CurrentScene());
         if (controller == nullptr || !controller->State().replay.kept || !ended.dump.empty())
           return;
@@ -107,6 +111,7 @@ struct ReplayCase {
   double limitSeconds;
   float dt;
   const char* sameReplayAs;  // a case at 60 fps this one must keep byte for byte, or null
+  long pauseAtFrame = 0;     // paused from this frame on, for 45 frames (0: never)
 };
 
 const ReplayCase kCases[] = {
@@ -116,6 +121,7 @@ const ReplayCase kCases[] = {
     {"Finland (EngineSpec)", "Finland", 4, 1, 70, 1.0f / 60, nullptr},
     {"SpecialTrack (EngineSpecial)", "SpecialTrack", 3, 1, 22, 1.0f / 60, nullptr},
     {"Italy at 30 fps", "Italy", 3, 1, 25, 1.0f / 30, "Italy (Engine)"},
+    {"Italy paused mid-lap", "Italy", 3, 1, 25, 1.0f / 60, nullptr, 600},
 };
 
 TEST(Replays, PlayBackToTheDumpTheRaceEndedWith) {
@@ -128,14 +134,14 @@ TEST(Replays, PlayBackToTheDumpTheRaceEndedWith) {
     setup.laps = c.laps;
     setup.timeLimitTicks = static_cast<std::int64_t>(c.limitSeconds * 1e7);
     setup.dt = c.dt;
-    const EndedRace ended = RaceAndKeep(setup);
+    const EndedRace ended = RaceAndKeep(setup, c.pauseAtFrame, 45);
     ASSERT_TRUE(ended.result.booted) << c.what << ": " << ended.result.failure;
     ASSERT_TRUE(ended.result.won) << c.what << ": " << ended.result.result;
     ASSERT_FALSE(ended.replayText.empty()) << c.what << ": no replay kept";
-    EXPECT_EQ(ended.replayFile, ended.replayText) << c.what << ": the file beside the store";
+    EXPECT_TRUE(ended.replayFile == ended.replayText) << c.what << ": the file beside the store";
     if (c.sameReplayAs != nullptr) {
-      EXPECT_EQ(ended.replayText, replays[c.sameReplayAs]) << c.what;
-      continue;  // at 30 fps the race's last frame runs a step past the end: no dump to compare
+      EXPECT_TRUE(ended.replayText == replays[c.sameReplayAs]) << c.what << ": another replay";
+      continue;  // the same replay plays back as that case's did
     }
     replays[c.what] = ended.replayText;
 
@@ -155,7 +161,8 @@ TEST(Replays, PlayBackToTheDumpTheRaceEndedWith) {
     // Driven again, the race records the very replay it was fed and ends at the same time.
     const race::RaceController* again = ControllerOf(track.Scene());
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->State().replay.keptText, ended.replayText) << c.what;
+    EXPECT_TRUE(again->State().replay.keptText == ended.replayText)
+        << c.what << ": the playback recorded another replay";
     EXPECT_EQ(common::ToTicks(again->State().timing.CronTotTS), ended.raceTicks)
         << c.what << ": the race time, to the tick";
 
