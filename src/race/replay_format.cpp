@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -27,10 +29,26 @@ constexpr std::int64_t kLongestLimitTicks = 3600 * kTicksPerSecond;
 // A phone's accelerometer reads a few g at most; anything far beyond is no reading.
 constexpr float kMostTilt = 100.0f;
 
+// The shortest decimal that reads back as the same float (nine digits always do). Written with
+// snprintf and read with strtof in the C locale the game runs in: every library has them.
 std::string FloatText(float value) {
   char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, ec == std::errc() ? end : buffer);
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(buffer, nullptr) == value) break;
+  }
+  return buffer;
+}
+
+// A plain decimal (digits, one point, an exponent): no spaces, hex, "inf" or "nan".
+bool ParseFloat(std::string_view text, float& out) {
+  if (text.empty() || text.size() > 24 ||
+      text.find_first_not_of("0123456789.eE+-") != std::string_view::npos)
+    return false;
+  const std::string copy(text);
+  char* end = nullptr;
+  out = std::strtof(copy.c_str(), &end);  // beyond a float's range: infinite, refused below
+  return end == copy.c_str() + copy.size() && std::isfinite(out);
 }
 
 bool IsName(std::string_view text) {
@@ -107,7 +125,7 @@ std::optional<ReplayRun> ReadRun(std::string_view line) {
   const auto [end, ec] = std::from_chars(fields[1].data(), fields[1].data() + 1, pedals, 16);
   if (ec != std::errc() || end != fields[1].data() + 1) return std::nullopt;
   run.step.pedals = static_cast<std::uint8_t>(pedals);
-  if (!ParseNumber(fields[2], run.step.steering) || !ParseNumber(fields[3], run.step.tilt))
+  if (!ParseFloat(fields[2], run.step.steering) || !ParseFloat(fields[3], run.step.tilt))
     return std::nullopt;
   if (!(std::abs(run.step.steering) <= 1.0f) || !(std::abs(run.step.tilt) <= kMostTilt))
     return std::nullopt;
