@@ -247,6 +247,19 @@ TEST(Replays, RefuseWhatTheyCannotHoldWithoutRunning) {
     EXPECT_TRUE(run.err.starts_with("tiltrace: replay ")) << r.what << ": " << run.err;
     EXPECT_NE(run.err.find(r.says), std::string::npos) << r.what << ": " << run.err;
   }
+
+  // A good replay on a command line that asks for more than a playback.
+  const std::filesystem::path file = temp.Path() / "good.replay";
+  std::ofstream(file, std::ios::trunc) << good;
+  const std::string replay = " --replay " + file.string();
+  for (const std::string& line :
+       {replay + " --dump", "--headless --scene Italy" + replay, "--headless --frames 10" + replay,
+        "--headless --set-int TotLap=3" + replay}) {
+    const ProgramRun run = RunGame(line, temp.Path() / "err.txt");
+    EXPECT_EQ(run.exitCode, 2) << line << ": " << run.err;
+    EXPECT_EQ(run.out, "") << line;
+    EXPECT_NE(run.err.find("--replay"), std::string::npos) << line << ": " << run.err;
+  }
 }
 
 }  // namespace
