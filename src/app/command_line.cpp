@@ -25,6 +25,7 @@ bool IsServerAddress(std::string_view url) {
 const char* Usage() {
   return "usage: tiltrace [--scene NAME] [--fullscreen] [--frames N --screenshot PATH] [--dt S]\n"
          "       tiltrace --headless --scene NAME --frames N [--dt S] [--input FILE] [--dump]\n"
+         "       tiltrace --headless --replay FILE [--dump]   (a race's replay played back)\n"
          "       tiltrace --list-scenes\n"
          "common: [--prefs PATH] [--server URL] [--ca-file FILE] [--settings FILE] [--content "
          "DIR]\n"
@@ -68,6 +69,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       if (!value(cl.scene)) return std::nullopt;
     } else if (arg == "--input") {
       if (!value(cl.inputFile)) return std::nullopt;
+    } else if (arg == "--replay") {
+      if (!value(cl.replayFile)) return std::nullopt;
     } else if (arg == "--prefs") {
       if (!value(cl.prefsFile)) return std::nullopt;
     } else if (arg == "--server") {
@@ -126,6 +129,21 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     }
   }
   if (cl.help || cl.version) return cl;  // answered whatever else the line asks for
+  if (!cl.replayFile.empty()) {
+    if (!cl.headless) {
+      error = "--replay needs --headless";
+      return std::nullopt;
+    }
+    // The replay names its track, its steps, its input and the store values it raced on.
+    if (!cl.scene.empty() || cl.frames >= 0 || !cl.inputFile.empty() || !cl.prefsFile.empty() ||
+        !cl.prefSeeds.empty() || cl.dtGiven) {
+      error =
+          "--replay names its own track, steps and store: drop --scene, --frames, --dt, --input, "
+          "--prefs, --set-int and --set-text";
+      return std::nullopt;
+    }
+    return cl;
+  }
   if (cl.headless && cl.frames < 0) {
     error = "--headless needs --frames N";
     return std::nullopt;

@@ -29,6 +29,7 @@ struct CommandLine {
   float dt = 1.0f / 60.0f;
   bool dtGiven = false;  // a window run with --dt runs on a simulated clock, like a headless one
   std::string inputFile;
+  std::string replayFile;  // a headless run that plays a race's replay back
   std::string prefsFile;
   std::string serverUrl;
   std::string caFile;

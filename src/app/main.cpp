@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/demo_script.h"
 #include "app/game_scripts.h"
+#include "app/replay_run.h"
 #include "app/run_window.h"
 #include "cli/program_flags.h"
 #include "common/scene_names.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     std::cerr << "tiltrace: " << error << '\n';
     return 2;
   }
+  if (!cl->replayFile.empty()) return app::RunReplay(*cl, std::move(*settings), AllScripts());
   if (cl->headless) return RunHeadless(*cl, std::move(*settings), std::move(input));
   const std::string scene =
       cl->scene.empty() ? FirstScene(engine::ContentLibrary(settings->contentDirs)) : cl->scene;

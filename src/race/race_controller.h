@@ -27,6 +27,9 @@ class RaceController : public engine::Script, public BindingReport {
   void GotoMenu();
 
   const RaceState& State() const { return state_; }
+  // A playback: the race drives `replay`'s steps instead of the player's controls. The replay
+  // outlives the scene.
+  void PlayBack(const RaceReplay& replay) { StartPlayback(state_.replay, replay); }
   const RaceSettings& Settings() const { return settings_; }
 
  protected:

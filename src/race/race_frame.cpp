@@ -4,6 +4,7 @@
 #include "race/car_body.h"
 #include "race/drive_model.h"
 #include "race/pedals.h"
+#include "race/replay_tape.h"
 #include "race/steering.h"
 
 namespace race {
@@ -61,6 +62,7 @@ void SteerCar(RaceState& state, RaceContext& context) {
 void RunPlayersCar(RaceState& state, RaceContext& context, bool blockedAhead) {
   CastSensorRays(state, context);
   ReadPlayerControls(state.input, state.pedals, context.platform.GetInput());
+  RecordOrReplayInput(state, context);
   DriveCar(state, context, blockedAhead);
   SteerCar(state, context);
   if (!state.timing.Fine) {

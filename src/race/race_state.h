@@ -20,6 +20,7 @@
 #include "race/lap_ghost.h"
 #include "race/race_online.h"
 #include "race/race_presentation.h"
+#include "race/replay_tape.h"
 #include "race/skid_marks.h"
 
 namespace race {
@@ -202,6 +203,7 @@ struct RaceState {
   LapGhost ghost;             // drawn only, like the presentation
   ImpactSparks sparks;        // drawn only
   SkidMarks skids;            // drawn only
+  ReplayTape replay;
 };
 
 }  // namespace race

@@ -1,0 +1,133 @@
+// Replays on each track: the size of a lap's replay as the reference driver leaves it, and how
+// fast a playback drives its steps beside the same race's steps driven live, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/platform.h"
+#include "game_platform.h"
+#include "race/race_controller.h"
+#include "race/replay_playback.h"
+#include "race_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kTracks[] = {"Italy", "Spain", "France", "Finland", "SpecialTrack"};
+
+// One lap of the track by the "human" reference driver, and the replay it kept.
+struct DrivenLap {
+  std::string text;
+  std::optional<race::RaceReplay> replay;
+};
+
+const DrivenLap& LapOn(const std::string& track) {
+  static std::map<std::string, DrivenLap> laps;
+  auto [it, added] = laps.try_emplace(track);
+  if (!added) return it->second;
+  refdriver::RaceSetup setup;
+  setup.scene = track;
+  setup.timeLimitTicks = 900000000;
+  refdriver::RunRace(setup, refdriver::DriverStyle::Human(),
+                     [&](engine::Platform& platform, const refdriver::ReferenceDriver&) {
+                       for (const auto& script : platform.CurrentScene().Scripts()) {
+                         auto* c = dynamic_cast<const race::RaceController*>(script.get());
+                         if (c != nullptr && c->State().replay.kept && it->second.text.empty())
+                           it->second.text = c->State().replay.keptText;
+                       }
+                     });
+  std::string problem;
+  it->second.replay = race::ReadReplay(it->second.text, problem);
+  return it->second;
+}
+
+// A headless game on a store of its own, seeded as the replay's race was.
+struct Game {
+  explicit Game(const race::RaceReplay& replay)
+      : folder(fs::temp_directory_path() /
+               ("tiltrace-replay-bench-" + std::to_string(::getpid()))) {
+    fs::create_directories(folder);
+    engine::Settings settings;
+    settings.dataDir = folder;
+    settings.prefsFile = folder / "prefs.sqlite";
+    settings.contentDirs = engine::DefaultContentDirs();
+    platform = checkcontent::HeadlessGame(std::move(settings));
+    race::SeedReplayStore(replay, platform->Prefs());
+    booted = platform->Boot(replay.track);
+  }
+  ~Game() {
+    platform.reset();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+  fs::path folder;
+  std::unique_ptr<engine::Platform> platform;
+  bool booted = false;
+};
+
+// Bytes of a one-lap replay and its steps; the playback of all its steps is one iteration.
+void BM_ReplayPlayback(benchmark::State& state) {
+  const DrivenLap& lap = LapOn(kTracks[state.range(0)]);
+  if (!lap.replay) {
+    state.SkipWithError("the reference driver kept no replay");
+    return;
+  }
+  std::int64_t steps = 0;
+  std::unique_ptr<Game> game;
+  for (auto _ : state) {
+    state.PauseTiming();
+    game.reset();  // the last iteration's game goes outside the timing
+    game = std::make_unique<Game>(*lap.replay);
+    state.ResumeTiming();
+    std::string problem;
+    if (!game->booted || !race::PlayReplay(*game->platform, *lap.replay, problem)) {
+      state.SkipWithError(("the playback failed: " + problem).c_str());
+      return;
+    }
+    steps += game->platform->FrameNumber();
+  }
+  state.counters["bytes/lap"] = static_cast<double>(lap.text.size());
+  state.counters["bytes/step"] =
+      static_cast<double>(lap.text.size()) / static_cast<double>(lap.replay->Steps());
+  state.counters["steps/s"] =
+      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+  state.SetLabel(kTracks[state.range(0)]);
+}
+BENCHMARK(BM_ReplayPlayback)->DenseRange(0, std::size(kTracks) - 1)->Unit(benchmark::kMillisecond);
+
+// The peer: the same track's race stepped live on the same platform path, the up arrow held.
+void BM_LiveRaceSteps(benchmark::State& state) {
+  const DrivenLap& lap = LapOn(kTracks[state.range(0)]);
+  if (!lap.replay) {
+    state.SkipWithError("the reference driver kept no replay");
+    return;
+  }
+  std::int64_t steps = 0;
+  std::unique_ptr<Game> game;
+  for (auto _ : state) {
+    state.PauseTiming();
+    game.reset();
+    game = std::make_unique<Game>(*lap.replay);
+    game->platform->GetInput().SetKey(engine::Key::Up, true);
+    state.ResumeTiming();
+    for (std::int64_t step = 0; step < lap.replay->Steps(); ++step)
+      game->platform->RunFrame(engine::Platform::kStepDeltaSeconds);
+    steps += game->platform->FrameNumber();
+  }
+  state.counters["steps/s"] =
+      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+  state.SetLabel(kTracks[state.range(0)]);
+}
+BENCHMARK(BM_LiveRaceSteps)->DenseRange(0, std::size(kTracks) - 1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

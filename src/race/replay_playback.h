@@ -1,0 +1,26 @@
+// Playing a replay back: its file checked, the store it raced on, its steps driven again.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/content.h"
+#include "engine/platform.h"
+#include "race/replay_format.h"
+
+namespace race {
+
+// The replay in `file`; nothing, with `problem` set, when it cannot be read, is larger than a
+// replay holds (refused before it is read), or is not a replay (ReadReplay).
+std::optional<RaceReplay> LoadReplayFile(const std::filesystem::path& file, std::string& problem);
+// False, with `problem` set, when the content has no such track or a different version of it.
+bool HoldsReplayContent(const RaceReplay& replay, const engine::ContentLibrary& content,
+                        std::string& problem);
+// Writes the store values the race read at its start (into a store of the playback's own).
+void SeedReplayStore(const RaceReplay& replay, engine::PreferencesStore& prefs);
+// Drives the booted track scene through every step of `replay`, one step a frame; false, with
+// `problem` set, when the scene has no race controller or is left before the last step.
+bool PlayReplay(engine::Platform& platform, const RaceReplay& replay, std::string& problem);
+
+}  // namespace race
