@@ -31,8 +31,9 @@ struct DrivenLap {
 
 const DrivenLap& LapOn(const std::string& track) {
   static std::map<std::string, DrivenLap> laps;
-  auto [it, added] = laps.try_emplace(track);
-  if (!added) return it->second;
+  const auto placed = laps.try_emplace(track);
+  DrivenLap& lap = placed.first->second;
+  if (!placed.second) return lap;
   refdriver::RaceSetup setup;
   setup.scene = track;
   setup.timeLimitTicks = 900000000;
@@ -40,13 +41,13 @@ const DrivenLap& LapOn(const std::string& track) {
                      [&](engine::Platform& platform, const refdriver::ReferenceDriver&) {
                        for (const auto& script : platform.CurrentScene().Scripts()) {
                          auto* c = dynamic_cast<const race::RaceController*>(script.get());
-                         if (c != nullptr && c->State().replay.kept && it->second.text.empty())
-                           it->second.text = c->State().replay.keptText;
+                         if (c != nullptr && c->State().replay.kept && lap.text.empty())
+                           lap.text = c->State().replay.keptText;
                        }
                      });
   std::string problem;
-  it->second.replay = race::ReadReplay(it->second.text, problem);
-  return it->second;
+  lap.replay = race::ReadReplay(lap.text, problem);
+  return lap;
 }
 
 // A headless game on a store of its own, seeded as the replay's race was.

@@ -122,6 +122,7 @@ template <typename Client>
 ClientRun RunClients(int clients, Client client, double& seconds) {
   std::vector<ClientRun> runs(clients);
   std::vector<std::thread> threads;
+  threads.reserve(clients);
   const auto start = Clock::now();
   for (int c = 0; c < clients; ++c) threads.emplace_back([&, c] { client(c, runs[c]); });
   for (std::thread& t : threads) t.join();
@@ -327,6 +328,7 @@ void BM_ReadUnderAttack(benchmark::State& state) {
   for (auto _ : state) {
     std::atomic<bool> stop{false};
     std::vector<std::thread> attackers;
+    attackers.reserve(attack.addresses);
     const auto attackEnds = Clock::now() + 40s;
     for (int a = 0; a < attack.addresses; ++a) {
       attackers.emplace_back([&, a] {

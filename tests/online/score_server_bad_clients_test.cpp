@@ -65,7 +65,7 @@ std::string RawRequest(const std::string& from, int port, const std::string& req
   const int fd = testsupport::ConnectFrom(from, port);
   if (fd < 0) return "no connection";
   send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-  const std::string reply = ReadToClose(fd, 5s).bytes;
+  std::string reply = ReadToClose(fd, 5s).bytes;
   close(fd);
   return reply;
 }
@@ -142,6 +142,7 @@ TEST_P(ScoreServerBadClientsTest, WellBehavedReadsAreAnsweredAndBadClientsAreClo
   std::atomic<int> closedUnanswered{0};
   std::atomic<int> answered{0};
   std::vector<std::thread> attackers;
+  attackers.reserve(attack.addresses);
   for (int a = 0; a < attack.addresses; ++a) {
     attackers.emplace_back([&, a] {
       const std::string from = "127.0.1." + std::to_string(a + 1);

@@ -74,7 +74,7 @@ std::string AddressText(const sockaddr_storage& address) {
 
 }  // namespace
 
-ConnectionGate::ConnectionGate(GateLimits limits, ServeConnection serve)
+ConnectionGate::ConnectionGate(const GateLimits& limits, ServeConnection serve)
     : limits_(limits), serve_(std::move(serve)) {}
 
 ConnectionGate::~ConnectionGate() {

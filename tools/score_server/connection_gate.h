@@ -48,7 +48,7 @@ class ConnectionGate {
   // Serves one connection whose request has arrived, and closes it.
   using ServeConnection = std::function<void(int socket)>;
 
-  ConnectionGate(GateLimits limits, ServeConnection serve);
+  ConnectionGate(const GateLimits& limits, ServeConnection serve);
   ~ConnectionGate();
   ConnectionGate(const ConnectionGate&) = delete;
   ConnectionGate& operator=(const ConnectionGate&) = delete;

@@ -127,7 +127,7 @@ void AddRoutes(httplib::Server& server, const Options& options, scoreserver::Sco
                  response.set_header("Content-Encoding", reply.contentEncoding);
                  response.set_header("Vary", "Accept-Encoding");
                }
-               response.set_content(std::move(reply.body), reply.contentType);
+               response.set_content(reply.body, reply.contentType);
              });
 }
 
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
     return httplib::Server::HandlerResponse::Unhandled;
   });
   server.set_exception_handler(
-      [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+      [](const httplib::Request&, httplib::Response& response, const std::exception_ptr&) {
         response.status = 500;
         SetPlainRefusal(response);
       });
