@@ -52,6 +52,16 @@ const ReplayStep* NextPlayed(ReplayTape& tape) {
   return &runs[tape.playRun].step;
 }
 
+std::string SceneFileDigest(RaceContext& context) {
+  const std::optional<std::filesystem::path> file =
+      context.platform.Content().SceneFile(context.scene.Name());
+  if (!file) return std::string(16, '0');
+  std::ifstream in(*file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ContentDigest(text.str());
+}
+
 void StartRecording(ReplayTape& tape, RaceContext& context) {
   tape.started = true;
   engine::PreferencesStore& prefs = context.platform.Prefs();
@@ -65,16 +75,8 @@ void StartRecording(ReplayTape& tape, RaceContext& context) {
   }
   tape.budget = StepBudget(r.TimeLimitTicks());
   r.runs.reserve(kMostRuns);
-}
-
-std::string SceneFileDigest(RaceContext& context) {
-  const std::optional<std::filesystem::path> file =
-      context.platform.Content().SceneFile(context.scene.Name());
-  if (!file) return std::string(16, '0');
-  std::ifstream in(*file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ContentDigest(text.str());
+  // Read while the race opens, not in the step that ends it (a track's scene is up to 1.3 MB).
+  r.contentVersion = SceneFileDigest(context);
 }
 
 bool WriteThroughPart(const std::filesystem::path& file, const std::string& text) {
@@ -101,7 +103,6 @@ void KeepReplay(ReplayTape& tape, RaceContext& context) {
                 " steps; it keeps no replay");
     return;
   }
-  tape.recording.contentVersion = SceneFileDigest(context);
   std::string text = tape.tooLarge ? std::string() : ReplayText(tape.recording);
   if (tape.tooLarge || text.size() > kMostReplayBytes) {
     engine::Log(who + ": the race's replay is larger than the " + std::to_string(kMostReplayBytes) +
