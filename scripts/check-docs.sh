@@ -10,8 +10,8 @@
 #   endless   a window run without --frames, a score server without --check (they run until
 #             the player stops them)
 #   synopsis  a usage line: it has [optional parts] or "..."
-#   machine   a whole block that sets up a server machine (sudo, systemctl, psql, a PostgreSQL
-#             address)
+#   machine   a whole block that sets up a server machine (sudo, systemctl, psql, openssl
+#             certificates, a PostgreSQL address)
 # Every command that runs the game with --set-int or --set-text must name a --prefs store, and
 # every --screenshot, --out, --picture and --db must be under /tmp: a reader trying the docs
 # never writes into the player's store or over a committed file.
@@ -95,7 +95,7 @@ export PATH="$PWD/build/release:$PWD/build/release/tools/refdriver:$PWD/build/re
 export XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" LIBGL_ALWAYS_SOFTWARE=1
 
 ran=0 skipped=0 failed=0
-machine_blocks="$(extract | awk -F '\t' '$3 ~ /(^| )(sudo|systemctl|journalctl|psql) |postgresql:\/\// { print $2 }' | sort -u)"
+machine_blocks="$(extract | awk -F '\t' '$3 ~ /(^| )(sudo|systemctl|journalctl|psql|openssl) |postgresql:\/\// { print $2 }' | sort -u)"
 while IFS=$'\t' read -r where block command; do
   if grep -qxF "$block" <<<"$machine_blocks"; then
     reason=machine

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 work="$(mktemp -d)"
 build/release/tools/score_server/tiltrace_score_server --port 0 --db "$work/scores.sqlite" \
+  --address-writes 100 \
   >"$work/port.txt" 2>"$work/server.log" &
 server=$!
 trap 'kill "$server"; wait "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -32,27 +33,27 @@ while read -r ticks name; do
   write_score "$ticks" "$name" "device$device"
 done <<'EOF_SCORES'
 130630000 Marco Rossi
-137060000 Giulia-B
-147290000 TurboLuca 77
-161320000 Anna Verdi
-179150000 Kimi R1
-200780000 Sofia Lane
-226210000 Apex Hunter
-255440000 Paolo Neri
-288470000 Elena K1
-325310000 Night Rider 2
-365940000 Franz Huber
-410370000 Lena Svensson
-458600000 Drift King
-510630000 Carla Moreno
-566460000 Jean-Luc P
-626090000 Mika H 1998
-689520000 Laura Bianchi
-756750000 Slow Poke
-827780000 Tomasz W
-902620000 Ines Garcia
-981250000 RoadRunner
-1063680000 Hugo Martin
+131440000 Giulia-B
+132730000 TurboLuca 77
+134490000 Anna Verdi
+136730000 Kimi R1
+139450000 Sofia Lane
+142650000 Apex Hunter
+146330000 Paolo Neri
+150480000 Elena K1
+155120000 Night Rider 2
+160230000 Franz Huber
+165820000 Lena Svensson
+171890000 Drift King
+178430000 Carla Moreno
+185450000 Jean-Luc P
+192950000 Mika H 1998
+200930000 Laura Bianchi
+209390000 Slow Poke
+218330000 Tomasz W
+227740000 Ines Garcia
+237630000 RoadRunner
+248000000 Hugo Martin
 EOF_SCORES
 
 printf '5 type InputNome Racer One\n6 submit InputNome\n' >"$work/name.input"
