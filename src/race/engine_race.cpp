@@ -48,8 +48,8 @@ void EndRace(RaceState& state, RaceContext& context) {
       context.submission->Start(context.platform, context.owner, state.online,
                                 common::ToTicks(state.timing.CronTotTS));
     }
-  } else if (won) {
-    AdvanceCareer(state.setup, context.platform.Prefs());
+  } else if (state.online.NetWar == 0) {
+    RecordCareerResult(won, state.setup, context.platform.Prefs());
   }
   ShowResult(state.timing, state.hud, won);
 }
