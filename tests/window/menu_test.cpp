@@ -140,8 +140,7 @@ TEST(BackKey, OnTheMainMenuAsksBeforeQuitting) {
 
 TEST(KeyFocus, ArrowsAndTabMoveAVisibleFocusAndEnterPressesIt) {
   Screen menu("MainMenu");
-  menu.Key(SDLK_DOWN);
-  EXPECT_EQ(menu.Focus(), &menu.Widget("ButtonNextRace"));
+  EXPECT_EQ(menu.Focus(), &menu.Widget("ButtonNextRace"));  // the main button, from the start
   menu.Key(SDLK_DOWN);
   menu.Key(SDLK_TAB);
   EXPECT_EQ(menu.Focus(), &menu.Widget("ButtonOptions"));
@@ -155,6 +154,47 @@ TEST(KeyFocus, ArrowsAndTabMoveAVisibleFocusAndEnterPressesIt) {
   menu.Key(SDLK_RETURN);
   menu.session->Frame();
   EXPECT_EQ(menu.Name(), "NetWarsIntro");
+}
+
+struct OpeningCase {
+  const char* what;
+  const char* scene;
+  int game;
+  const char* main;  // the control focused as the screen opens
+  const char* to;    // where Enter, pressed at once, leads
+};
+void PrintTo(const OpeningCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+const OpeningCase kOpenings[] = {
+    {"Welcome", "Welcome", 0, "ButtonStart", "MainMenu"},
+    {"NewCar", "NewCar", 1, "ButtonContinue", "MainMenu"},
+    {"Evo", "Evo", 2, "ButtonContinue", "MainMenu"},
+    {"MainMenu", "MainMenu", 0, "ButtonNextRace", "TargetsITA"},
+    {"TargetsITA", "TargetsITA", 0, "ButtonRace", "Italy"},
+    {"Options", "Options", 3, "ButtonDone", "MainMenu"},
+    {"Credits", "Credits", 3, "ButtonBack", "Options"},
+    {"NetWarsIntro", "NetWarsIntro", 3, "ButtonGo", "NetWars"},
+};
+
+class OpeningFocus : public ::testing::TestWithParam<OpeningCase> {};
+
+TEST_P(OpeningFocus, TheMainButtonIsFocusedAndEnterPressesItAtOnce) {
+  const OpeningCase& c = GetParam();
+  Screen screen(c.scene, c.game);
+  ASSERT_EQ(screen.Focus(), &screen.Widget(c.main));
+  screen.Key(SDLK_RETURN);
+  screen.session->Frame();
+  EXPECT_EQ(screen.Name(), c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OpeningFocus, ::testing::ValuesIn(kOpenings),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(KeyFocus, ARaceOpensWithNothingFocused) {
+  Screen race("Italy");
+  EXPECT_EQ(race.Focus(), nullptr);  // Enter must not press PAUSE
 }
 
 TEST(KeyFocus, TheArrowsDriveInARaceAndLeaveTheFocusAlone) {
@@ -237,6 +277,8 @@ TEST(OptionsPicture, TheTiltControlsSitApartInTheCardAndRedrawWhenSet) {
 TEST(GamepadFocus, TheDpadMovesAPressesAndBGoesBack) {
   Screen credits("Credits");
   credits.Pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  EXPECT_EQ(credits.Focus(), &credits.Widget("ButtonRate"));
+  credits.Pad(SDL_CONTROLLER_BUTTON_DPAD_UP);
   EXPECT_EQ(credits.Focus(), &credits.Widget("ButtonBack"));
   credits.Pad(SDL_CONTROLLER_BUTTON_A);
   credits.session->Frame();
