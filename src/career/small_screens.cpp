@@ -48,7 +48,7 @@ NewCar::NewCar() {
 
 void NewCar::Start() {
   TellALostRace(GetPlatform(), CurrentScene(), ClassName(), "Not this time",
-                "Over the limit this time. Your stock utility car is ready for another go.\n\n"
+                "No win this time. Your stock utility car is ready for another go.\n\n"
                 "Win the two laps of Italy to fit racing wheels and more cylinders.");
 }
 
@@ -63,7 +63,7 @@ Evo::Evo() {
 
 void Evo::Start() {
   TellALostRace(GetPlatform(), CurrentScene(), ClassName(), "Not this time",
-                "Over the limit this time. Your car keeps its racing wheels and more "
+                "No win this time. Your car keeps its racing wheels and more "
                 "cylinders.\n\nWin the lap of Spain for a wide body kit and a turbocharger. "
                 "NetWars is open too.");
 }

@@ -12,8 +12,8 @@ inline constexpr char kTotalLaps[] = "TotLap";
 inline constexpr char kTimeLimit[] = "TimeLimit";  // a Ticks text
 // A track's best lap is this followed by the track's tag (see race::BestLapKey).
 inline constexpr char kBestLap[] = "BestLap";
-// 1 when the last career race ended over its limit, 0 after a win: the reward screens a lost
-// race leads back to tell the player so instead of congratulating them again.
+// 1 when the last career race was lost (over its limit or disqualified), 0 after a win: the reward
+// screens a lost race leads back to tell the player so instead of congratulating them again.
 inline constexpr char kLastRaceLost[] = "LastRaceLost";
 
 // The options: camera roll and tilt steering sensitivity, as their sliders set them.

@@ -66,7 +66,13 @@ void RunEndOfRace(RaceState& state, RaceContext& context) {
 }
 
 void RunRaceStages(RaceState& state, RaceContext& context) {
-  if (state.timing.Squalificato) ShowDisqualification(state.timing, state.hud);
+  if (state.timing.Squalificato) {
+    // A disqualification ends a career race as a loss, told once as it happens.
+    if (!state.timing.Fine && state.online.NetWar == 0) {
+      RecordCareerResult(false, state.setup, context.platform.Prefs());
+    }
+    ShowDisqualification(state.timing, state.hud);
+  }
   // A local of this frame: the car does not move forward into a wall it met.
   const bool blockedAhead =
       ReactToTrack(SenseTrack(state, context), state, context, CrossFinishLine);

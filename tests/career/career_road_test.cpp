@@ -23,11 +23,15 @@ std::string ItalyLap() {
   return text.str();
 }
 
-// Drives the lap from the track's first frame and runs on until the track scene is left.
-void DriveItalyLap(CareerSession& road) {
+// Plays `input` from the track's first frame and runs on until the track scene is left.
+void DriveOnItaly(CareerSession& road, const std::string& input) {
   ASSERT_EQ(road.SceneName(), "Italy");
-  road.Play(ItalyLap(), 0);
+  road.Play(input, 0);
   for (int frame = 0; frame < 60 * 45 && road.SceneName() == "Italy"; ++frame) road.Frames(1);
+}
+
+void DriveItalyLap(CareerSession& road) {
+  DriveOnItaly(road, ItalyLap());
 }
 
 bool ItalyBuilt(CareerSession& session) {
@@ -74,8 +78,9 @@ struct RaceEndCase {
   int lastRaceLost;       // the earlier race's result in the store
   const char* screen;     // where the router leads after the race
   int gameAfter;
-  const char* title;   // the reward screen's title, or null on another screen
-  const char* phrase;  // a part of its body text
+  const char* title;            // the reward screen's title, or null on another screen
+  const char* phrase;           // a part of its body text
+  const char* input = nullptr;  // what the player does instead of the winning lap
 };
 void PrintTo(const RaceEndCase& c, std::ostream* out) {
   *out << c.what;
@@ -88,11 +93,14 @@ const RaceEndCase kRaceEnds[] = {
     {"won_stage0_NewCar", 0, "220000000", 1, "NewCar", 1, "First win!",
      "a stock utility car of your own"},
     {"lost_stage1_NewCar_again", 1, "100000000", 0, "NewCar", 1, "Not this time",
-     "Over the limit this time. Your stock utility car"},
+     "No win this time. Your stock utility car"},
     {"won_stage1_Evo", 1, "220000000", 1, "Evo", 2, "Your car evolves",
      "racing wheels and more cylinders are fitted"},
     {"lost_stage2_Evo_again", 2, "100000000", 0, "Evo", 2, "Not this time",
      "Your car keeps its racing wheels"},
+    // Braking at rest reverses into the fault box behind the start.
+    {"disqualified_stage2_Evo_again", 2, "220000000", 0, "Evo", 2, "Not this time",
+     "Your car keeps its racing wheels", "1 key down down\n"},
 };
 
 class RaceEnd : public ::testing::TestWithParam<RaceEndCase> {};
@@ -107,7 +115,7 @@ TEST_P(RaceEnd, LeadsToTheRoutedScreenWithItsResult) {
   ASSERT_TRUE(road.Booted()) << road.Session().Failure();
   if (!ItalyBuilt(road)) GTEST_SKIP() << "the Italy scene is not generated";
   road.Play("1 click ButtonRace", 1);
-  DriveItalyLap(road);
+  DriveOnItaly(road, c.input != nullptr ? c.input : ItalyLap());
   ASSERT_EQ(road.SceneName(), c.screen) << road.Log();
   EXPECT_EQ(road.Prefs().GetInt("Game"), c.gameAfter);
   if (c.title == nullptr) return;
