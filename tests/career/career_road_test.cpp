@@ -103,9 +103,9 @@ const RaceEndCase kRaceEnds[] = {
      "Your car keeps its racing wheels", "1 key down down\n"},
 };
 
-class RaceEnd : public ::testing::TestWithParam<RaceEndCase> {};
+class CareerRaceEnd : public ::testing::TestWithParam<RaceEndCase> {};
 
-TEST_P(RaceEnd, LeadsToTheRoutedScreenWithItsResult) {
+TEST_P(CareerRaceEnd, LeadsToTheRoutedScreenWithItsResult) {
   const RaceEndCase& c = GetParam();
   // The first race's setup and lap, against the case's limit.
   CareerSession road(
@@ -123,7 +123,7 @@ TEST_P(RaceEnd, LeadsToTheRoutedScreenWithItsResult) {
   EXPECT_THAT(road.Text("Body"), ::testing::HasSubstr(c.phrase));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, RaceEnd, ::testing::ValuesIn(kRaceEnds),
+INSTANTIATE_TEST_SUITE_P(Stages, CareerRaceEnd, ::testing::ValuesIn(kRaceEnds),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
