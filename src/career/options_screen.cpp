@@ -1,4 +1,5 @@
-// The options screen: the slider is kept when the player leaves through the return control.
+// The options screen: the sliders are kept when the player leaves through the return control;
+// the tilt's direction and resting point are kept as soon as they are set.
 #include "career/options_screen.h"
 
 #include <algorithm>
@@ -13,6 +14,23 @@
 
 namespace career {
 
+namespace {
+
+constexpr const char* kInvertOff = "INVERT TILT: OFF";
+constexpr const char* kInvertOn = "INVERT TILT: ON";
+constexpr const char* kCentred = "CENTRED";
+
+// A slider's value into the store, truncated toward zero and kept well inside the stored range.
+void StoreSlider(engine::PreferencesStore& prefs, const engine::Widget* slider, const char* key) {
+  if (slider == nullptr) return;
+  const float value = std::trunc(slider->Value());
+  constexpr std::int32_t kHalfRange = std::numeric_limits<std::int32_t>::max() / 2;
+  constexpr float kLimit = static_cast<float>(kHalfRange);
+  prefs.SetInt(key, static_cast<std::int32_t>(std::clamp(value, -kLimit, kLimit)));
+}
+
+}  // namespace
+
 std::string NormalisedCode(const std::string& typed) {
   std::string code;
   for (char c : typed) {
@@ -25,15 +43,26 @@ OptionsEnigine::OptionsEnigine() {
   Publish("Credits", &OptionsEnigine::Credits);
   Publish("ResetPrefs", &OptionsEnigine::ResetPrefs);
   Publish("GoToMenu", &OptionsEnigine::GoToMenu);
+  Publish("ToggleTiltInvert", &OptionsEnigine::ToggleTiltInvert);
+  Publish("CentreTilt", &OptionsEnigine::CentreTilt);
 }
 
 void OptionsEnigine::Start() {
+  const engine::PreferencesStore& prefs = GetPlatform().Prefs();
   UserTxt = FindWidget(CurrentScene(), ClassName(), "TextEgg");
   SliderCam = FindWidget(CurrentScene(), ClassName(), "SliderCam");
   if (SliderCam != nullptr) {
-    SliderCam->SetValue(
-        static_cast<float>(GetPlatform().Prefs().GetInt(common::keys::kCameraRoll)));
+    SliderCam->SetValue(static_cast<float>(prefs.GetInt(common::keys::kCameraRoll)));
   }
+  SliderTilt = FindWidget(CurrentScene(), ClassName(), "SliderTilt");
+  if (SliderTilt != nullptr) {
+    SliderTilt->SetValue(static_cast<float>(prefs.GetInt(common::keys::kTiltCorrection)));
+  }
+  InvertLabel = FindWidget(CurrentScene(), ClassName(), "ButtonInvert");
+  if (InvertLabel != nullptr) {
+    InvertLabel->SetText(prefs.GetInt(common::keys::kTiltInvert) == 1 ? kInvertOn : kInvertOff);
+  }
+  CentreLabel = FindWidget(CurrentScene(), ClassName(), "ButtonCentre");
   Career = FindWidget(CurrentScene(), ClassName(), "TextCareer");
   if (Career != nullptr) Career->SetText("");
 }
@@ -48,15 +77,26 @@ void OptionsEnigine::ResetPrefs() {
   if (Career != nullptr) Career->SetText("Career has restarted.");
 }
 
+void OptionsEnigine::ToggleTiltInvert() {
+  engine::PreferencesStore& prefs = GetPlatform().Prefs();
+  const bool inverted = prefs.GetInt(common::keys::kTiltInvert) != 1;
+  prefs.SetInt(common::keys::kTiltInvert, inverted ? 1 : 0);
+  if (InvertLabel != nullptr) InvertLabel->SetText(inverted ? kInvertOn : kInvertOff);
+}
+
+void OptionsEnigine::CentreTilt() {
+  // Thousandths of g, as far as a phone can lean: a reading beyond 1 g is a jolt, not a rest.
+  const float tilt = std::clamp(GetPlatform().GetInput().Acceleration().x, -1.0f, 1.0f);
+  GetPlatform().Prefs().SetInt(common::keys::kTiltCentre,
+                               static_cast<std::int32_t>(std::lround(tilt * 1000.0f)));
+  if (CentreLabel != nullptr) CentreLabel->SetText(kCentred);
+}
+
 void OptionsEnigine::GoToMenu() {
-  // The slider is stored first, whichever screen comes next. Truncated toward zero.
-  if (SliderCam != nullptr) {
-    const float value = std::trunc(SliderCam->Value());
-    constexpr std::int32_t kHalfRange = std::numeric_limits<std::int32_t>::max() / 2;
-    constexpr float kLimit = static_cast<float>(kHalfRange);
-    GetPlatform().Prefs().SetInt(common::keys::kCameraRoll,
-                                 static_cast<std::int32_t>(std::clamp(value, -kLimit, kLimit)));
-  }
+  // The sliders are stored first, whichever screen comes next.
+  engine::PreferencesStore& prefs = GetPlatform().Prefs();
+  StoreSlider(prefs, SliderCam, common::keys::kCameraRoll);
+  StoreSlider(prefs, SliderTilt, common::keys::kTiltCorrection);
   const std::string typed = UserTxt != nullptr ? UserTxt->Text() : std::string();
   GoTo(GetPlatform(), NormalisedCode(typed) == kHiddenTrackCode ? common::scenes::kSpecialTrack
                                                                 : common::scenes::kMainMenu);

@@ -1,4 +1,4 @@
-// OptionsEnigine: camera roll sensitivity, career reset and the hidden-track code.
+// OptionsEnigine: camera roll, tilt steering, career reset and the hidden-track code.
 #pragma once
 
 #include <string>
@@ -23,10 +23,17 @@ class OptionsEnigine : public engine::Script {
   void Credits();
   void ResetPrefs();
   void GoToMenu();
+  // Flips and stores the tilt's direction.
+  void ToggleTiltInvert();
+  // Stores the phone's sideways tilt of this moment as its resting tilt.
+  void CentreTilt();
 
-  engine::Widget* UserTxt = nullptr;    // "TextEgg": what the player typed
-  engine::Widget* SliderCam = nullptr;  // "SliderCam"
-  engine::Widget* Career = nullptr;     // "TextCareer": the career reset's message
+  engine::Widget* UserTxt = nullptr;      // "TextEgg": what the player typed
+  engine::Widget* SliderCam = nullptr;    // "SliderCam"
+  engine::Widget* SliderTilt = nullptr;   // "SliderTilt": the turning rate
+  engine::Widget* InvertLabel = nullptr;  // "ButtonInvert": says whether tilt is inverted
+  engine::Widget* CentreLabel = nullptr;  // "ButtonCentre": says when the tilt was centred
+  engine::Widget* Career = nullptr;       // "TextCareer": the career reset's message
 };
 
 }  // namespace career

@@ -29,8 +29,27 @@ void Welcome::GoToMenu() {
   GoTo(GetPlatform(), common::scenes::kMainMenu);
 }
 
+namespace {
+
+// The reward screens speak of a win as the scene has it; after a lost race (the route leads back
+// to the screen of the last win) they say so, and speak of the car the player still has.
+void TellALostRace(engine::Platform& platform, const engine::Scene& scene, const std::string& who,
+                   const char* title, const char* body) {
+  if (platform.Prefs().GetInt(common::keys::kLastRaceLost) != 1) return;
+  if (engine::Widget* label = FindWidget(scene, who, "Title")) label->SetText(title);
+  if (engine::Widget* label = FindWidget(scene, who, "Body")) label->SetText(body);
+}
+
+}  // namespace
+
 NewCar::NewCar() {
   Publish("GoToMenu", &NewCar::GoToMenu);
+}
+
+void NewCar::Start() {
+  TellALostRace(GetPlatform(), CurrentScene(), ClassName(), "Not this time",
+                "No win this time. Your stock utility car is ready for another go.\n\n"
+                "Win the two laps of Italy to fit racing wheels and more cylinders.");
 }
 
 void NewCar::GoToMenu() {
@@ -40,6 +59,13 @@ void NewCar::GoToMenu() {
 Evo::Evo() {
   Publish("GoToMenu", &Evo::GoToMenu);
   Publish("GoToNetWars", &Evo::GoToNetWars);
+}
+
+void Evo::Start() {
+  TellALostRace(GetPlatform(), CurrentScene(), ClassName(), "Not this time",
+                "No win this time. Your car keeps its racing wheels and more "
+                "cylinders.\n\nWin the lap of Spain for a wide body kit and a turbocharger. "
+                "NetWars is open too.");
 }
 
 void Evo::GoToMenu() {

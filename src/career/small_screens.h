@@ -15,17 +15,19 @@ class Welcome : public engine::Script {
   void GoToMenu();
 };
 
-// The reward screen after the first won race.
+// The reward screen after the first won race: the player's own stock car.
 class NewCar : public engine::Script {
  public:
   NewCar();
+  void Start() override;
   void GoToMenu();
 };
 
-// The reward screen after the second won race; leads on to the online mode.
+// The reward screen after the second won race: racing wheels; leads on to the online mode.
 class Evo : public engine::Script {
  public:
   Evo();
+  void Start() override;
   void GoToMenu();
   void GoToNetWars();
 };

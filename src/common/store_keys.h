@@ -12,10 +12,17 @@ inline constexpr char kTotalLaps[] = "TotLap";
 inline constexpr char kTimeLimit[] = "TimeLimit";  // a Ticks text
 // A track's best lap is this followed by the track's tag (see race::BestLapKey).
 inline constexpr char kBestLap[] = "BestLap";
+// 1 when the last career race was lost (over its limit or disqualified), 0 after a win: the reward
+// screens a lost race leads back to tell the player so instead of congratulating them again.
+inline constexpr char kLastRaceLost[] = "LastRaceLost";
 
-// The options: camera roll and tilt correction, as their sliders set them.
+// The options: camera roll and tilt steering sensitivity, as their sliders set them.
 inline constexpr char kCameraRoll[] = "SliderCam";
 inline constexpr char kTiltCorrection[] = "SliderTilt";
+// The player's hold on the phone: 1 when tilting right steers left, and the sideways tilt at
+// which the phone rests in their hands, in thousandths of g (-1000 to 1000).
+inline constexpr char kTiltInvert[] = "TiltInvert";
+inline constexpr char kTiltCentre[] = "TiltCentre";
 
 // The online mode: whether the race is one, the chosen track, who races and on what device.
 inline constexpr char kOnlineRace[] = "NetWar";

@@ -33,6 +33,10 @@ class Object {
   bool ShownSelf() const { return shownSelf_; }
   bool Shown() const;  // this object and every ancestor shown
   void SetShown(bool shown);
+  // An overlay (a pause menu over a race): while it is shown, the keyboard focus moves only among
+  // the controls under it, never onto the ones behind.
+  bool HoldsFocus() const { return holdsFocus_; }
+  void SetHoldsFocus(bool holds) { holdsFocus_ = holds; }
 
   // Local transform, relative to the parent.
   Vec3 LocalPosition() const { return localPosition_; }
@@ -116,6 +120,7 @@ class Object {
   Object* parent_;
   std::vector<Object*> children_;
   bool shownSelf_ = true;
+  bool holdsFocus_ = false;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};

@@ -143,7 +143,11 @@ bool Platform::SwitchScene(const std::string& name) {
     backend_->SceneLoaded(*scene_);
     pendingScene_.clear();
     for (const auto& script : scene_->Scripts()) script->Start();
-    if (pendingScene_.empty()) return true;
+    if (pendingScene_.empty()) {
+      // After the scripts' start, which may hide controls or focus one of their own.
+      if (ui_.KeyFocus() == nullptr) ui_.FocusMainControl(*scene_);
+      return true;
+    }
     current = std::move(pendingScene_);
     pendingScene_.clear();
   }

@@ -252,6 +252,7 @@ class Loader {
     widget.SetValue(w.FloatOr("value", widget.minValue));
     widget.placeholder = w.TextOr("placeholder", "");
     widget.back = w.BoolOr("back", false);
+    widget.opensFocused = w.BoolOr("focus", false);
     for (const char* event : {"onClick", "onEnter", "onExit", "onSubmit", "onValueChanged"}) {
       if (w.Contains(event)) {
         bindings_.push_back({&widget, event, w.TextOr(event, ""), object.Name()});

@@ -22,11 +22,31 @@ float SliderValueAt(const Widget& widget, Vec2 position, Vec2 screenSize) {
   const float t = rect.width > 0 ? (position.x - rect.x) / rect.width : 0.0f;
   return widget.minValue + std::clamp(t, 0.0f, 1.0f) * (widget.maxValue - widget.minValue);
 }
+bool IsUnder(const Object* object, const Object* ancestor) {
+  for (; object != nullptr; object = object->Parent()) {
+    if (object == ancestor) return true;
+  }
+  return false;
+}
+
+// The last shown overlay in scene order, which is drawn over the others; null when none is shown.
+const Object* ShownOverlay(const Scene& scene) {
+  const Object* overlay = nullptr;
+  for (Object* object : scene.Objects()) {
+    if (object->HoldsFocus() && object->Shown()) overlay = object;
+  }
+  return overlay;
+}
+
 std::vector<Widget*> ShownControls(const Scene& scene) {
+  const Object* overlay = ShownOverlay(scene);
   std::vector<Widget*> controls;
   for (Object* object : scene.Objects()) {
     Widget* widget = object->GetWidget();
-    if (widget != nullptr && TakesPointer(*widget) && object->Shown()) controls.push_back(widget);
+    if (widget != nullptr && TakesPointer(*widget) && object->Shown() &&
+        (overlay == nullptr || IsUnder(object, overlay))) {
+      controls.push_back(widget);
+    }
   }
   return controls;
 }
@@ -124,6 +144,15 @@ void UiEvents::PointerGone(int pointer) {
   pointers_.erase(pointer);
 }
 
+void UiEvents::FocusMainControl(const Scene& scene) {
+  for (Widget* control : ShownControls(scene)) {
+    if (control->opensFocused) {
+      keyFocus_ = control;
+      return;
+    }
+  }
+}
+
 void UiEvents::MoveKeyFocus(const Scene& scene, int step) {
   const std::vector<Widget*> controls = ShownControls(scene);
   if (controls.empty()) {
@@ -144,8 +173,10 @@ void UiEvents::PressKeyFocus(const Scene& scene) {
   const std::vector<Widget*> controls = ShownControls(scene);
   // A control hidden since it took the focus is not pressed.
   if (std::find(controls.begin(), controls.end(), keyFocus_) == controls.end()) return;
-  if (keyFocus_->Kind() == WidgetKind::Button) Click(*keyFocus_);
-  if (keyFocus_->Kind() == WidgetKind::TextInput) focused_ = keyFocus_;
+  // A click may move the focus (a menu that closes clears it): the pressed control is kept first.
+  Widget& pressed = *keyFocus_;
+  if (pressed.Kind() == WidgetKind::TextInput) focused_ = &pressed;
+  if (pressed.Kind() == WidgetKind::Button) Click(pressed);
 }
 
 bool UiEvents::NudgeFocusedSlider(const Scene& scene, int direction) {

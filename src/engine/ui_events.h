@@ -44,6 +44,9 @@ class UiEvents {
   Widget* KeyFocus() const { return keyFocus_; }
   void SetKeyFocus(Widget* widget) { keyFocus_ = widget; }
   void MoveKeyFocus(const Scene& scene, int step);
+  // A scene that has just opened: its shown main control (`opensFocused`) takes the focus; with
+  // none, the focus stays as it is.
+  void FocusMainControl(const Scene& scene);
   // Enter or a gamepad's A: clicks a focused button, starts typing into a focused text input.
   void PressKeyFocus(const Scene& scene);
   // Left and right on a focused slider: a twentieth of its range. False when no slider has focus.

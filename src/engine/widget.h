@@ -79,6 +79,9 @@ class Widget {
 
   // Pressed by the back key (Escape, a gamepad's B, the phone's back button).
   bool back = false;
+  // The screen's main control ("focus"): it has the keyboard focus when the scene opens, so
+  // Enter presses it at once.
+  bool opensFocused = false;
 
   // Pointer handlers registered at run time; the scene's own bindings are added the same way.
   void AddPointerEnter(PointerHandler handler) { enterHandlers_.push_back(std::move(handler)); }

@@ -25,6 +25,7 @@ void Engine::Start() {
 
   RaceContext context = Context(submission_.get());
   ReadSensitivity(state_.setup, context);
+  ReadTiltHold(state_.setup, context);
   StartCheckpointClocks(state_.timing, state_.sounds);
   BindCar(state_, context);
   ReadRaceParameters(state_, context);

@@ -48,8 +48,8 @@ void EndRace(RaceState& state, RaceContext& context) {
       context.submission->Start(context.platform, context.owner, state.online,
                                 common::ToTicks(state.timing.CronTotTS));
     }
-  } else if (won) {
-    AdvanceCareer(state.setup, context.platform.Prefs());
+  } else if (state.online.NetWar == 0) {
+    RecordCareerResult(won, state.setup, context.platform.Prefs());
   }
   ShowResult(state.timing, state.hud, won);
 }
@@ -66,7 +66,13 @@ void RunEndOfRace(RaceState& state, RaceContext& context) {
 }
 
 void RunRaceStages(RaceState& state, RaceContext& context) {
-  if (state.timing.Squalificato) ShowDisqualification(state.timing, state.hud);
+  if (state.timing.Squalificato) {
+    // A disqualification ends a career race as a loss, told once as it happens.
+    if (!state.timing.Fine && state.online.NetWar == 0) {
+      RecordCareerResult(false, state.setup, context.platform.Prefs());
+    }
+    ShowDisqualification(state.timing, state.hud);
+  }
   // A local of this frame: the car does not move forward into a wall it met.
   const bool blockedAhead =
       ReactToTrack(SenseTrack(state, context), state, context, CrossFinishLine);

@@ -15,6 +15,7 @@ void EngineSpecial::Start() {
   RaceContext context = Context();
   // No sensitivity settings and no online flag are read.
   UseFixedSensitivity(state_.setup, Settings());
+  ReadTiltHold(state_.setup, context);
   StartCheckpointClocks(state_.timing, state_.sounds);
   BindCar(state_, context);
   ReadRaceParameters(state_, context);

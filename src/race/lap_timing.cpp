@@ -90,8 +90,9 @@ bool JudgeRace(LapTiming& timing, Hud& hud) {
   return won;
 }
 
-void AdvanceCareer(const CarSetup& setup, engine::PreferencesStore& prefs) {
-  prefs.SetInt(common::keys::kCareerStage, WrappingAdd(setup.Game, 1));
+void RecordCareerResult(bool won, const CarSetup& setup, engine::PreferencesStore& prefs) {
+  if (won) prefs.SetInt(common::keys::kCareerStage, WrappingAdd(setup.Game, 1));
+  prefs.SetInt(common::keys::kLastRaceLost, won ? 0 : 1);
 }
 
 void ShowResult(LapTiming& timing, Hud& hud, bool won) {

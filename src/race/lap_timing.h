@@ -52,8 +52,9 @@ void RestartLapClock(LapTiming& timing);
 
 // Reads the race clock and shows "WIN: " or "LOSE: " and the race time; true when won.
 bool JudgeRace(LapTiming& timing, Hud& hud);
-// A won career race advances the career by one stage.
-void AdvanceCareer(const CarSetup& setup, engine::PreferencesStore& prefs);
+// The end of a career race: a win advances the career by one stage, and either result is kept
+// for the screen the race leads to.
+void RecordCareerResult(bool won, const CarSetup& setup, engine::PreferencesStore& prefs);
 // The result picture, the end clock, and the race is over.
 void ShowResult(LapTiming& timing, Hud& hud, bool won);
 

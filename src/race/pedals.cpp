@@ -8,12 +8,14 @@ int PedalCommand(bool throttle, bool brake) {
   return throttle ? 1 : -1;
 }
 
-void ReadPlayerControls(DriverInput& input, const Pedals& pedals, const engine::Input& device) {
+void ReadPlayerControls(DriverInput& input, const Pedals& pedals, const engine::Input& device,
+                        const TiltHold& hold) {
   const bool throttle = device.KeyHeld(engine::Key::Up) || pedals.AccBtn;
   const bool brake = device.KeyHeld(engine::Key::Down) || pedals.FreBtn;
   input.TouchPow = PedalCommand(throttle, brake);
   input.steering = device.Axis("Horizontal");
-  input.DeviceTilt = device.Acceleration().x;
+  const float tilt = device.Acceleration().x - hold.resting;
+  input.DeviceTilt = hold.inverted ? -tilt : tilt;
 }
 
 void ForgetPedalTouches(Pedals& pedals) {

@@ -61,7 +61,7 @@ void SteerCar(RaceState& state, RaceContext& context) {
 
 void RunPlayersCar(RaceState& state, RaceContext& context, bool blockedAhead) {
   CastSensorRays(state, context);
-  ReadPlayerControls(state.input, state.pedals, context.platform.GetInput());
+  ReadPlayerControls(state.input, state.pedals, context.platform.GetInput(), state.setup.hold);
   RecordOrReplayInput(state, context);
   DriveCar(state, context, blockedAhead);
   SteerCar(state, context);

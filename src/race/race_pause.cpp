@@ -35,6 +35,7 @@ void RacePause::Start() {
   muteButton_ = widget("ButtonMute");
   ShowSound();
   menu_->SetShown(false);
+  menu_->SetHoldsFocus(true);  // Tab stays on the menu, off the race's PAUSE button behind it
 }
 
 void RacePause::ShowSound() {
@@ -81,7 +82,9 @@ void RacePause::Pause() {
       sound->SetVolume(0.0f);
     }
   }
-  if (menu_ != nullptr) menu_->SetShown(true);
+  if (menu_ == nullptr) return;
+  menu_->SetShown(true);
+  GetPlatform().Ui().FocusMainControl(CurrentScene());  // Enter resumes at once
 }
 
 void RacePause::Resume() {
@@ -89,6 +92,7 @@ void RacePause::Resume() {
   for (const auto& [sound, volume] : volumes_) sound->SetVolume(volume);
   volumes_.clear();
   if (menu_ != nullptr) menu_->SetShown(false);
+  GetPlatform().Ui().SetKeyFocus(nullptr);  // nothing of the race is pressed by Enter
   GetPlatform().SetGamePaused(false);
 }
 

@@ -35,6 +35,13 @@ const engine::Clock& IdleClock();
 // them, and stay null (with one log line) when the scene lacks the object.
 
 // The car's numbers for this race: the setup level's row, the career stage, the sensitivities.
+// How the player holds the phone: the tilt the car steers by is the accelerometer's x less the
+// resting tilt, turned the other way round when inverted.
+struct TiltHold {
+  bool inverted = false;
+  float resting = 0.0f;  // in g
+};
+
 struct CarSetup {
   float BrakePow = 0.0f;
   float cavalli = 0.0f;
@@ -42,6 +49,7 @@ struct CarSetup {
   float Grip = 0.0f;
   float RollioVar = 0.0f;
   float TiltCorrector = 0.0f;
+  TiltHold hold;
   int SensCamera = 0;
   int Game = 0;
   int SetupLevel = 0;

@@ -121,9 +121,9 @@ void KeepReplay(ReplayTape& tape, RaceContext& context) {
 
 std::vector<std::string> RaceStoreKeys(const std::string& trackTag) {
   namespace k = common::keys;
-  std::vector<std::string> keys = {k::kBestLap,    k::kCareerStage, k::kOnlineRace,
-                                   k::kSetupLevel, k::kCameraRoll,  k::kTiltCorrection,
-                                   k::kTimeLimit,  k::kTotalLaps};
+  std::vector<std::string> keys = {
+      k::kBestLap,        k::kCareerStage, k::kOnlineRace, k::kSetupLevel, k::kCameraRoll,
+      k::kTiltCorrection, k::kTiltInvert,  k::kTiltCentre, k::kTimeLimit,  k::kTotalLaps};
   if (!trackTag.empty()) keys.push_back(k::kBestLap + trackTag);
   return keys;
 }

@@ -105,6 +105,15 @@ void UseFixedSensitivity(CarSetup& setup, const RaceSettings& settings) {
   setup.TiltCorrector = settings.fixedTiltCorrector;
 }
 
+void ReadTiltHold(CarSetup& setup, RaceContext& context) {
+  const engine::PreferencesStore& prefs = context.platform.Prefs();
+  setup.hold.inverted = common::ReadStoredInt(prefs, common::keys::kTiltInvert, 0, 1, "race") == 1;
+  constexpr std::int32_t kOneG = 1000;  // the store keeps thousandths of g
+  setup.hold.resting = static_cast<float>(common::ReadStoredInt(prefs, common::keys::kTiltCentre,
+                                                                -kOneG, kOneG, "race")) /
+                       static_cast<float>(kOneG);
+}
+
 void StartCheckpointClocks(LapTiming& timing, Sounds& sounds) {
   timing.swck1.Start();
   timing.swck2.Start();

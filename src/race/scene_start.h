@@ -19,6 +19,9 @@ engine::Widget* BindWidget(RaceContext& context, std::string_view name, engine::
 void ReadSensitivity(CarSetup& setup, RaceContext& context);
 // A controller without sensitivity settings uses the fixed turning rate and camera roll.
 void UseFixedSensitivity(CarSetup& setup, const RaceSettings& settings);
+// "TiltInvert" and "TiltCentre" from the store: how the player holds the phone, read by every
+// race the player steers, fixed sensitivity or not.
+void ReadTiltHold(CarSetup& setup, RaceContext& context);
 void StartCheckpointClocks(LapTiming& timing, Sounds& sounds);
 void BindCar(RaceState& state, RaceContext& context);
 // "Game", "TotLap", "TimeLimit" and "SetupLevel".

@@ -31,7 +31,7 @@ void CrossFinishLineOffline(RaceState& state, RaceContext& context) {
 void EndOfflineRace(RaceState& state, RaceContext& context) {
   const bool won = JudgeRace(state.timing, state.hud);
   // The stage read at the scene start: judged again, a win writes the same stage.
-  if (won) AdvanceCareer(state.setup, context.platform.Prefs());
+  RecordCareerResult(won, state.setup, context.platform.Prefs());
   ShowResult(state.timing, state.hud, won);
   state.presentation.resultShown = false;  // the panel shows this judgement's time
 }

@@ -1,5 +1,7 @@
 // The career road end to end on the real screens and the real track: a new player wins the first
-// race with a scripted lap and comes back to the menu at stage 1; a lost race changes nothing.
+// race with a scripted lap and comes back to the menu at stage 1; a lost race changes nothing
+// and the screen it leads to says it was lost.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,11 +23,15 @@ std::string ItalyLap() {
   return text.str();
 }
 
-// Drives the lap from the track's first frame and runs on until the track scene is left.
-void DriveItalyLap(CareerSession& road) {
+// Plays `input` from the track's first frame and runs on until the track scene is left.
+void DriveOnItaly(CareerSession& road, const std::string& input) {
   ASSERT_EQ(road.SceneName(), "Italy");
-  road.Play(ItalyLap(), 0);
+  road.Play(input, 0);
   for (int frame = 0; frame < 60 * 45 && road.SceneName() == "Italy"; ++frame) road.Frames(1);
+}
+
+void DriveItalyLap(CareerSession& road) {
+  DriveOnItaly(road, ItalyLap());
 }
 
 bool ItalyBuilt(CareerSession& session) {
@@ -65,37 +71,59 @@ TEST(CareerRoad, ANewPlayerWinsTheFirstRaceAndReachesStageOne) {
   EXPECT_EQ(road.Text("TextReward"), "+Racing Wheels\n +Cylinders");
 }
 
-struct LostCase {
+struct RaceEndCase {
   const char* what;
   int game;
-  const char* screen;  // where the router leads after the race
+  const char* timeLimit;  // "100000000" (10 s) is beyond the lap: a lost race
+  int lastRaceLost;       // the earlier race's result in the store
+  const char* screen;     // where the router leads after the race
+  int gameAfter;
+  const char* title;            // the reward screen's title, or null on another screen
+  const char* phrase;           // a part of its body text
+  const char* input = nullptr;  // what the player does instead of the winning lap
 };
-void PrintTo(const LostCase& c, std::ostream* out) {
+void PrintTo(const RaceEndCase& c, std::ostream* out) {
   *out << c.what;
 }
 
-const LostCase kLost[] = {
-    {"new_career_back_to_welcome", 0, "Welcome"},
-    {"stage1_NewCar_again", 1, "NewCar"},
-    {"stage2_Evo_again", 2, "Evo"},
+// A lost race leads to the screen of the last win; its texts tell the loss and the car kept.
+// The wins follow a lost race, so a result left over from it would show.
+const RaceEndCase kRaceEnds[] = {
+    {"lost_new_career_back_to_welcome", 0, "100000000", 0, "Welcome", 0, nullptr, nullptr},
+    {"won_stage0_NewCar", 0, "220000000", 1, "NewCar", 1, "First win!",
+     "a stock utility car of your own"},
+    {"lost_stage1_NewCar_again", 1, "100000000", 0, "NewCar", 1, "Not this time",
+     "No win this time. Your stock utility car"},
+    {"won_stage1_Evo", 1, "220000000", 1, "Evo", 2, "Your car evolves",
+     "racing wheels and more cylinders are fitted"},
+    {"lost_stage2_Evo_again", 2, "100000000", 0, "Evo", 2, "Not this time",
+     "Your car keeps its racing wheels"},
+    // Braking at rest reverses into the fault box behind the start.
+    {"disqualified_stage2_Evo_again", 2, "220000000", 0, "Evo", 2, "Not this time",
+     "Your car keeps its racing wheels", "1 key down down\n"},
 };
 
-class LostRace : public ::testing::TestWithParam<LostCase> {};
+class CareerRaceEnd : public ::testing::TestWithParam<RaceEndCase> {};
 
-TEST_P(LostRace, KeepsTheStageAndLeadsToTheSameScreen) {
-  const LostCase& c = GetParam();
-  // The first race's lap against a limit it cannot beat.
-  CareerSession road("TargetsITA", Seed{{{"Game", c.game}, {"SetupLevel", 3}, {"TotLap", 1}},
-                                        {{"TimeLimit", "100000000"}, {"Location", "ita"}}});
+TEST_P(CareerRaceEnd, LeadsToTheRoutedScreenWithItsResult) {
+  const RaceEndCase& c = GetParam();
+  // The first race's setup and lap, against the case's limit.
+  CareerSession road(
+      "TargetsITA",
+      Seed{{{"Game", c.game}, {"SetupLevel", 3}, {"TotLap", 1}, {"LastRaceLost", c.lastRaceLost}},
+           {{"TimeLimit", c.timeLimit}, {"Location", "ita"}}});
   ASSERT_TRUE(road.Booted()) << road.Session().Failure();
   if (!ItalyBuilt(road)) GTEST_SKIP() << "the Italy scene is not generated";
   road.Play("1 click ButtonRace", 1);
-  DriveItalyLap(road);
-  EXPECT_EQ(road.SceneName(), c.screen);
-  EXPECT_EQ(road.Prefs().GetInt("Game"), c.game);
+  DriveOnItaly(road, c.input != nullptr ? c.input : ItalyLap());
+  ASSERT_EQ(road.SceneName(), c.screen) << road.Log();
+  EXPECT_EQ(road.Prefs().GetInt("Game"), c.gameAfter);
+  if (c.title == nullptr) return;
+  EXPECT_EQ(road.Text("Title"), c.title);
+  EXPECT_THAT(road.Text("Body"), ::testing::HasSubstr(c.phrase));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, LostRace, ::testing::ValuesIn(kLost),
+INSTANTIATE_TEST_SUITE_P(Stages, CareerRaceEnd, ::testing::ValuesIn(kRaceEnds),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

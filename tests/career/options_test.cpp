@@ -1,10 +1,12 @@
-// The options screen: the slider is stored on the way out, the career reset empties the store,
-// and the hidden-track code is compared after upper-casing and removing blanks.
+// The options screen: the sliders are stored on the way out, the tilt's direction and resting
+// point as soon as they are set, the career reset empties the store, and the hidden-track code is
+// compared after upper-casing and removing blanks.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <ostream>
 #include <string>
@@ -116,10 +118,101 @@ TEST(SliderCam, StartsAtTheStoredValueAndIsNotStoredThroughCredits) {
   EXPECT_EQ(options.Prefs().GetInt("SliderCam"), 7);
 }
 
+struct HoldCase {
+  const char* what;
+  Seed seed;
+  const char* events;
+  const char* scene;                                      // where the player is afterwards
+  std::optional<int> sliderTilt, tiltInvert, tiltCentre;  // the stored keys; none: absent
+  const char* invertLabel;
+};
+void PrintTo(const HoldCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+const HoldCase kHolds[] = {
+    {"sensitivity_stored_truncated_on_done",
+     {},
+     "1 slider SliderTilt -12.7\n2 click ButtonDone",
+     "MainMenu",
+     -12,
+     std::nullopt,
+     std::nullopt,
+     nullptr},
+    {"sensitivity_not_stored_through_credits", Seed{{{"SliderTilt", 9}}, {}},
+     "1 slider SliderTilt 30\n2 click ButtonCredits", "Credits", 9, std::nullopt, std::nullopt,
+     nullptr},
+    {"invert_stored_at_once",
+     {},
+     "1 click ButtonInvert",
+     "Options",
+     std::nullopt,
+     1,
+     std::nullopt,
+     "INVERT TILT: ON"},
+    {"invert_twice_is_off_again",
+     {},
+     "1 click ButtonInvert\n2 click ButtonInvert",
+     "Options",
+     std::nullopt,
+     0,
+     std::nullopt,
+     "INVERT TILT: OFF"},
+    {"stored_invert_turned_off", Seed{{{"TiltInvert", 1}}, {}}, "1 click ButtonInvert", "Options",
+     std::nullopt, 0, std::nullopt, "INVERT TILT: OFF"},
+    {"centre_stores_the_resting_tilt",
+     {},
+     "1 tilt 0.25 -0.9 0\n2 click ButtonCentre",
+     "Options",
+     std::nullopt,
+     std::nullopt,
+     250,
+     "INVERT TILT: OFF"},
+    {"centre_in_a_jolt_stops_at_one_g",
+     {},
+     "1 tilt -1.8 -0.9 0\n2 click ButtonCentre",
+     "Options",
+     std::nullopt,
+     std::nullopt,
+     -1000,
+     "INVERT TILT: OFF"},
+};
+
+class TiltHoldKeys : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(TiltHoldKeys, AreStoredAsTheControlsSetThem) {
+  const HoldCase& c = GetParam();
+  CareerSession options("Options", c.seed);
+  ASSERT_TRUE(options.Booted()) << options.Session().Failure();
+  options.Play(c.events, 3);
+  EXPECT_EQ(options.SceneName(), c.scene);
+  auto stored = [&options](const char* key) -> std::optional<int> {
+    if (!options.Prefs().Find(key)) return std::nullopt;
+    return options.Prefs().GetInt(key);
+  };
+  EXPECT_EQ(stored("SliderTilt"), c.sliderTilt);
+  EXPECT_EQ(stored("TiltInvert"), c.tiltInvert);
+  EXPECT_EQ(stored("TiltCentre"), c.tiltCentre);
+  if (c.invertLabel != nullptr) {
+    EXPECT_EQ(options.Text("ButtonInvert"), c.invertLabel);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, TiltHoldKeys, ::testing::ValuesIn(kHolds),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(TiltHoldKeys, TheScreenOpensOnTheStoredHold) {
+  CareerSession options("Options", Seed{{{"SliderTilt", -25}, {"TiltInvert", 1}}, {}});
+  ASSERT_TRUE(options.Booted()) << options.Session().Failure();
+  EXPECT_EQ(options.Object("SliderTilt").GetWidget()->Value(), -25.0f);
+  EXPECT_EQ(options.Text("ButtonInvert"), "INVERT TILT: ON");
+  EXPECT_EQ(options.Text("ButtonCentre"), "CENTRE TILT");
+}
+
 const Seed kCareerUnderWay{{{"Game", 4}, {"SetupLevel", 3}, {"SliderCam", 9}},
                            {{"BestLapITA", "200000000"}, {"PlayerNome", "Ada"}}};
 
-TEST(ResetPrefs, ThenDoneLeavesOnlyTheSlider) {
+TEST(ResetPrefs, ThenDoneLeavesOnlyTheSliders) {
   CareerSession options("Options", kCareerUnderWay);
   ASSERT_TRUE(options.Booted()) << options.Session().Failure();
   EXPECT_EQ(options.Text("TextCareer"), "");
@@ -129,11 +222,12 @@ TEST(ResetPrefs, ThenDoneLeavesOnlyTheSlider) {
   EXPECT_TRUE(options.Prefs().All().empty());
   options.Play("1 click ButtonDone", 2);
   ASSERT_EQ(options.SceneName(), "MainMenu");
-  // Nothing but the slider was kept: the menu then writes stage 0 as on an empty store.
+  // Nothing but the sliders was kept: the menu then writes stage 0 as on an empty store.
   std::vector<std::string> keys;
   for (const auto& entry : options.Prefs().All()) keys.push_back(entry.key);
-  EXPECT_THAT(keys, ::testing::UnorderedElementsAre("SliderCam", "NetWar", "SetupLevel", "TotLap",
-                                                    "Location", "TimeLimit", "ColorBodykit"));
+  EXPECT_THAT(keys,
+              ::testing::UnorderedElementsAre("SliderCam", "SliderTilt", "NetWar", "SetupLevel",
+                                              "TotLap", "Location", "TimeLimit", "ColorBodykit"));
   EXPECT_EQ(options.Prefs().GetInt("SliderCam"), 20);
   EXPECT_EQ(options.Prefs().GetString("TimeLimit"), "220000000");
 }

@@ -48,6 +48,7 @@ TEST(ItalyLapDump, TheScriptedWinningLapDumpsTheSameAsBefore) {
             "label speedo: 255 Km/h\n"
             "pref BestLapITA = \"153999384\"\n"
             "pref Game = 1\n"
+            "pref LastRaceLost = 0\n"
             "pref SetupLevel = 3\n"
             "pref TimeLimit = \"220000000\"\n"
             "pref TotLap = 1\n");

@@ -127,11 +127,35 @@ TEST(SteeringValue, BlendsPlayerAndGuidanceAndCapsOnlyFromAbove) {
     engine::Input input;
     input.SetDirectAxis("Horizontal", c.axis);
     input.SetAcceleration({c.tiltX, -1.0f, 0.0f});
-    race::ReadPlayerControls(s.input, s.pedals, input);
+    race::ReadPlayerControls(s.input, s.pedals, input, s.setup.hold);
     race::ComputeSteering(s.guidance, s.sensors, s.setup, s.input);
     EXPECT_FLOAT_EQ(s.guidance.Inclina, c.inclina) << c.axis << " " << c.tiltX;
     EXPECT_FLOAT_EQ(s.guidance.InclinaAbs, std::fabs(c.inclina));
     EXPECT_EQ(s.input.DeviceTilt, c.tiltX);
+  }
+}
+
+// How the player holds the phone, as the options store it, read by the race at its start.
+TEST(TiltHold, TheStoredHoldTurnsAndCentresThePhonesTilt) {
+  struct Case {
+    const char* what;
+    int invert, centre;  // "TiltInvert", "TiltCentre" (thousandths of g)
+    float steersBy;      // the tilt the steering gets from a phone leaning 0.3 g right
+  };
+  const Case cases[] = {
+      {"as_the_phone_reads", 0, 0, 0.3f},
+      {"inverted_steers_the_other_way", 1, 0, -0.3f},
+      {"resting_tilt_centred_steers_straight", 0, 300, 0.0f},
+      {"inverted_about_the_resting_tilt", 1, 200, -0.1f},
+      {"centre_beyond_one_g_reads_as_one_g", 0, 5000, -0.7f},
+      {"unknown_invert_value_reads_as_the_nearest", 7, 0, -0.3f},
+  };
+  for (const Case& c : cases) {
+    RaceSession race(RaceSeed().Int("TiltInvert", c.invert).Int("TiltCentre", c.centre),
+                     "1 tilt 0.3 -1 0\n");
+    race.SkipFlyIn();
+    race.Frames(1);
+    EXPECT_NEAR(race.State().input.DeviceTilt, c.steersBy, 1e-6f) << c.what;
   }
 }
 

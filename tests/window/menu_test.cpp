@@ -140,8 +140,7 @@ TEST(BackKey, OnTheMainMenuAsksBeforeQuitting) {
 
 TEST(KeyFocus, ArrowsAndTabMoveAVisibleFocusAndEnterPressesIt) {
   Screen menu("MainMenu");
-  menu.Key(SDLK_DOWN);
-  EXPECT_EQ(menu.Focus(), &menu.Widget("ButtonNextRace"));
+  EXPECT_EQ(menu.Focus(), &menu.Widget("ButtonNextRace"));  // the main button, from the start
   menu.Key(SDLK_DOWN);
   menu.Key(SDLK_TAB);
   EXPECT_EQ(menu.Focus(), &menu.Widget("ButtonOptions"));
@@ -155,6 +154,47 @@ TEST(KeyFocus, ArrowsAndTabMoveAVisibleFocusAndEnterPressesIt) {
   menu.Key(SDLK_RETURN);
   menu.session->Frame();
   EXPECT_EQ(menu.Name(), "NetWarsIntro");
+}
+
+struct OpeningCase {
+  const char* what;
+  const char* scene;
+  int game;
+  const char* main;  // the control focused as the screen opens
+  const char* to;    // where Enter, pressed at once, leads
+};
+void PrintTo(const OpeningCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+const OpeningCase kOpenings[] = {
+    {"Welcome", "Welcome", 0, "ButtonStart", "MainMenu"},
+    {"NewCar", "NewCar", 1, "ButtonContinue", "MainMenu"},
+    {"Evo", "Evo", 2, "ButtonContinue", "MainMenu"},
+    {"MainMenu", "MainMenu", 0, "ButtonNextRace", "TargetsITA"},
+    {"TargetsITA", "TargetsITA", 0, "ButtonRace", "Italy"},
+    {"Options", "Options", 3, "ButtonDone", "MainMenu"},
+    {"Credits", "Credits", 3, "ButtonBack", "Options"},
+    {"NetWarsIntro", "NetWarsIntro", 3, "ButtonGo", "NetWars"},
+};
+
+class OpeningFocus : public ::testing::TestWithParam<OpeningCase> {};
+
+TEST_P(OpeningFocus, TheMainButtonIsFocusedAndEnterPressesItAtOnce) {
+  const OpeningCase& c = GetParam();
+  Screen screen(c.scene, c.game);
+  ASSERT_EQ(screen.Focus(), &screen.Widget(c.main));
+  screen.Key(SDLK_RETURN);
+  screen.session->Frame();
+  EXPECT_EQ(screen.Name(), c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OpeningFocus, ::testing::ValuesIn(kOpenings),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(KeyFocus, ARaceOpensWithNothingFocused) {
+  Screen race("Italy");
+  EXPECT_EQ(race.Focus(), nullptr);  // Enter must not press PAUSE
 }
 
 TEST(KeyFocus, TheArrowsDriveInARaceAndLeaveTheFocusAlone) {
@@ -172,8 +212,14 @@ TEST(KeyFocus, SlidersTakeLeftAndRightAndInputsTakeTyping) {
   options.Key(SDLK_RIGHT);
   options.Key(SDLK_RIGHT);
   EXPECT_FLOAT_EQ(options.Widget("SliderCam").Value(), 3.0f);  // a twentieth of 0..30 each
-  options.Key(SDLK_DOWN);
-  ASSERT_EQ(options.Focus(), &options.Widget("TextEgg"));
+  options.Key(SDLK_DOWN);  // the tilt steering's controls come next
+  ASSERT_EQ(options.Focus(), &options.Widget("SliderTilt"));
+  options.Key(SDLK_LEFT);
+  EXPECT_FLOAT_EQ(options.Widget("SliderTilt").Value(), -4.0f);  // a twentieth of -40..40
+  for (const char* next : {"ButtonInvert", "ButtonCentre", "TextEgg"}) {
+    options.Key(SDLK_DOWN);
+    ASSERT_EQ(options.Focus(), &options.Widget(next));
+  }
   options.Key(SDLK_RETURN);  // starts typing
   PushText("kav ris");
   options.session->Frame();
@@ -182,9 +228,57 @@ TEST(KeyFocus, SlidersTakeLeftAndRightAndInputsTakeTyping) {
   EXPECT_EQ(options.Name(), "Options");
 }
 
+// Pixels that differ between two pictures of the same screen, inside `r`.
+int ChangedPixelsIn(const engine::sdl::FrameCapture& a, const engine::sdl::FrameCapture& b,
+                    engine::Rect r) {
+  int changed = 0;
+  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y) {
+    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+      const Pixel p = PixelAt(a, x, y), q = PixelAt(b, x, y);
+      if (p.r != q.r || p.g != q.g || p.b != q.b) ++changed;
+    }
+  }
+  return changed;
+}
+
+bool Overlap(engine::Rect a, engine::Rect b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST(OptionsPicture, TheTiltControlsSitApartInTheCardAndRedrawWhenSet) {
+  Screen options("Options");
+  const engine::Rect card = options.session->RectOf("Card");
+  const std::vector<std::string> controls = {
+      "CaptionCamera", "SliderCam",     "CaptionLess",  "CaptionMore",   "CaptionTilt",
+      "SliderTilt",    "CaptionGentle", "CaptionSharp", "ButtonInvert",  "ButtonCentre",
+      "CentreHint",    "CaptionCode",   "TextEgg",      "CaptionCareer", "CareerHint",
+      "ButtonReset",   "TextCareer"};
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const engine::Rect r = options.session->RectOf(controls[i]);
+    EXPECT_TRUE(r.x >= card.x && r.y >= card.y && r.x + r.width <= card.x + card.width &&
+                r.y + r.height <= card.y + card.height)
+        << controls[i] << " leaves the card";
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      EXPECT_FALSE(Overlap(r, options.session->RectOf(controls[j])))
+          << controls[i] << " over " << controls[j];
+    }
+  }
+  const engine::sdl::FrameCapture before = options.session->DrawAndCapture();
+  options.Click("ButtonInvert");
+  options.Click("ButtonCentre");
+  const engine::sdl::FrameCapture after = options.session->DrawAndCapture();
+  // Each button's new words are drawn on it, and nothing else on the card changes.
+  EXPECT_GT(ChangedPixelsIn(before, after, options.session->RectOf("ButtonInvert")), 50);
+  EXPECT_GT(ChangedPixelsIn(before, after, options.session->RectOf("ButtonCentre")), 50);
+  EXPECT_EQ(ChangedPixelsIn(before, after, options.session->RectOf("SliderTilt")), 0);
+  EXPECT_EQ(options.session->GetPlatform().Prefs().GetInt("TiltInvert"), 1);
+}
+
 TEST(GamepadFocus, TheDpadMovesAPressesAndBGoesBack) {
   Screen credits("Credits");
   credits.Pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  EXPECT_EQ(credits.Focus(), &credits.Widget("ButtonRate"));
+  credits.Pad(SDL_CONTROLLER_BUTTON_DPAD_UP);
   EXPECT_EQ(credits.Focus(), &credits.Widget("ButtonBack"));
   credits.Pad(SDL_CONTROLLER_BUTTON_A);
   credits.session->Frame();

@@ -113,5 +113,35 @@ TEST(PauseMenuRestart, RunsTheSameRaceAgainFromItsStartWithTheSoundAsSet) {
   EXPECT_EQ(session.WidgetOf("ButtonMute").Text(), "Sound: off");
 }
 
+TEST(PauseMenuFocus, OpensOnResumeAndTabStaysOnTheMenu) {
+  WindowSession session;
+  session.GetPlatform().Prefs().SetInt("SetupLevel", 3);
+  session.GetPlatform().Prefs().SetInt("TotLap", 1);
+  session.GetPlatform().Prefs().SetString("TimeLimit", "220000000");
+  ASSERT_TRUE(session.Boot("Italy")) << session.GetPlatform().Failure();
+  for (int frame = 0; frame < 110; ++frame) session.Frame();
+  engine::UiEvents& ui = session.GetPlatform().Ui();
+  Press(session, SDLK_ESCAPE);
+  session.Frame();
+  ASSERT_TRUE(session.GetPlatform().GamePaused());
+  ASSERT_EQ(ui.KeyFocus(), &session.WidgetOf("ButtonResume"));
+  // Round the menu both ways: its five controls and back to Resume, never the PAUSE button.
+  const engine::Widget* pauseButton = &session.WidgetOf("ButtonMenu");
+  for (Uint16 mod : {KMOD_NONE, KMOD_LSHIFT}) {
+    for (int press = 0; press < 5; ++press) {
+      PushKey(SDL_KEYDOWN, SDLK_TAB, mod);
+      session.Frame();
+      PushKey(SDL_KEYUP, SDLK_TAB, mod);
+      ASSERT_NE(ui.KeyFocus(), nullptr);
+      EXPECT_NE(ui.KeyFocus(), pauseButton) << "Tab " << press << " with mod " << mod;
+    }
+    EXPECT_EQ(ui.KeyFocus(), &session.WidgetOf("ButtonResume")) << "with mod " << mod;
+  }
+  Press(session, SDLK_RETURN);  // Resume
+  session.Frame();
+  EXPECT_FALSE(session.GetPlatform().GamePaused());
+  EXPECT_EQ(ui.KeyFocus(), nullptr);  // Enter in the race presses nothing
+}
+
 }  // namespace
 }  // namespace windowtest

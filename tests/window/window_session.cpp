@@ -130,12 +130,13 @@ void PushMouseButton(Uint32 type, engine::Vec2 at) {
   Push(e);
 }
 
-void PushKey(Uint32 type, SDL_Keycode key) {
+void PushKey(Uint32 type, SDL_Keycode key, Uint16 mod) {
   SDL_Event e{};
   e.type = type;
   e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
   e.key.keysym.sym = key;
   e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  e.key.keysym.mod = mod;
   Push(e);
 }
 

@@ -51,7 +51,7 @@ bool Near(Pixel p, engine::Vec3 color, int tolerance = 6);
 void PushFinger(Uint32 type, SDL_FingerID finger, engine::Vec2 at, engine::Vec2 screen);
 void PushMouseMotion(engine::Vec2 at, bool buttonHeld, Uint32 which = 0);
 void PushMouseButton(Uint32 type, engine::Vec2 at);
-void PushKey(Uint32 type, SDL_Keycode key);
+void PushKey(Uint32 type, SDL_Keycode key, Uint16 mod = KMOD_NONE);
 void PushText(const char* text);
 void PushWindowEvent(SDL_WindowEventID event);
 void PushQuit();
