@@ -17,6 +17,7 @@
 #include "booted_track.h"
 #include "engine/dump.h"
 #include "engine/scripted_input.h"
+#include "support/dump_lines.h"
 
 namespace {
 
@@ -57,16 +58,6 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// The dump without its "frame:" line, which counts rendered frames.
-std::string DumpWithoutFrame(engine::Platform& platform) {
-  std::istringstream in(engine::DumpState(platform));
-  std::string kept;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.starts_with("frame: ")) kept += line + '\n';
-  }
-  return kept;
 }
 
 struct RaceCase {
@@ -112,7 +103,7 @@ TEST(FrameRates, EveryRateDrivesTheSameRace) {
       for (long frame = 0; frame < frames; ++frame)
         platform.RunFrame(1.0f / static_cast<float>(fps));
       ASSERT_EQ(platform.FrameNumber(), frames) << c.what << " at " << fps;
-      const std::string dump = DumpWithoutFrame(platform);
+      const std::string dump = testsupport::WithoutFrameLine(engine::DumpState(platform));
       if (fps == 60) {
         atSixty = dump;
         EXPECT_NE(dump.find(c.shows), std::string::npos) << c.what << ":\n" << dump;

@@ -19,20 +19,11 @@
 #include "race/replay_playback.h"
 #include "race/track_tag.h"
 #include "race_run.h"
+#include "support/dump_lines.h"
 #include "support/headless_session.h"
 #include "track_files.h"
 
 namespace {
-
-// The dump without its "frame:" line, which counts rendered frames.
-std::string DumpWithoutFrame(engine::Platform& platform) {
-  std::istringstream in(engine::DumpState(platform));
-  std::string kept;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.starts_with("frame: ")) kept += line + '\n';
-  }
-  return kept;
-}
 
 const race::RaceController* ControllerOf(engine::Scene& scene) {
   for (const auto& script : scene.Scripts()) {
@@ -63,7 +54,7 @@ EndedRace RaceAndKeep(const refdriver::RaceSetup& setup, long pauseAtFrame = 0,
         const race::RaceController* controller = ControllerOf(platform.CurrentScene());
         if (controller == nullptr || !controller->State().replay.kept || !ended.dump.empty())
           return;
-        ended.dump = DumpWithoutFrame(platform);
+        ended.dump = testsupport::WithoutFrameLine(engine::DumpState(platform));
         ended.replayText = controller->State().replay.keptText;
         ended.raceTicks = common::ToTicks(controller->State().timing.CronTotTS);
         const std::string tag =
@@ -92,15 +83,6 @@ ProgramRun RunGame(const std::string& args, const std::filesystem::path& errFile
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.err = contenttest::ReadText(errFile);
   return run;
-}
-
-std::string WithoutFrameLine(const std::string& dump) {
-  std::istringstream in(dump);
-  std::string kept;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.starts_with("frame: ")) kept += line + '\n';
-  }
-  return kept;
 }
 
 struct ReplayCase {
@@ -157,7 +139,8 @@ TEST(Replays, PlayBackToTheDumpTheRaceEndedWith) {
     ASSERT_TRUE(track.Booted()) << c.what << ": " << track.Failure();
     ASSERT_TRUE(race::PlayReplay(track.GetPlatform(), *replay, problem))
         << c.what << ": " << problem;
-    EXPECT_EQ(DumpWithoutFrame(track.GetPlatform()), ended.dump) << c.what;
+    EXPECT_EQ(testsupport::WithoutFrameLine(engine::DumpState(track.GetPlatform())), ended.dump)
+        << c.what;
     // Driven again, the race records the very replay it was fed and ends at the same time.
     const race::RaceController* again = ControllerOf(track.Scene());
     ASSERT_NE(again, nullptr);
@@ -171,7 +154,8 @@ TEST(Replays, PlayBackToTheDumpTheRaceEndedWith) {
     const ProgramRun run =
         RunGame("--headless --replay " + file.string() + " --dump", temp.Path() / "err.txt");
     EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
-    EXPECT_EQ(WithoutFrameLine(run.out), ended.dump) << c.what << " through the command line";
+    EXPECT_EQ(testsupport::WithoutFrameLine(run.out), ended.dump)
+        << c.what << " through the command line";
   }
 }
 
