@@ -103,13 +103,13 @@ void BM_RaceFrameStep(benchmark::State& state) {
   }
   // The car is put back on its pose on the track each step, so every step senses the same
   // stretch of road instead of wandering off it over millions of steps.
-  engine::Object& car = *race.controller->State().parts.Car;
+  engine::Object& car = *race.controller->State().parts.car;
   const engine::Vec3 position = car.WorldPosition();
   const engine::Quat rotation = car.WorldRotation();
   const std::size_t allocationsBefore = allocations;
   for (auto _ : state) {
     StepFromPose(*race.controller, car, position, rotation);
-    benchmark::DoNotOptimize(race.controller->State().drive.Velocita);
+    benchmark::DoNotOptimize(race.controller->State().drive.speed);
   }
   state.counters["allocations/frame"] =
       benchmark::Counter(static_cast<double>(allocations - allocationsBefore) /
@@ -189,7 +189,7 @@ void BM_SixEngineRays(benchmark::State& state) {
     state.SkipWithError("no race scene could be started");
     return;
   }
-  engine::Object& car = *race.controller->State().parts.Car;
+  engine::Object& car = *race.controller->State().parts.car;
   engine::PhysicsWorld& physics = race.platform->CurrentScene().Physics();
   const engine::Vec3 position = car.WorldPosition();
   const engine::Quat rotation = car.WorldRotation();
@@ -210,7 +210,7 @@ void BM_SixBareBulletRays(benchmark::State& state) {
   }
   BareWorld bare(race.platform->CurrentScene());
   // The controller's six rays from the car's present pose.
-  const engine::Object& car = *race.controller->State().parts.Car;
+  const engine::Object& car = *race.controller->State().parts.car;
   std::vector<std::pair<btVector3, btVector3>> segments;
   for (const Ray& ray : kCarRays) {
     const engine::Vec3 from = car.TransformPoint(ray.origin);

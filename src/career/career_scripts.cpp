@@ -19,9 +19,9 @@ void RegisterCareerScripts(engine::ScriptRegistry& registry) {
   registry.Add<NewCar>("NewCar");
   registry.Add<Evo>("Evo");
   registry.Add<NetWarsIntro>("NetWarsIntro");
-  registry.Add<chiudi>("chiudi");
+  registry.Add<CloseScreen>("chiudi");
   registry.Add<Credits>("Credits");
-  registry.Add<OptionsEnigine>("OptionsEnigine");
+  registry.Add<OptionsScreen>("OptionsEnigine");
   registry.Add<CarScript>("CarScript");
   registry.Add<Controller>("Controller");
   registry.Add<QuitPrompt>("QuitPrompt");

@@ -29,13 +29,13 @@ MenuEngine::MenuEngine() {
 }
 
 void MenuEngine::Start() {
-  ColYellow = MaterialParam("ColYellow");
+  yellowColour = MaterialParam("ColYellow");
   ColGray = MaterialParam("ColGray");
-  SkinYellow = MaterialParam("SkinYellow");
+  yellowSkin = MaterialParam("SkinYellow");
   SkinGray = MaterialParam("SkinGray");
-  SkinMartPanda = MaterialParam("SkinMartPanda");
-  SkinMartBodyKit = MaterialParam("SkinMartBodyKit");
-  SkinMartSpoiler = MaterialParam("SkinMartSpoiler");
+  specialSkinBody = MaterialParam("SkinMartPanda");
+  specialSkinBodyKit = MaterialParam("SkinMartBodyKit");
+  specialSkinSpoiler = MaterialParam("SkinMartSpoiler");
   Rwd0 = Param("Rwd0");
   Rwd1 = Param("Rwd1");
   Rwd2 = Param("Rwd2");
@@ -98,14 +98,14 @@ const std::string& MenuEngine::RewardPicture(int reward) const {
 void MenuEngine::Paint() {
   const engine::Scene& scene = CurrentScene();
   if (Game == 0) {
-    career::Paint(scene, ClassName(), "bodyKit", ColYellow);
-    career::Paint(scene, ClassName(), "spoiler", ColYellow);
-    career::Paint(scene, ClassName(), "panda", SkinYellow);
+    career::Paint(scene, ClassName(), "bodyKit", yellowColour);
+    career::Paint(scene, ClassName(), "spoiler", yellowColour);
+    career::Paint(scene, ClassName(), "panda", yellowSkin);
   } else if (Game >= 9) {
     // The final livery, also for a stage beyond the table.
-    career::Paint(scene, ClassName(), "bodyKit", SkinMartBodyKit);
-    career::Paint(scene, ClassName(), "spoiler", SkinMartSpoiler);
-    career::Paint(scene, ClassName(), "panda", SkinMartPanda);
+    career::Paint(scene, ClassName(), "bodyKit", specialSkinBodyKit);
+    career::Paint(scene, ClassName(), "spoiler", specialSkinSpoiler);
+    career::Paint(scene, ClassName(), "panda", specialSkinBody);
   }
 }
 

@@ -34,13 +34,13 @@ class MenuEngine : public engine::Script {
   std::string Location;
   std::int64_t TimeLimit = 0;
   std::string Rwd0, Rwd1, Rwd2, Rwd3, Rwd4;  // the reward pictures the scene assigns
-  std::shared_ptr<engine::Material> ColYellow;
+  std::shared_ptr<engine::Material> yellowColour;
   std::shared_ptr<engine::Material> ColGray;
-  std::shared_ptr<engine::Material> SkinYellow;
+  std::shared_ptr<engine::Material> yellowSkin;
   std::shared_ptr<engine::Material> SkinGray;
-  std::shared_ptr<engine::Material> SkinMartPanda;
-  std::shared_ptr<engine::Material> SkinMartBodyKit;
-  std::shared_ptr<engine::Material> SkinMartSpoiler;
+  std::shared_ptr<engine::Material> specialSkinBody;
+  std::shared_ptr<engine::Material> specialSkinBodyKit;
+  std::shared_ptr<engine::Material> specialSkinSpoiler;
 
  private:
   void WriteStage(const StageRow& row);

@@ -39,15 +39,15 @@ std::string NormalisedCode(const std::string& typed) {
   return code;
 }
 
-OptionsEnigine::OptionsEnigine() {
-  Publish("Credits", &OptionsEnigine::Credits);
-  Publish("ResetPrefs", &OptionsEnigine::ResetPrefs);
-  Publish("GoToMenu", &OptionsEnigine::GoToMenu);
-  Publish("ToggleTiltInvert", &OptionsEnigine::ToggleTiltInvert);
-  Publish("CentreTilt", &OptionsEnigine::CentreTilt);
+OptionsScreen::OptionsScreen() {
+  Publish("Credits", &OptionsScreen::Credits);
+  Publish("ResetPrefs", &OptionsScreen::ResetPrefs);
+  Publish("GoToMenu", &OptionsScreen::GoToMenu);
+  Publish("ToggleTiltInvert", &OptionsScreen::ToggleTiltInvert);
+  Publish("CentreTilt", &OptionsScreen::CentreTilt);
 }
 
-void OptionsEnigine::Start() {
+void OptionsScreen::Start() {
   const engine::PreferencesStore& prefs = GetPlatform().Prefs();
   UserTxt = FindWidget(CurrentScene(), ClassName(), "TextEgg");
   SliderCam = FindWidget(CurrentScene(), ClassName(), "SliderCam");
@@ -67,24 +67,24 @@ void OptionsEnigine::Start() {
   if (Career != nullptr) Career->SetText("");
 }
 
-void OptionsEnigine::Credits() {
+void OptionsScreen::Credits() {
   GoTo(GetPlatform(), common::scenes::kCredits);
 }
 
-void OptionsEnigine::ResetPrefs() {
+void OptionsScreen::ResetPrefs() {
   GetPlatform().Prefs().DeleteAll();
   common::RemoveGhostFiles(GetPlatform().Prefs().File());
   if (Career != nullptr) Career->SetText("Career has restarted.");
 }
 
-void OptionsEnigine::ToggleTiltInvert() {
+void OptionsScreen::ToggleTiltInvert() {
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
   const bool inverted = prefs.GetInt(common::keys::kTiltInvert) != 1;
   prefs.SetInt(common::keys::kTiltInvert, inverted ? 1 : 0);
   if (InvertLabel != nullptr) InvertLabel->SetText(inverted ? kInvertOn : kInvertOff);
 }
 
-void OptionsEnigine::CentreTilt() {
+void OptionsScreen::CentreTilt() {
   // Thousandths of g, as far as a phone can lean: a reading beyond 1 g is a jolt, not a rest.
   const float tilt = std::clamp(GetPlatform().GetInput().Acceleration().x, -1.0f, 1.0f);
   GetPlatform().Prefs().SetInt(common::keys::kTiltCentre,
@@ -92,7 +92,7 @@ void OptionsEnigine::CentreTilt() {
   if (CentreLabel != nullptr) CentreLabel->SetText(kCentred);
 }
 
-void OptionsEnigine::GoToMenu() {
+void OptionsScreen::GoToMenu() {
   // The sliders are stored first, whichever screen comes next.
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
   StoreSlider(prefs, SliderCam, common::keys::kCameraRoll);

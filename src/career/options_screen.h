@@ -1,4 +1,4 @@
-// OptionsEnigine: camera roll, tilt steering, career reset and the hidden-track code.
+// OptionsScreen: camera roll, tilt steering, career reset and the hidden-track code.
 #pragma once
 
 #include <string>
@@ -14,9 +14,9 @@ inline constexpr const char* kHiddenTrackCode = "KAVRIS";
 // The typed code as it is compared: upper case, every blank removed.
 std::string NormalisedCode(const std::string& typed);
 
-class OptionsEnigine : public engine::Script {
+class OptionsScreen : public engine::Script {
  public:
-  OptionsEnigine();
+  OptionsScreen();
   void Start() override;
 
   // Bound by the screen's controls.

@@ -76,11 +76,11 @@ void Evo::GoToNetWars() {
   GoTo(GetPlatform(), common::scenes::kOnlineTracks);
 }
 
-chiudi::chiudi() {
-  Publish("GotoMenu", &chiudi::GotoMenu);
+CloseScreen::CloseScreen() {
+  Publish("GotoMenu", &CloseScreen::GotoMenu);
 }
 
-void chiudi::GotoMenu() {
+void CloseScreen::GotoMenu() {
   GoTo(GetPlatform(), common::scenes::kMainMenu);
 }
 

@@ -1,4 +1,4 @@
-// The router and the small screens: Welcome, NewCar, Evo, NetWarsIntro, chiudi, Credits, and the
+// The router and the small screens: Welcome, NewCar, Evo, NetWarsIntro, CloseScreen, Credits, and the
 // two car scripts CarScript and Controller.
 #pragma once
 
@@ -36,9 +36,9 @@ class Evo : public engine::Script {
 class NetWarsIntro : public engine::Script {};
 
 // A close control any screen can carry.
-class chiudi : public engine::Script {
+class CloseScreen : public engine::Script {
  public:
-  chiudi();
+  CloseScreen();
   void GotoMenu();
 };
 

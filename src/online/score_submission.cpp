@@ -14,15 +14,15 @@ void OnlineScoreSubmission::Start(engine::Platform& platform, engine::Script& ow
   const std::string user = prefs.GetString(common::keys::kPlayerName);
   const std::string track = prefs.GetString(common::keys::kOnlineTrack);
   const std::string time = common::TicksText(raceTime);
-  if (online.NetSaveResults != nullptr) online.NetSaveResults->SetText("Saving...");
+  if (online.saveStatusText != nullptr) online.saveStatusText->SetText("Saving...");
   owner.StartRoutine(SetRanking(platform.Http(), platform.GetSettings().serverUrl, track, time,
                                 user, deviceId, online.StrSave));
 }
 
 void OnlineScoreSubmission::ShowReply(race::RaceOnline& online) {
   if (online.StrSave.empty()) return;
-  if (online.NetSaveResults != nullptr)
-    online.NetSaveResults->SetText(WriteReplyText(online.StrSave));
+  if (online.saveStatusText != nullptr)
+    online.saveStatusText->SetText(WriteReplyText(online.StrSave));
   online.StrSave.clear();
 }
 

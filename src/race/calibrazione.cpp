@@ -36,8 +36,8 @@ void Calibrazione::Start() {
         askVersion_(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl, StrVersion));
   }
   BindCar(state_, context);
-  state_.hud.ImgLogo = BindObject(context, "ImageLogo");
-  if (state_.hud.ImgLogo != nullptr) state_.hud.ImgLogo->SetShown(false);
+  state_.hud.logoPicture = BindObject(context, "ImageLogo");
+  if (state_.hud.logoPicture != nullptr) state_.hud.logoPicture->SetShown(false);
   const std::string& targetName = Param("target");
   target = targetName.empty() ? nullptr : BindObject(context, targetName);
   UseIntroRace(state_);
@@ -57,7 +57,7 @@ void Calibrazione::Update() {
   RaceContext context = Context();
   const bool blockedAhead =
       ReactToTrack(AsDemoLap(SenseTrack(state_, context)), state_, context, CrossIntroFinish);
-  if (state_.timing.Fine && RouteAfterIntro(context)) return;
+  if (state_.timing.ended && RouteAfterIntro(context)) return;
   ShowRunningTimes(state_.timing, state_.hud, Settings());
   RunDemoCar(state_, context, blockedAhead, target);
 }
@@ -70,9 +70,9 @@ void Calibrazione::CompareVersion() {
   // A failed request is left as it is and changes nothing.
   if (StrVersion.empty() || StrVersion.starts_with("Error")) return;
   if (AnnouncesNewerVersion(GetPlatform().GetDevice().VersionText(), StrVersion)) {
-    ShowText(state_.hud.TextResults, "New UPDATE available!");
-    state_.timing.SWfine.Start();
-    state_.timing.Fine = true;
+    ShowText(state_.hud.resultsText, "New UPDATE available!");
+    state_.timing.endClock.Start();
+    state_.timing.ended = true;
     Aggiorna = true;
   }
   StrVersion.clear();

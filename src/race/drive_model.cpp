@@ -22,45 +22,45 @@ constexpr float kNoGroundTopRate = -50.0f;
 constexpr float kNoGroundSpeed = 22.0f;
 
 void SetEngineVolume(Sounds& sounds, float volume) {
-  if (sounds.Rumore != nullptr) sounds.Rumore->SetVolume(volume);
+  if (sounds.engineHum != nullptr) sounds.engineHum->SetVolume(volume);
 }
 
-void Brake(Drive& drive, const CarSetup& setup, float Td, float dt) {
-  if (drive.Velocita > 0.0f) {
-    const float rate = Td == kTopRayMissed ? kBrakeRateNoGround : kBrakeRate;
-    drive.Velocita += setup.BrakePow * rate * dt;
+void Brake(Drive& drive, const CarSetup& setup, float topDistance, float dt) {
+  if (drive.speed > 0.0f) {
+    const float rate = topDistance == kTopRayMissed ? kBrakeRateNoGround : kBrakeRate;
+    drive.speed += setup.brakePower * rate * dt;
     return;
   }
   // At a standstill the brake first holds the car, then drives it backwards.
-  if (!drive.RetroDelay.IsRunning()) {
-    drive.RetroDelay.Start();
+  if (!drive.reverseDelay.IsRunning()) {
+    drive.reverseDelay.Start();
     return;
   }
-  drive.RetroTicks = drive.RetroDelay.ElapsedTicks();
-  if (drive.RetroTicks < kReverseDelayTicks) {
-    drive.Velocita = 0.0f;
-  } else if (drive.Velocita > kReverseFloor) {
-    drive.Velocita += kReverseRate * dt;
+  drive.reverseDelayTicks = drive.reverseDelay.ElapsedTicks();
+  if (drive.reverseDelayTicks < kReverseDelayTicks) {
+    drive.speed = 0.0f;
+  } else if (drive.speed > kReverseFloor) {
+    drive.speed += kReverseRate * dt;
   }
 }
 
-void Throttle(Drive& drive, const CarSetup& setup, Sounds& sounds, float Td,
+void Throttle(Drive& drive, const CarSetup& setup, Sounds& sounds, float topDistance,
               const RaceSettings& settings, float dt) {
-  if (Td == kTopRayMissed) {
+  if (topDistance == kTopRayMissed) {
     // Without ground ahead the throttle only pulls the speed towards 22.
-    drive.Velocita +=
-        (drive.Velocita > kNoGroundSpeed ? kNoGroundTopRate : settings.noGroundCreep) * dt;
+    drive.speed +=
+        (drive.speed > kNoGroundSpeed ? kNoGroundTopRate : settings.noGroundCreep) * dt;
     SetEngineVolume(sounds, 0.7f);
     return;
   }
   // Accelerating through 22 to 35 re-arms the impact sound.
-  if (drive.Velocita >= 22.0f && drive.Velocita < 35.0f) sounds.Scioked = false;
-  drive.Velocita += ThrottleRate(drive.Velocita, setup.cavalli) * dt;
+  if (drive.speed >= 22.0f && drive.speed < 35.0f) sounds.impactPlayed = false;
+  drive.speed += ThrottleRate(drive.speed, setup.horsepower) * dt;
   SetEngineVolume(sounds, 1.0f);
 }
 
 void Coast(Drive& drive, Sounds& sounds, float dt) {
-  drive.Velocita += (drive.Velocita > 0.0f ? -kCoastRate : kCoastRate) * dt;
+  drive.speed += (drive.speed > 0.0f ? -kCoastRate : kCoastRate) * dt;
   SetEngineVolume(sounds, 0.5f);
 }
 
@@ -80,13 +80,13 @@ std::string KmhText(long long kmh) {
 
 }  // namespace
 
-float ThrottleRate(float velocita, float cavalli) {
-  if (velocita < 22.0f) return 20.0f * cavalli;
-  if (velocita < 35.0f) return 15.0f * cavalli;
-  if (velocita < 55.0f) return 12.0f * cavalli;
-  if (velocita < 80.0f) return 9.0f * cavalli;
-  if (velocita < 120.0f) return 6.0f * cavalli;
-  return 3.0f * cavalli;
+float ThrottleRate(float velocita, float horsepower) {
+  if (velocita < 22.0f) return 20.0f * horsepower;
+  if (velocita < 35.0f) return 15.0f * horsepower;
+  if (velocita < 55.0f) return 12.0f * horsepower;
+  if (velocita < 80.0f) return 9.0f * horsepower;
+  if (velocita < 120.0f) return 6.0f * horsepower;
+  return 3.0f * horsepower;
 }
 
 float EnginePitch(float velocita) {
@@ -103,17 +103,17 @@ std::string SpeedText(float velocita) {
 }
 
 void ResetReverseDelay(Drive& drive) {
-  if (drive.Velocita > 1.0f && drive.Velocita < 3.0f) drive.RetroDelay.Reset();
+  if (drive.speed > 1.0f && drive.speed < 3.0f) drive.reverseDelay.Reset();
 }
 
-void UpdateSpeed(Drive& drive, const CarSetup& setup, Sounds& sounds, int TouchPow, float Td,
+void UpdateSpeed(Drive& drive, const CarSetup& setup, Sounds& sounds, int pedal, float topDistance,
                  const RaceSettings& settings, float dt) {
-  switch (TouchPow) {
+  switch (pedal) {
     case -1:
-      Brake(drive, setup, Td, dt);
+      Brake(drive, setup, topDistance, dt);
       break;
     case 1:
-      Throttle(drive, setup, sounds, Td, settings, dt);
+      Throttle(drive, setup, sounds, topDistance, settings, dt);
       break;
     default:
       Coast(drive, sounds, dt);
@@ -121,11 +121,11 @@ void UpdateSpeed(Drive& drive, const CarSetup& setup, Sounds& sounds, int TouchP
   }
 }
 
-void HidePedalPicturesOnUse(Pedals& pedals, int TouchPow) {
-  const bool hide = (TouchPow == -1 && pedals.ImgFreVis) || (TouchPow == 1 && pedals.ImgAccVis);
+void HidePedalPicturesOnUse(Pedals& pedals, int pedal) {
+  const bool hide = (pedal == -1 && pedals.brakeHintShown) || (pedal == 1 && pedals.throttleHintShown);
   if (!hide) return;
-  if (pedals.ImgAcc != nullptr) pedals.ImgAcc->SetShown(false);
-  if (pedals.ImgFre != nullptr) pedals.ImgFre->SetShown(false);
+  if (pedals.throttleHint != nullptr) pedals.throttleHint->SetShown(false);
+  if (pedals.brakeHint != nullptr) pedals.brakeHint->SetShown(false);
 }
 
 void MoveCar(engine::Object& car, engine::PhysicsWorld& physics, float velocita, float dt,
@@ -138,15 +138,15 @@ void MoveCar(engine::Object& car, engine::PhysicsWorld& physics, float velocita,
 }
 
 void SetEnginePitch(const Drive& drive, Sounds& sounds) {
-  if (sounds.Rumore != nullptr) sounds.Rumore->SetPitch(EnginePitch(drive.Velocita));
+  if (sounds.engineHum != nullptr) sounds.engineHum->SetPitch(EnginePitch(drive.speed));
 }
 
 void ShowSpeed(const Drive& drive, Hud& hud) {
   // The speed changes every frame, its whole km/h far less often: the text is made only then.
-  const long long kmh = SpeedKmh(drive.Velocita);
-  if (hud.uiSpeed == nullptr || hud.SpeedShownKmh == kmh) return;
-  hud.SpeedShownKmh = kmh;
-  hud.uiSpeed->SetText(KmhText(kmh));
+  const long long kmh = SpeedKmh(drive.speed);
+  if (hud.speedText == nullptr || hud.speedShownKmh == kmh) return;
+  hud.speedShownKmh = kmh;
+  hud.speedText->SetText(KmhText(kmh));
 }
 
 }  // namespace race

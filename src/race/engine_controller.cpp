@@ -19,9 +19,9 @@ Engine::Engine(ScoreSubmissionFactory makeSubmission, const RaceSettings& settin
 void Engine::Start() {
   PrepareRecords();
   CarParts& parts = state_.parts;
-  parts.SkinMartPanda = MaterialParam("SkinMartPanda");
-  parts.SkinMartBodyKit = MaterialParam("SkinMartBodyKit");
-  parts.SkinMartSpoiler = MaterialParam("SkinMartSpoiler");
+  parts.specialSkinBody = MaterialParam("SkinMartPanda");
+  parts.specialSkinBodyKit = MaterialParam("SkinMartBodyKit");
+  parts.specialSkinSpoiler = MaterialParam("SkinMartSpoiler");
 
   RaceContext context = Context(submission_.get());
   ReadSensitivity(state_.setup, context);

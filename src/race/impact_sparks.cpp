@@ -96,13 +96,13 @@ int LiveSparks(const ImpactSparks& sparks) {
 void RunImpactSparks(RaceState& state, RaceContext& context) {
   ImpactSparks& sparks = state.sparks;
   if (!sparks.bound) Bind(sparks, context);
-  const bool impactHeard = state.sounds.Scioked;
-  if (impactHeard && !sparks.impactHeard && state.parts.Car != nullptr) {
+  const bool impactHeard = state.sounds.impactPlayed;
+  if (impactHeard && !sparks.impactHeard && state.parts.car != nullptr) {
     const Sensors& s = state.sensors;
-    const bool rayMet = s.hitC.has_value() && s.Cd < context.settings.centreHitBelow;
-    const engine::Vec3 at = rayMet ? s.RayCPos + s.RayCRot * s.Cd
-                                   : state.parts.Car->TransformPoint({0.0f, 0.5f, kBodyHigh.z});
-    BurstSparks(sparks, at, -state.parts.Car->TransformDirection({0.0f, 0.0f, 1.0f}));
+    const bool rayMet = s.centreHit.has_value() && s.centreDistance < context.settings.centreHitBelow;
+    const engine::Vec3 at = rayMet ? s.centreRayOrigin + s.centreRayDirection * s.centreDistance
+                                   : state.parts.car->TransformPoint({0.0f, 0.5f, kBodyHigh.z});
+    BurstSparks(sparks, at, -state.parts.car->TransformDirection({0.0f, 0.0f, 1.0f}));
   }
   sparks.impactHeard = impactHeard;
   // Most frames have no sparks: once the last one is out and drawn so, they wait for a burst.

@@ -29,7 +29,7 @@ inline void ShowTime(engine::Widget* label, std::string_view prefix, engine::Dur
 
 // "LAP: " counted crossings "/" laps to drive.
 inline std::string LapText(const LapTiming& timing) {
-  return "LAP: " + std::to_string(timing.NumLap) + "/" + std::to_string(timing.TotLap);
+  return "LAP: " + std::to_string(timing.lapsDriven) + "/" + std::to_string(timing.totalLaps);
 }
 
 }  // namespace race

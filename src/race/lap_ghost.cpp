@@ -53,7 +53,7 @@ void Bind(LapGhost& g, RaceContext& context) {
 }
 
 void Record(LapGhost& g, const LapTiming& timing, const engine::Object& car) {
-  const float lapSeconds = Seconds(timing.Cronom.Elapsed());
+  const float lapSeconds = Seconds(timing.lapClock.Elapsed());
   // The lap clock restarts at every finish-line frame: a new lap's recording begins.
   if (lapSeconds < g.lastLapSeconds) g.recording.clear();
   g.lastLapSeconds = lapSeconds;
@@ -64,9 +64,9 @@ void Record(LapGhost& g, const LapTiming& timing, const engine::Object& car) {
 
 // A lap timed this frame that is now the best: the recording up to this frame is that lap.
 void KeepNewBest(LapGhost& g, const LapTiming& timing) {
-  if (timing.ActTimeLong == g.lastActTimeLong) return;
-  g.lastActTimeLong = timing.ActTimeLong;
-  if (timing.BestLapLong != timing.ActTimeLong || g.recording.size() < 2) return;
+  if (timing.lapTicks == g.lastActTimeLong) return;
+  g.lastActTimeLong = timing.lapTicks;
+  if (timing.bestLapTicks != timing.lapTicks || g.recording.size() < 2) return;
   g.best = g.recording;
   if (!g.file.empty() && !SaveGhostLap(g.file, g.best)) {
     engine::Log("ghost: cannot write " + g.file.string());
@@ -74,11 +74,11 @@ void KeepNewBest(LapGhost& g, const LapTiming& timing) {
 }
 
 void Replay(LapGhost& g, const LapTiming& timing) {
-  const bool drives = !g.best.empty() && timing.CronomTot.IsRunning();
+  const bool drives = !g.best.empty() && timing.raceClock.IsRunning();
   g.Ghost->SetShown(drives);
   if (!drives) return;
   const float length = g.best.back().seconds;
-  const float raced = Seconds(timing.CronomTot.Elapsed());
+  const float raced = Seconds(timing.raceClock.Elapsed());
   const GhostPose pose = GhostPoseAt(g.best, length > 0.0f ? std::fmod(raced, length) : 0.0f);
   g.Ghost->SetWorldPosition(pose.position);
   g.Ghost->SetWorldRotation(pose.rotation);
@@ -162,9 +162,9 @@ GhostPose GhostPoseAt(const std::vector<GhostPose>& lap, float seconds) {
 void RunLapGhost(RaceState& state, RaceContext& context) {
   LapGhost& g = state.ghost;
   if (!g.bound) Bind(g, context);
-  if (g.Ghost == nullptr || state.parts.Car == nullptr) return;
+  if (g.Ghost == nullptr || state.parts.car == nullptr) return;
   KeepNewBest(g, state.timing);
-  Record(g, state.timing, *state.parts.Car);
+  Record(g, state.timing, *state.parts.car);
   Replay(g, state.timing);
 }
 

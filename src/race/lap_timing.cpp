@@ -19,24 +19,24 @@ std::string BestLapKey(const std::string& finishName) {
 }
 
 Crossing TimeCrossing(LapTiming& timing, engine::Duration shortestLap) {
-  timing.Cronom.Stop();
-  timing.ActCron = timing.Cronom.Elapsed();
+  timing.lapClock.Stop();
+  timing.lapTime = timing.lapClock.Elapsed();
   Crossing crossing;
-  crossing.timed = timing.ActCron > shortestLap;
-  crossing.startsRace = crossing.timed && timing.NumLap == 0;
-  if (crossing.startsRace) timing.CronomTot.Start();
+  crossing.timed = timing.lapTime > shortestLap;
+  crossing.startsRace = crossing.timed && timing.lapsDriven == 0;
+  if (crossing.startsRace) timing.raceClock.Start();
   return crossing;
 }
 
 void CountLapThroughCheckpoints(LapTiming& timing, Crossing& crossing) {
   crossing.counted =
-      crossing.timed && timing.check1pass == timing.NumLap && timing.check2pass == timing.NumLap;
-  if (crossing.counted) ++timing.NumLap;
+      crossing.timed && timing.checkpoint1Passes == timing.lapsDriven && timing.checkpoint2Passes == timing.lapsDriven;
+  if (crossing.counted) ++timing.lapsDriven;
 }
 
 void CountLap(LapTiming& timing, Crossing& crossing) {
   crossing.counted = crossing.timed;
-  if (crossing.counted) ++timing.NumLap;
+  if (crossing.counted) ++timing.lapsDriven;
 }
 
 Crossing TimeLap(RaceState& state, RaceContext& context, LapCounter count) {
@@ -44,14 +44,14 @@ Crossing TimeLap(RaceState& state, RaceContext& context, LapCounter count) {
   Crossing crossing = TimeCrossing(timing, context.settings.shortestLap);
   count(timing, crossing);
   ShowLapTimes(state.hud, timing, crossing);
-  UpdateBestLap(timing, state.hud, context.platform.Prefs(), state.sensors.CollidiCon, crossing);
+  UpdateBestLap(timing, state.hud, context.platform.Prefs(), state.sensors.centreHitName, crossing);
   return crossing;
 }
 
 void ShowLapTimes(Hud& hud, const LapTiming& timing, const Crossing& crossing) {
   if (!crossing.timed) return;
-  ShowText(hud.TextLap, LapText(timing));
-  ShowText(hud.TempoPrev, "Prev: " + common::trasformaTempo(timing.ActCron));
+  ShowText(hud.lapText, LapText(timing));
+  ShowText(hud.previousLapText, "Prev: " + common::trasformaTempo(timing.lapTime));
 }
 
 void UpdateBestLap(LapTiming& timing, Hud& hud, engine::PreferencesStore& prefs,
@@ -59,59 +59,59 @@ void UpdateBestLap(LapTiming& timing, Hud& hud, engine::PreferencesStore& prefs,
   // The run-up from the start to the line is no lap: stored as the best, no lap could beat it.
   if (!crossing.IsLap()) return;
   const std::string key = BestLapKey(finishName);
-  timing.BestLap = prefs.GetString(key);
+  timing.bestLapText = prefs.GetString(key);
   // A stored best that is no positive time counts as none, so this lap replaces it.
   if (std::optional<common::Ticks> stored =
           common::ReadStoredDuration(prefs, key, "race", "treated as no best lap")) {
-    timing.BestLapLong = *stored;
+    timing.bestLapTicks = *stored;
   }
-  timing.ActTimeLong = common::ToTicks(timing.ActCron);
-  if (timing.ActTimeLong < timing.BestLapLong || timing.BestLapLong == 0) {
-    timing.BestLapLong = timing.ActTimeLong;
-    prefs.SetString(key, common::TicksText(timing.BestLapLong));
+  timing.lapTicks = common::ToTicks(timing.lapTime);
+  if (timing.lapTicks < timing.bestLapTicks || timing.bestLapTicks == 0) {
+    timing.bestLapTicks = timing.lapTicks;
+    prefs.SetString(key, common::TicksText(timing.bestLapTicks));
     prefs.Flush();
   }
-  ShowText(hud.TempoBest, "Best: " + common::trasformaTempo(common::FromTicks(timing.BestLapLong)));
+  ShowText(hud.bestLapTimeText, "Best: " + common::trasformaTempo(common::FromTicks(timing.bestLapTicks)));
 }
 
 bool AllLapsDriven(const LapTiming& timing) {
-  return timing.NumLap == WrappingAdd(timing.TotLap, 1);
+  return timing.lapsDriven == WrappingAdd(timing.totalLaps, 1);
 }
 
 void RestartLapClock(LapTiming& timing) {
-  timing.Cronom.Restart();
+  timing.lapClock.Restart();
 }
 
 bool JudgeRace(LapTiming& timing, Hud& hud) {
-  timing.CronTotTS = timing.CronomTot.Elapsed();
+  timing.raceTime = timing.raceClock.Elapsed();
   // A missing or unreadable limit is 0, so no race time beats it.
-  const bool won = common::ToTicks(timing.CronTotTS) < timing.TimeLimit;
-  ShowText(hud.TextResults, (won ? "WIN: " : "LOSE: ") + common::trasformaTempo(timing.CronTotTS));
+  const bool won = common::ToTicks(timing.raceTime) < timing.timeLimit;
+  ShowText(hud.resultsText, (won ? "WIN: " : "LOSE: ") + common::trasformaTempo(timing.raceTime));
   return won;
 }
 
 void RecordCareerResult(bool won, const CarSetup& setup, engine::PreferencesStore& prefs) {
-  if (won) prefs.SetInt(common::keys::kCareerStage, WrappingAdd(setup.Game, 1));
+  if (won) prefs.SetInt(common::keys::kCareerStage, WrappingAdd(setup.careerStage, 1));
   prefs.SetInt(common::keys::kLastRaceLost, won ? 0 : 1);
 }
 
 void ShowResult(LapTiming& timing, Hud& hud, bool won) {
-  engine::Object* picture = won ? hud.ImgWin : hud.ImgLose;
+  engine::Object* picture = won ? hud.winPicture : hud.losePicture;
   if (picture != nullptr) picture->SetShown(true);
-  timing.SWfine.Start();
-  timing.Fine = true;
+  timing.endClock.Start();
+  timing.ended = true;
 }
 
 double SecondsSinceEnd(LapTiming& timing) {
-  timing.SWfineTS = timing.SWfine.Elapsed();
-  return std::chrono::duration<double>(timing.SWfineTS).count();
+  timing.sinceEnd = timing.endClock.Elapsed();
+  return std::chrono::duration<double>(timing.sinceEnd).count();
 }
 
 void ShowRunningTimes(LapTiming& timing, Hud& hud, const RaceSettings& settings) {
-  timing.ActCron = timing.Cronom.Elapsed();
-  ShowTime(hud.TempoActual, settings.timePrefix, timing.ActCron, hud.TempoActualShownMs);
-  timing.CronTotTS = timing.CronomTot.Elapsed();
-  ShowTime(hud.TotTimeTxt, settings.timePrefix, timing.CronTotTS, hud.TotTimeShownMs);
+  timing.lapTime = timing.lapClock.Elapsed();
+  ShowTime(hud.lapTimeText, settings.timePrefix, timing.lapTime, hud.lapTimeShownMs);
+  timing.raceTime = timing.raceClock.Elapsed();
+  ShowTime(hud.raceTimeText, settings.timePrefix, timing.raceTime, hud.raceTimeShownMs);
 }
 
 }  // namespace race

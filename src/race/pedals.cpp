@@ -10,17 +10,17 @@ int PedalCommand(bool throttle, bool brake) {
 
 void ReadPlayerControls(DriverInput& input, const Pedals& pedals, const engine::Input& device,
                         const TiltHold& hold) {
-  const bool throttle = device.KeyHeld(engine::Key::Up) || pedals.AccBtn;
-  const bool brake = device.KeyHeld(engine::Key::Down) || pedals.FreBtn;
-  input.TouchPow = PedalCommand(throttle, brake);
+  const bool throttle = device.KeyHeld(engine::Key::Up) || pedals.fingerOnThrottle;
+  const bool brake = device.KeyHeld(engine::Key::Down) || pedals.fingerOnBrake;
+  input.pedal = PedalCommand(throttle, brake);
   input.steering = device.Axis("Horizontal");
   const float tilt = device.Acceleration().x - hold.resting;
-  input.DeviceTilt = hold.inverted ? -tilt : tilt;
+  input.tilt = hold.inverted ? -tilt : tilt;
 }
 
 void ForgetPedalTouches(Pedals& pedals) {
-  pedals.AccBtn = false;
-  pedals.FreBtn = false;
+  pedals.fingerOnThrottle = false;
+  pedals.fingerOnBrake = false;
 }
 
 }  // namespace race

@@ -13,9 +13,9 @@ namespace race {
 
 // What an online race keeps: whether it is one, the server's reply and the label that shows it.
 struct RaceOnline {
-  int NetWar = 0;
+  int onlineRace = 0;
   std::string StrSave;  // the write's reply (or error text); empty: nothing new to show
-  engine::Widget* NetSaveResults = nullptr;
+  engine::Widget* saveStatusText = nullptr;
 };
 
 // Sends the time of a won online race and shows what the server answered. The race controller

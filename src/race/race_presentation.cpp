@@ -52,8 +52,8 @@ void Bind(Presentation& p, const Pedals& pedals, RaceContext& context) {
 }
 
 void LightPedals(const Presentation& p, Pedals& pedals, const engine::Input& device) {
-  const bool throttle = device.KeyHeld(engine::Key::Up) || pedals.AccBtn;
-  const bool brake = device.KeyHeld(engine::Key::Down) || pedals.FreBtn;
+  const bool throttle = device.KeyHeld(engine::Key::Up) || pedals.fingerOnThrottle;
+  const bool brake = device.KeyHeld(engine::Key::Down) || pedals.fingerOnBrake;
   if (pedals.rightButton != nullptr) {
     pedals.rightButton->SetTint(PressedTint(p.accTint, throttle, true));
   }
@@ -65,21 +65,21 @@ void LightPedals(const Presentation& p, Pedals& pedals, const engine::Input& dev
 void ShowResultPanel(Presentation& p, const LapTiming& timing) {
   p.resultShown = true;
   if (p.ResultPanel == nullptr) return;
-  const std::string limit = common::trasformaTempo(common::FromTicks(timing.TimeLimit));
-  ShowText(p.ResultTime, timing.Squalificato ? "LIMIT " + limit
-                                             : "RACE " + common::trasformaTempo(timing.CronTotTS) +
+  const std::string limit = common::trasformaTempo(common::FromTicks(timing.timeLimit));
+  ShowText(p.ResultTime, timing.disqualified ? "LIMIT " + limit
+                                             : "RACE " + common::trasformaTempo(timing.raceTime) +
                                                    "   LIMIT " + limit);
   ShowText(p.ResultLaps, LapsDrivenText(timing));
   ShowText(p.ResultBestLap,
-           timing.BestLapLong != 0
-               ? "BEST LAP " + common::trasformaTempo(common::FromTicks(timing.BestLapLong))
+           timing.bestLapTicks != 0
+               ? "BEST LAP " + common::trasformaTempo(common::FromTicks(timing.bestLapTicks))
                : "BEST LAP --:--.---");
   const bool newBest =
-      timing.BestLapLong != 0 && (p.bestBeforeRace == 0 || timing.BestLapLong < p.bestBeforeRace);
+      timing.bestLapTicks != 0 && (p.bestBeforeRace == 0 || timing.bestLapTicks < p.bestBeforeRace);
   ShowText(p.ResultNewBest, newBest ? "NEW BEST LAP!" : "");
   // The only way to be disqualified: a fault box behind the start line, met before lap one.
   ShowText(p.ResultReason,
-           timing.Squalificato ? "Wrong way at the start: drive forward over the line" : "");
+           timing.disqualified ? "Wrong way at the start: drive forward over the line" : "");
   p.ResultPanel->SetShown(true);
 }
 
@@ -92,9 +92,9 @@ engine::Vec4 PressedTint(engine::Vec4 tint, bool pressed, bool accelerator) {
 }
 
 std::string LapsDrivenText(const LapTiming& timing) {
-  // The crossing that starts the race clock is counted too, so NumLap runs one ahead.
-  const int driven = std::clamp(timing.NumLap - 1, 0, std::max(timing.TotLap, 0));
-  return "LAPS " + std::to_string(driven) + "/" + std::to_string(timing.TotLap);
+  // The crossing that starts the race clock is counted too, so lapsDriven runs one ahead.
+  const int driven = std::clamp(timing.lapsDriven - 1, 0, std::max(timing.totalLaps, 0));
+  return "LAPS " + std::to_string(driven) + "/" + std::to_string(timing.totalLaps);
 }
 
 void ShakeCameraOnImpact(Presentation& p, bool impactHeard, bool raceOver, engine::Object& camera,
@@ -110,9 +110,9 @@ void ShakeCameraOnImpact(Presentation& p, bool impactHeard, bool raceOver, engin
 }
 
 void BuzzOnImpactAndFinish(const Presentation& p, const RaceState& state, engine::Device& device) {
-  if (state.timing.Fine) {
+  if (state.timing.ended) {
     if (!p.resultShown) device.Vibrate(kFinishBuzzMs);
-  } else if (state.sounds.Scioked && !p.impactHeard) {
+  } else if (state.sounds.impactPlayed && !p.impactHeard) {
     device.Vibrate(kImpactBuzzMs);
   }
 }
@@ -122,8 +122,8 @@ void PresentRace(RaceState& state, RaceContext& context) {
   if (!p.bound) Bind(p, state.pedals, context);
   LightPedals(p, state.pedals, context.platform.GetInput());
   BuzzOnImpactAndFinish(p, state, context.platform.GetDevice());
-  if (state.timing.Fine && !p.resultShown) ShowResultPanel(p, state.timing);
-  ShakeCameraOnImpact(p, state.sounds.Scioked, state.timing.Fine, context.camera, context.Dt());
+  if (state.timing.ended && !p.resultShown) ShowResultPanel(p, state.timing);
+  ShakeCameraOnImpact(p, state.sounds.impactPlayed, state.timing.ended, context.camera, context.Dt());
 }
 
 }  // namespace race

@@ -7,8 +7,8 @@ namespace race {
 
 namespace {
 
-// BrakePow, cavalli, AiPesoVar, Grip, RollioVar; chassis drop; bodyKit, spoiler, RuoteStd,
-// ruoteGrosse, scarico.
+// brakePower, horsepower, guidanceWeightCeiling, Grip, rollPerSteer; chassis drop; bodyKit, spoiler, standardWheels,
+// bigWheels, exhaust.
 constexpr SetupRow kEngineLevels[] = {
     {0.5f, 0.3f, 0.4f, 20.0f, 6.0f, true, -0.05f, false, false, true, false, false},
     {0.6f, 0.6f, 0.4f, 27.0f, 3.0f, true, -0.01f, false, false, false, true, false},
@@ -47,10 +47,10 @@ const RaceSettings kEngineSettings = {
     .centreRayOrigin = {0.0f, 0.8f, -2.0f},
     .centreHitBelow = 3.8f,
     .shortestLap = std::chrono::milliseconds(2000),
-    .LoopAvvio = 100.0f,
+    .flyInLength = 100.0f,
     .openingFrames = 0,
     .noGroundCreep = 10.0f,
-    .Qta = 4,
+    .tiltHistoryLength = 4,
     .welcomeAfterSeconds = 2.5,
     .netWarsAfterSeconds = 5.5,
     .timePrefix = "TIME: ",
@@ -79,9 +79,9 @@ RaceSettings SpecSettings() {
 RaceSettings SpecialSettings() {
   RaceSettings s = WithRayAboveOrigin(kEngineSettings);
   s.className = "EngineSpecial";
-  s.LoopAvvio = 0.0f;
+  s.flyInLength = 0.0f;
   s.openingFrames = 5;
-  s.Qta = 6;
+  s.tiltHistoryLength = 6;
   s.welcomeAfterSeconds = 2.1;
   s.timePrefix = "TEMPO: ";
   s.fixedCameraRoll = 26;
@@ -94,7 +94,7 @@ RaceSettings CalibrazioneSettings() {
   RaceSettings s = WithRayAboveOrigin(kEngineSettings);
   s.className = "Calibrazione";
   s.shortestLap = std::chrono::milliseconds(1000);
-  s.LoopAvvio = 0.0f;
+  s.flyInLength = 0.0f;
   s.noGroundCreep = 0.1f;
   s.welcomeAfterSeconds = 2.1;
   s.timePrefix = "TEMPO: ";

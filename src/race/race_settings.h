@@ -12,18 +12,18 @@ namespace race {
 // One row of a car setup table: the five car numbers and, for the levels that shape the body,
 // the chassis drop and which parts are shown.
 struct SetupRow {
-  float BrakePow;
-  float cavalli;
-  float AiPesoVar;
-  float Grip;
-  float RollioVar;
+  float brakePower;
+  float horsepower;
+  float guidanceWeightCeiling;
+  float grip;
+  float rollPerSteer;
   bool shapesBody;  // false: the chassis and every body part stay as the scene placed them
   float chassisDrop;
   bool bodyKit;
   bool spoiler;
-  bool RuoteStd;
-  bool ruoteGrosse;
-  bool scarico;
+  bool standardWheels;
+  bool bigWheels;
+  bool exhaust;
 };
 
 // A setup table: one row per level from 0, and the row every other level takes.
@@ -49,13 +49,13 @@ struct RaceSettings {
   // A finish crossing this soon after the last one is the same crossing, not a lap.
   engine::Duration shortestLap;
   // Frames of the opening fly-in.
-  float LoopAvvio;
+  float flyInLength;
   // A controller without the fly-in forgets pedal touches for this many opening frames.
   int openingFrames;
   // Without ground ahead the throttle pulls the speed up towards 22 at this rate.
   float noGroundCreep;
   // Length of the tilt history behind the camera roll (one entry fewer is averaged).
-  int Qta;
+  int tiltHistoryLength;
   // Scene changes after the race: offline to "Welcome", online to "NetWars".
   double welcomeAfterSeconds;
   double netWarsAfterSeconds;

@@ -11,12 +11,12 @@ const engine::Clock& IdleClock() {
 RaceState::RaceState(const engine::Clock& clock) : drive(clock), timing(clock) {}
 
 void RaceState::UseClock(const engine::Clock& clock) {
-  drive.RetroDelay = engine::Stopwatch(clock);
-  timing.Cronom = engine::Stopwatch(clock);
-  timing.CronomTot = engine::Stopwatch(clock);
-  timing.SWfine = engine::Stopwatch(clock);
-  timing.swck1 = engine::Stopwatch(clock);
-  timing.swck2 = engine::Stopwatch(clock);
+  drive.reverseDelay = engine::Stopwatch(clock);
+  timing.lapClock = engine::Stopwatch(clock);
+  timing.raceClock = engine::Stopwatch(clock);
+  timing.endClock = engine::Stopwatch(clock);
+  timing.checkpoint1Debounce = engine::Stopwatch(clock);
+  timing.checkpoint2Debounce = engine::Stopwatch(clock);
 }
 
 }  // namespace race

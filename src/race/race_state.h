@@ -43,40 +43,40 @@ struct TiltHold {
 };
 
 struct CarSetup {
-  float BrakePow = 0.0f;
-  float cavalli = 0.0f;
-  float AiPesoVar = 0.0f;
-  float Grip = 0.0f;
-  float RollioVar = 0.0f;
-  float TiltCorrector = 0.0f;
+  float brakePower = 0.0f;
+  float horsepower = 0.0f;
+  float guidanceWeightCeiling = 0.0f;
+  float grip = 0.0f;
+  float rollPerSteer = 0.0f;
+  float turnRate = 0.0f;
   TiltHold hold;
-  int SensCamera = 0;
-  int Game = 0;
-  int SetupLevel = 0;
+  int cameraRollGain = 0;
+  int careerStage = 0;
+  int setupLevel = 0;
 };
 
 // The car's objects and the materials the scene gives for painting them.
 struct CarParts {
-  engine::Object* Car = nullptr;
-  engine::Object* Telaio = nullptr;
-  engine::Object* RuoteStd = nullptr;
-  engine::Object* ruoteGrosse = nullptr;
+  engine::Object* car = nullptr;
+  engine::Object* chassis = nullptr;
+  engine::Object* standardWheels = nullptr;
+  engine::Object* bigWheels = nullptr;
   engine::Object* bodyKit = nullptr;
   engine::Object* spoiler = nullptr;
-  std::shared_ptr<engine::Material> ColYellow;
-  std::shared_ptr<engine::Material> SkinYellow;
-  std::shared_ptr<engine::Material> SkinMartPanda;
-  std::shared_ptr<engine::Material> SkinMartBodyKit;
-  std::shared_ptr<engine::Material> SkinMartSpoiler;
+  std::shared_ptr<engine::Material> yellowColour;
+  std::shared_ptr<engine::Material> yellowSkin;
+  std::shared_ptr<engine::Material> specialSkinBody;
+  std::shared_ptr<engine::Material> specialSkinBodyKit;
+  std::shared_ptr<engine::Material> specialSkinSpoiler;
 };
 
 // The engine, skid and impact sounds.
 struct Sounds {
-  engine::AudioSource* Rumore = nullptr;
-  engine::AudioSource* Sgomma = nullptr;
-  engine::Object* BottoGo = nullptr;
-  engine::AudioSource* BottoAS = nullptr;
-  bool Scioked = false;  // the impact sound has played and is not re-armed yet
+  engine::AudioSource* engineHum = nullptr;
+  engine::AudioSource* skid = nullptr;
+  engine::Object* impactObject = nullptr;
+  engine::AudioSource* impact = nullptr;
+  bool impactPlayed = false;  // the impact sound has played and is not re-armed yet
 };
 
 // A side distance of 100 means that ray's last cast met nothing; 101 for the top ray.
@@ -86,108 +86,108 @@ inline constexpr float kTopRayMissed = 101.0f;
 // The six rays from the car: what they met, how far, and where the top and centre rays start and
 // point.
 struct Sensors {
-  std::optional<engine::RayHit> hitC;
-  std::optional<engine::RayHit> hitFR;
-  std::optional<engine::RayHit> hitFL;
-  std::optional<engine::RayHit> hitRR;
-  std::optional<engine::RayHit> hitRL;
-  std::optional<engine::RayHit> hitT;
-  engine::Vec3 RayTPos{0.0f};
-  engine::Vec3 RayTRot{0.0f};
-  engine::Vec3 RayCPos{0.0f};
-  engine::Vec3 RayCRot{0.0f};
-  float FRd = 0.0f;
-  float FLd = 0.0f;
-  float RRd = 0.0f;
-  float RLd = 0.0f;
-  float Td = 0.0f;
-  float Cd = 0.0f;
-  std::string CollidiCon;
+  std::optional<engine::RayHit> centreHit;
+  std::optional<engine::RayHit> frontRightHit;
+  std::optional<engine::RayHit> frontLeftHit;
+  std::optional<engine::RayHit> rearRightHit;
+  std::optional<engine::RayHit> rearLeftHit;
+  std::optional<engine::RayHit> topHit;
+  engine::Vec3 topRayOrigin{0.0f};
+  engine::Vec3 topRayDirection{0.0f};
+  engine::Vec3 centreRayOrigin{0.0f};
+  engine::Vec3 centreRayDirection{0.0f};
+  float frontRightDistance = 0.0f;
+  float frontLeftDistance = 0.0f;
+  float rearRightDistance = 0.0f;
+  float rearLeftDistance = 0.0f;
+  float topDistance = 0.0f;
+  float centreDistance = 0.0f;
+  std::string centreHitName;
 };
 
 // The track guidance and the steering value made from it and the driver's input; chassis roll.
 struct Guidance {
-  float Delta = 0.0f;
-  float AiSlide = 0.0f;
-  float AiRot = 0.0f;
-  float AiPeso = 0.4f;
-  float Inclina = 0.0f;
-  float InclinaAbs = 0.0f;
-  float Roll = 0.0f;
-  float PrevRoll = 0.0f;
+  float headingError = 0.0f;
+  float sideOffset = 0.0f;
+  float guidanceSteer = 0.0f;
+  float guidanceWeight = 0.4f;
+  float steer = 0.0f;
+  float steerMagnitude = 0.0f;
+  float roll = 0.0f;
+  float previousRoll = 0.0f;
 };
 
 // The car's speed and the reverse delay.
 struct Drive {
-  explicit Drive(const engine::Clock& clock) : RetroDelay(clock) {}
-  float Velocita = 0.0f;
-  engine::Stopwatch RetroDelay;
-  common::Ticks RetroTicks = 0;
+  explicit Drive(const engine::Clock& clock) : reverseDelay(clock) {}
+  float speed = 0.0f;
+  engine::Stopwatch reverseDelay;
+  common::Ticks reverseDelayTicks = 0;
 };
 
 // The opening fly-in and the chase camera: the car's recorded pose, swing and tilt history.
 struct ChaseCamera {
-  float PrimiUpdates = 0.0f;
-  engine::Vec3 Pos{0.0f};
-  engine::Quat Rot{0.0f, 0.0f, 0.0f, 0.0f};  // all zero until first recorded: no rotation
-  float Curve = 0.0f;
-  // The history length Qta is the controller's (RaceSettings::Qta); only that many are used.
-  std::array<float, kMaxTiltHistory> tUff{};
-  float Med = 0.0f;
+  float flyInFrames = 0.0f;
+  engine::Vec3 position{0.0f};
+  engine::Quat rotation{0.0f, 0.0f, 0.0f, 0.0f};  // all zero until first recorded: no rotation
+  float swing = 0.0f;
+  // The history length tiltHistoryLength is the controller's (RaceSettings::tiltHistoryLength); only that many are used.
+  std::array<float, kMaxTiltHistory> tiltHistory{};
+  float tiltAverage = 0.0f;
 };
 
 // Laps, checkpoints, clocks, best lap and the race's end.
 struct LapTiming {
   explicit LapTiming(const engine::Clock& clock)
-      : Cronom(clock), CronomTot(clock), SWfine(clock), swck1(clock), swck2(clock) {}
-  bool Fine = false;
-  bool Squalificato = false;
-  int NumLap = 0;
-  int TotLap = 0;
-  common::Ticks TimeLimit = 0;
-  int check1pass = 0;
-  int check2pass = 0;
-  engine::Stopwatch Cronom;
-  engine::Duration ActCron{0};
-  engine::Stopwatch CronomTot;
-  engine::Duration CronTotTS{0};
-  engine::Stopwatch SWfine;
-  engine::Duration SWfineTS{0};
-  common::Ticks ActTimeLong = 0;
-  common::Ticks BestLapLong = 0;
-  std::string BestLap;
-  engine::Stopwatch swck1;
-  engine::Stopwatch swck2;
+      : lapClock(clock), raceClock(clock), endClock(clock), checkpoint1Debounce(clock), checkpoint2Debounce(clock) {}
+  bool ended = false;
+  bool disqualified = false;
+  int lapsDriven = 0;
+  int totalLaps = 0;
+  common::Ticks timeLimit = 0;
+  int checkpoint1Passes = 0;
+  int checkpoint2Passes = 0;
+  engine::Stopwatch lapClock;
+  engine::Duration lapTime{0};
+  engine::Stopwatch raceClock;
+  engine::Duration raceTime{0};
+  engine::Stopwatch endClock;
+  engine::Duration sinceEnd{0};
+  common::Ticks lapTicks = 0;
+  common::Ticks bestLapTicks = 0;
+  std::string bestLapText;
+  engine::Stopwatch checkpoint1Debounce;
+  engine::Stopwatch checkpoint2Debounce;
 };
 
 // The heads-up texts and the result pictures.
 struct Hud {
-  engine::Widget* TextResults = nullptr;
-  engine::Widget* TextLap = nullptr;
-  engine::Widget* uiSpeed = nullptr;
-  engine::Widget* TempoActual = nullptr;
-  engine::Widget* TempoPrev = nullptr;
-  engine::Widget* TempoBest = nullptr;
-  engine::Widget* LimitTimeTxt = nullptr;
-  engine::Widget* TotTimeTxt = nullptr;
-  std::int64_t TempoActualShownMs = std::numeric_limits<std::int64_t>::min();
-  std::int64_t TotTimeShownMs = std::numeric_limits<std::int64_t>::min();
-  std::optional<long long> SpeedShownKmh;  // the speed the speedometer shows, once written
-  engine::Object* ImgWin = nullptr;
-  engine::Object* ImgLose = nullptr;
-  engine::Object* ImgLogo = nullptr;  // the intro's logo, shown at the end of its lap
+  engine::Widget* resultsText = nullptr;
+  engine::Widget* lapText = nullptr;
+  engine::Widget* speedText = nullptr;
+  engine::Widget* lapTimeText = nullptr;
+  engine::Widget* previousLapText = nullptr;
+  engine::Widget* bestLapTimeText = nullptr;
+  engine::Widget* limitText = nullptr;
+  engine::Widget* raceTimeText = nullptr;
+  std::int64_t lapTimeShownMs = std::numeric_limits<std::int64_t>::min();
+  std::int64_t raceTimeShownMs = std::numeric_limits<std::int64_t>::min();
+  std::optional<long long> speedShownKmh;  // the speed the speedometer shows, once written
+  engine::Object* winPicture = nullptr;
+  engine::Object* losePicture = nullptr;
+  engine::Object* logoPicture = nullptr;  // the intro's logo, shown at the end of its lap
 };
 
 // The on-screen pedals: buttons, whether a pointer is on each, and their hint pictures.
 struct Pedals {
   engine::Widget* leftButton = nullptr;
   engine::Widget* rightButton = nullptr;
-  bool AccBtn = false;
-  bool FreBtn = false;
-  engine::Object* ImgAcc = nullptr;
-  engine::Object* ImgFre = nullptr;
-  bool ImgAccVis = true;
-  bool ImgFreVis = true;
+  bool fingerOnThrottle = false;
+  bool fingerOnBrake = false;
+  engine::Object* throttleHint = nullptr;
+  engine::Object* brakeHint = nullptr;
+  bool throttleHintShown = true;
+  bool brakeHintShown = true;
 };
 
 struct RaceState {

@@ -24,19 +24,19 @@ std::uint8_t PedalBitsOf(const Pedals& pedals, const engine::Input& device) {
   std::uint8_t bits = 0;
   if (device.KeyHeld(engine::Key::Up)) bits |= kThrottleKey;
   if (device.KeyHeld(engine::Key::Down)) bits |= kBrakeKey;
-  if (pedals.AccBtn) bits |= kThrottleFinger;
-  if (pedals.FreBtn) bits |= kBrakeFinger;
+  if (pedals.fingerOnThrottle) bits |= kThrottleFinger;
+  if (pedals.fingerOnBrake) bits |= kBrakeFinger;
   return bits;
 }
 
 // The playback has no keys held: a pedal pressed by key or finger is fed as a finger, which the
 // race reads the same way.
 void Feed(const ReplayStep& step, DriverInput& input, Pedals& pedals) {
-  pedals.AccBtn = (step.pedals & (kThrottleKey | kThrottleFinger)) != 0;
-  pedals.FreBtn = (step.pedals & (kBrakeKey | kBrakeFinger)) != 0;
-  input.TouchPow = PedalCommand(pedals.AccBtn, pedals.FreBtn);
+  pedals.fingerOnThrottle = (step.pedals & (kThrottleKey | kThrottleFinger)) != 0;
+  pedals.fingerOnBrake = (step.pedals & (kBrakeKey | kBrakeFinger)) != 0;
+  input.pedal = PedalCommand(pedals.fingerOnThrottle, pedals.fingerOnBrake);
   input.steering = step.steering;
-  input.DeviceTilt = step.tilt;
+  input.tilt = step.tilt;
 }
 
 // The next step of the playback, or nothing once it is all fed.
@@ -136,7 +136,7 @@ void RecordOrReplayInput(RaceState& state, RaceContext& context) {
   ReplayTape& tape = state.replay;
   if (!tape.started) StartRecording(tape, context);
   ReplayStep step{PedalBitsOf(state.pedals, context.platform.GetInput()), state.input.steering,
-                  state.input.DeviceTilt};
+                  state.input.tilt};
   if (tape.playback != nullptr) {
     if (const ReplayStep* played = NextPlayed(tape)) step = *played;
     Feed(step, state.input, state.pedals);
@@ -151,7 +151,7 @@ void RecordOrReplayInput(RaceState& state, RaceContext& context) {
       AppendStep(runs, step);
       ++tape.recordedSteps;
     }
-    if (state.timing.Fine) KeepReplay(tape, context);
+    if (state.timing.ended) KeepReplay(tape, context);
   }
 }
 

@@ -95,14 +95,14 @@ engine::Widget* BindWidget(RaceContext& context, std::string_view name, engine::
 
 void ReadSensitivity(CarSetup& setup, RaceContext& context) {
   engine::PreferencesStore& prefs = context.platform.Prefs();
-  setup.SensCamera = WrappingAdd(prefs.GetInt(common::keys::kCameraRoll), 15);
-  setup.TiltCorrector =
+  setup.cameraRollGain = WrappingAdd(prefs.GetInt(common::keys::kCameraRoll), 15);
+  setup.turnRate =
       static_cast<float>(WrappingAdd(prefs.GetInt(common::keys::kTiltCorrection), 85));
 }
 
 void UseFixedSensitivity(CarSetup& setup, const RaceSettings& settings) {
-  setup.SensCamera = settings.fixedCameraRoll;
-  setup.TiltCorrector = settings.fixedTiltCorrector;
+  setup.cameraRollGain = settings.fixedCameraRoll;
+  setup.turnRate = settings.fixedTiltCorrector;
 }
 
 void ReadTiltHold(CarSetup& setup, RaceContext& context) {
@@ -115,24 +115,24 @@ void ReadTiltHold(CarSetup& setup, RaceContext& context) {
 }
 
 void StartCheckpointClocks(LapTiming& timing, Sounds& sounds) {
-  timing.swck1.Start();
-  timing.swck2.Start();
-  sounds.Scioked = false;
+  timing.checkpoint1Debounce.Start();
+  timing.checkpoint2Debounce.Start();
+  sounds.impactPlayed = false;
 }
 
 void BindCar(RaceState& state, RaceContext& context) {
   CarParts& parts = state.parts;
-  parts.Car = BindObject(context, "supercar");
-  state.drive.Velocita = 0.0f;
-  parts.Telaio = BindObject(context, "Telaio");
-  parts.RuoteStd = BindObject(context, "RuoteStd");
-  parts.ruoteGrosse = BindObject(context, "ruoteGrosse");
+  parts.car = BindObject(context, "supercar");
+  state.drive.speed = 0.0f;
+  parts.chassis = BindObject(context, "Telaio");
+  parts.standardWheels = BindObject(context, "RuoteStd");
+  parts.bigWheels = BindObject(context, "ruoteGrosse");
   parts.bodyKit = BindObject(context, "bodyKit");
   parts.spoiler = BindObject(context, "spoiler");
-  state.hud.ImgWin = BindObject(context, "ImgWin");
-  state.hud.ImgLose = BindObject(context, "ImgLose");
-  ShowIf(state.hud.ImgWin, false);
-  ShowIf(state.hud.ImgLose, false);
+  state.hud.winPicture = BindObject(context, "ImgWin");
+  state.hud.losePicture = BindObject(context, "ImgLose");
+  ShowIf(state.hud.winPicture, false);
+  ShowIf(state.hud.losePicture, false);
 }
 
 void ReadRaceParameters(RaceState& state, RaceContext& context) {
@@ -140,59 +140,59 @@ void ReadRaceParameters(RaceState& state, RaceContext& context) {
   const std::string who = context.settings.className;
   // A stage the career never writes keeps its own rules (the default livery, a wrapping advance);
   // 0 laps is a race that ends at its first timed crossing.
-  state.setup.Game = common::ReadStoredInt(prefs, common::keys::kCareerStage, 0, kLastStageWritten,
+  state.setup.careerStage = common::ReadStoredInt(prefs, common::keys::kCareerStage, 0, kLastStageWritten,
                                            who, common::OutOfRange::AsStored);
-  state.timing.TotLap = common::ReadStoredInt(prefs, common::keys::kTotalLaps, 0, kMostLaps, who);
+  state.timing.totalLaps = common::ReadStoredInt(prefs, common::keys::kTotalLaps, 0, kMostLaps, who);
   // A missing or unreadable limit is taken as 0: the race runs, but no finish can win it.
   const char* noWin = "the race runs with no time that can win";
-  state.timing.TimeLimit =
+  state.timing.timeLimit =
       common::ReadStoredDuration(prefs, common::keys::kTimeLimit, who, noWin).value_or(0);
   if (!prefs.Find(common::keys::kTimeLimit))
     engine::Log(who + ": \"TimeLimit\" is not stored; " + noWin);
-  state.setup.SetupLevel = prefs.GetInt(common::keys::kSetupLevel);
+  state.setup.setupLevel = prefs.GetInt(common::keys::kSetupLevel);
 }
 
 void ReadOnlineFlag(RaceOnline& online, RaceContext& context) {
-  online.NetWar = context.platform.Prefs().GetInt(common::keys::kOnlineRace);
+  online.onlineRace = context.platform.Prefs().GetInt(common::keys::kOnlineRace);
 }
 
 void BindSaveStatus(RaceOnline& online, RaceContext& context) {
-  online.NetSaveResults = BindWidget(context, "NetSaveResults", engine::WidgetKind::Label);
-  ShowText(online.NetSaveResults, "");
+  online.saveStatusText = BindWidget(context, "NetSaveResults", engine::WidgetKind::Label);
+  ShowText(online.saveStatusText, "");
 }
 
 void ApplySetup(CarSetup& setup, CarParts& parts, RaceContext& context) {
-  const SetupRow& row = context.settings.setupTable->Row(setup.SetupLevel);
-  setup.BrakePow = row.BrakePow;
-  setup.cavalli = row.cavalli;
-  setup.AiPesoVar = row.AiPesoVar;
-  setup.Grip = row.Grip;
-  setup.RollioVar = row.RollioVar;
+  const SetupRow& row = context.settings.setupTable->Row(setup.setupLevel);
+  setup.brakePower = row.brakePower;
+  setup.horsepower = row.horsepower;
+  setup.guidanceWeightCeiling = row.guidanceWeightCeiling;
+  setup.grip = row.grip;
+  setup.rollPerSteer = row.rollPerSteer;
   if (!row.shapesBody) return;
-  if (parts.Telaio != nullptr) parts.Telaio->Translate({0.0f, row.chassisDrop, 0.0f});
+  if (parts.chassis != nullptr) parts.chassis->Translate({0.0f, row.chassisDrop, 0.0f});
   ShowIf(parts.bodyKit, row.bodyKit);
   ShowIf(parts.spoiler, row.spoiler);
-  ShowIf(parts.RuoteStd, row.RuoteStd);
-  ShowIf(parts.ruoteGrosse, row.ruoteGrosse);
+  ShowIf(parts.standardWheels, row.standardWheels);
+  ShowIf(parts.bigWheels, row.bigWheels);
   // The exhaust is no field: it is looked up by name here only.
-  if (engine::Object* exhaust = BindObject(context, "scarico")) exhaust->SetShown(row.scarico);
+  if (engine::Object* exhaust = BindObject(context, "scarico")) exhaust->SetShown(row.exhaust);
 }
 
 void ApplyPaint(const CarSetup& setup, const CarParts& parts, RaceContext& context) {
-  switch (PaintFor(setup.Game, context.settings)) {
+  switch (PaintFor(setup.careerStage, context.settings)) {
     case PaintScheme::Yellow:
-      Paint(context, "bodyKit", parts.ColYellow, "ColYellow");
-      Paint(context, "spoiler", parts.ColYellow, "ColYellow");
-      Paint(context, "panda", parts.SkinYellow, "SkinYellow");
+      Paint(context, "bodyKit", parts.yellowColour, "ColYellow");
+      Paint(context, "spoiler", parts.yellowColour, "ColYellow");
+      Paint(context, "panda", parts.yellowSkin, "SkinYellow");
       break;
     case PaintScheme::YellowBody:
-      Paint(context, "bodyKit", parts.ColYellow, "ColYellow");
-      Paint(context, "panda", parts.SkinYellow, "SkinYellow");
+      Paint(context, "bodyKit", parts.yellowColour, "ColYellow");
+      Paint(context, "panda", parts.yellowSkin, "SkinYellow");
       break;
     case PaintScheme::Martini:
-      Paint(context, "bodyKit", parts.SkinMartBodyKit, "SkinMartBodyKit");
-      Paint(context, "spoiler", parts.SkinMartSpoiler, "SkinMartSpoiler");
-      Paint(context, "panda", parts.SkinMartPanda, "SkinMartPanda");
+      Paint(context, "bodyKit", parts.specialSkinBodyKit, "SkinMartBodyKit");
+      Paint(context, "spoiler", parts.specialSkinSpoiler, "SkinMartSpoiler");
+      Paint(context, "panda", parts.specialSkinBody, "SkinMartPanda");
       break;
     case PaintScheme::SceneMaterials:
       break;
@@ -200,23 +200,23 @@ void ApplyPaint(const CarSetup& setup, const CarParts& parts, RaceContext& conte
 }
 
 void StartSounds(Sounds& sounds, const CarParts& parts, RaceContext& context) {
-  sounds.BottoGo = BindObject(context, "Botta");
-  sounds.Rumore = parts.Car != nullptr ? parts.Car->Audio() : nullptr;
-  sounds.Sgomma = context.camera.Audio();
-  sounds.BottoAS = sounds.BottoGo != nullptr ? sounds.BottoGo->Audio() : nullptr;
-  if (parts.Car != nullptr && sounds.Rumore == nullptr)
+  sounds.impactObject = BindObject(context, "Botta");
+  sounds.engineHum = parts.car != nullptr ? parts.car->Audio() : nullptr;
+  sounds.skid = context.camera.Audio();
+  sounds.impact = sounds.impactObject != nullptr ? sounds.impactObject->Audio() : nullptr;
+  if (parts.car != nullptr && sounds.engineHum == nullptr)
     ReportBinding(context, "supercar", "has no audio source (the engine sound)");
-  if (sounds.Sgomma == nullptr) {
+  if (sounds.skid == nullptr) {
     ReportBinding(context, context.camera.Name(), "has no audio source (the skid sound)");
   }
-  if (sounds.BottoGo != nullptr && sounds.BottoAS == nullptr)
+  if (sounds.impactObject != nullptr && sounds.impact == nullptr)
     ReportBinding(context, "Botta", "has no audio source (the impact sound)");
   // Both loop for the whole scene; the race changes only their volume and pitch.
-  if (sounds.Sgomma != nullptr) {
-    sounds.Sgomma->SetVolume(0.0f);
-    sounds.Sgomma->Play();
+  if (sounds.skid != nullptr) {
+    sounds.skid->SetVolume(0.0f);
+    sounds.skid->Play();
   }
-  if (sounds.Rumore != nullptr) sounds.Rumore->Play();
+  if (sounds.engineHum != nullptr) sounds.engineHum->Play();
 }
 
 void BindPedalButtons(Pedals& pedals, RaceContext& context) {
@@ -225,35 +225,35 @@ void BindPedalButtons(Pedals& pedals, RaceContext& context) {
 }
 
 void BindTimeLabels(Hud& hud, const LapTiming& timing, RaceContext& context) {
-  hud.uiSpeed = BindWidget(context, "speedo", engine::WidgetKind::Label);
-  hud.LimitTimeTxt = BindWidget(context, "LimitTime", engine::WidgetKind::Label);
-  hud.TotTimeTxt = BindWidget(context, "TotTime", engine::WidgetKind::Label);
-  hud.TempoActual = BindWidget(context, "LapTime", engine::WidgetKind::Label);
-  hud.TempoPrev = BindWidget(context, "TempoPrev", engine::WidgetKind::Label);
-  hud.TempoBest = BindWidget(context, "TempoBest", engine::WidgetKind::Label);
-  ShowText(hud.LimitTimeTxt, common::trasformaTempo(common::FromTicks(timing.TimeLimit)));
-  hud.TextLap = BindWidget(context, "TextLap", engine::WidgetKind::Label);
-  ShowText(hud.TextLap, LapText(timing));
+  hud.speedText = BindWidget(context, "speedo", engine::WidgetKind::Label);
+  hud.limitText = BindWidget(context, "LimitTime", engine::WidgetKind::Label);
+  hud.raceTimeText = BindWidget(context, "TotTime", engine::WidgetKind::Label);
+  hud.lapTimeText = BindWidget(context, "LapTime", engine::WidgetKind::Label);
+  hud.previousLapText = BindWidget(context, "TempoPrev", engine::WidgetKind::Label);
+  hud.bestLapTimeText = BindWidget(context, "TempoBest", engine::WidgetKind::Label);
+  ShowText(hud.limitText, common::trasformaTempo(common::FromTicks(timing.timeLimit)));
+  hud.lapText = BindWidget(context, "TextLap", engine::WidgetKind::Label);
+  ShowText(hud.lapText, LapText(timing));
 }
 
 void BindResultLabels(LapTiming& timing, Hud& hud, RaceContext& context) {
-  timing.BestLap = context.platform.Prefs().GetString(common::keys::kBestLap);
-  hud.TextResults = BindWidget(context, "TextResults", engine::WidgetKind::Label);
-  ShowText(hud.TextResults, "");
+  timing.bestLapText = context.platform.Prefs().GetString(common::keys::kBestLap);
+  hud.resultsText = BindWidget(context, "TextResults", engine::WidgetKind::Label);
+  ShowText(hud.resultsText, "");
   // A stored best lap that is no positive time counts as none: the label keeps the scene's text.
   if (std::optional<common::Ticks> best =
           common::ReadStoredDuration(context.platform.Prefs(), common::keys::kBestLap,
                                      context.settings.className, "treated as no best lap")) {
-    timing.BestLapLong = *best;
-    ShowText(hud.TempoBest, "Best: " + common::trasformaTempo(common::FromTicks(*best)));
+    timing.bestLapTicks = *best;
+    ShowText(hud.bestLapTimeText, "Best: " + common::trasformaTempo(common::FromTicks(*best)));
   }
-  timing.check1pass = 0;
-  timing.check2pass = 0;
+  timing.checkpoint1Passes = 0;
+  timing.checkpoint2Passes = 0;
 }
 
 void BindPedalPictures(Pedals& pedals, RaceContext& context) {
-  pedals.ImgAcc = BindObject(context, "ImgAcceleratore");
-  pedals.ImgFre = BindObject(context, "ImgFreno");
+  pedals.throttleHint = BindObject(context, "ImgAcceleratore");
+  pedals.brakeHint = BindObject(context, "ImgFreno");
 }
 
 void CheckChaseCamera(RaceContext& context) {
@@ -276,7 +276,7 @@ void BindHud(RaceState& state, RaceContext& context) {
 
 void StartLapClock(LapTiming& timing, RaceContext& context) {
   context.platform.GetDevice().KeepScreenOn(true);
-  timing.Cronom.Start();
+  timing.lapClock.Start();
 }
 
 }  // namespace race

@@ -16,9 +16,9 @@ const engine::Vec3 kMarkColour{0.04f, 0.04f, 0.045f};
 
 // The wheel set the car was built with (the big wheels when they show) and its two rear wheels.
 void FindRearWheels(SkidMarks& marks, const CarParts& parts) {
-  const engine::Object* set = parts.ruoteGrosse != nullptr && parts.ruoteGrosse->ShownSelf()
-                                  ? parts.ruoteGrosse
-                                  : parts.RuoteStd;
+  const engine::Object* set = parts.bigWheels != nullptr && parts.bigWheels->ShownSelf()
+                                  ? parts.bigWheels
+                                  : parts.standardWheels;
   if (set == nullptr) return;
   std::size_t found = 0;
   for (const engine::Object* wheel : set->Children()) {
@@ -56,7 +56,7 @@ void Lay(SkidMarks& marks, const MarkEnd& from, const MarkEnd& to, float alpha) 
 }  // namespace
 
 float SlideAmount(const RaceState& state) {
-  return state.sounds.Sgomma != nullptr ? state.sounds.Sgomma->Volume() : 0.0f;
+  return state.sounds.skid != nullptr ? state.sounds.skid->Volume() : 0.0f;
 }
 
 void RunSkidMarks(RaceState& state, RaceContext& context) {
@@ -70,11 +70,11 @@ void RunSkidMarks(RaceState& state, RaceContext& context) {
   }
   for (std::size_t w = 0; w < marks.wheels.size(); ++w) {
     std::optional<MarkEnd>& end = marks.ends[w];
-    if (marks.wheels[w] == nullptr || state.parts.Car == nullptr || slide < kMarkingSlide) {
+    if (marks.wheels[w] == nullptr || state.parts.car == nullptr || slide < kMarkingSlide) {
       end.reset();
       continue;
     }
-    const MarkEnd now = TreadOnRoad(*marks.wheels[w], *state.parts.Car);
+    const MarkEnd now = TreadOnRoad(*marks.wheels[w], *state.parts.car);
     if (!end) {
       end = now;
       continue;

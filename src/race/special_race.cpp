@@ -13,9 +13,9 @@
 namespace race {
 
 void CountOpeningFrames(ChaseCamera& camera, Pedals& pedals, const RaceSettings& settings) {
-  if (!(camera.PrimiUpdates < static_cast<float>(settings.openingFrames))) return;
+  if (!(camera.flyInFrames < static_cast<float>(settings.openingFrames))) return;
   ForgetPedalTouches(pedals);
-  camera.PrimiUpdates += 1.0f;
+  camera.flyInFrames += 1.0f;
 }
 
 CentreHit FaultBoxesAsObstacles(CentreHit met) {
@@ -45,7 +45,7 @@ void LeaveForWelcome(RaceState& state, RaceContext& context) {
 void RunOfflineRaceStages(RaceState& state, RaceContext& context) {
   const CentreHit met = FaultBoxesAsObstacles(SenseTrack(state, context));
   const bool blockedAhead = ReactToTrack(met, state, context, CrossFinishLineOffline);
-  if (state.timing.Fine) LeaveForWelcome(state, context);
+  if (state.timing.ended) LeaveForWelcome(state, context);
   ShowRunningTimes(state.timing, state.hud, context.settings);
   RunPlayersCar(state, context, blockedAhead);
   PresentRace(state, context);

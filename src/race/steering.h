@@ -10,20 +10,20 @@
 
 namespace race {
 
-// The top ray: is there ground ahead of the car (Td)?
+// The top ray: is there ground ahead of the car (topDistance)?
 void CastTopRay(Sensors& sensors, const engine::Object& car, engine::PhysicsWorld& physics);
 // The four side rays across the car, front-left, front-right, rear-left, rear-right: where the
-// guide line lies (FLd, FRd, RLd, RRd).
+// guide line lies (frontLeftDistance, frontRightDistance, rearLeftDistance, rearRightDistance).
 void CastSideRays(Sensors& sensors, const engine::Object& car, engine::PhysicsWorld& physics);
-// Delta, AiSlide and the guidance value AiRot from the side distances.
+// Delta, sideOffset and the guidance value guidanceSteer from the side distances.
 void ComputeGuidance(Guidance& guidance, const Sensors& sensors);
 // The driver's steering ("Horizontal" plus twice the tilt) blended with the guidance by the
-// assistance weight AiPeso, which drops out while any side ray sees nothing.
+// assistance weight guidanceWeight, which drops out while any side ray sees nothing.
 void ComputeSteering(Guidance& guidance, const Sensors& sensors, const CarSetup& setup,
                      const DriverInput& input);
 // Low-speed and grip limits, skid volume and chassis roll; returns the turn amount.
 float LimitSteering(Guidance& guidance, const CarSetup& setup, const Drive& drive, Sounds& sounds,
-                    engine::Object* Telaio);
+                    engine::Object* chassis);
 // Turns the car about its own vertical axis.
 void TurnCar(engine::Object& car, const CarSetup& setup, float turnAmount, float dt);
 // Records the car's pose for the camera.

@@ -29,17 +29,17 @@ CentreHit ClassifyTrackObject(const std::string& name) {
 
 CentreHit CastCentreRay(Sensors& sensors, const engine::Object& car, engine::PhysicsWorld& physics,
                         const RaceSettings& settings) {
-  sensors.RayCPos = car.TransformPoint(settings.centreRayOrigin);
-  sensors.RayCRot = car.TransformDirection({0.0f, 0.0f, 1.0f});
-  sensors.hitC = physics.Raycast(sensors.RayCPos, sensors.RayCRot, kCentreRayLength);
-  if (!sensors.hitC) {
-    sensors.Cd = kCentreRayMissed;
+  sensors.centreRayOrigin = car.TransformPoint(settings.centreRayOrigin);
+  sensors.centreRayDirection = car.TransformDirection({0.0f, 0.0f, 1.0f});
+  sensors.centreHit = physics.Raycast(sensors.centreRayOrigin, sensors.centreRayDirection, kCentreRayLength);
+  if (!sensors.centreHit) {
+    sensors.centreDistance = kCentreRayMissed;
     return CentreHit::Nothing;
   }
-  sensors.Cd = sensors.hitC->distance;
-  sensors.CollidiCon = sensors.hitC->Name();
-  if (!(sensors.Cd < settings.centreHitBelow)) return CentreHit::Nothing;
-  return ClassifyTrackObject(sensors.CollidiCon);
+  sensors.centreDistance = sensors.centreHit->distance;
+  sensors.centreHitName = sensors.centreHit->Name();
+  if (!(sensors.centreDistance < settings.centreHitBelow)) return CentreHit::Nothing;
+  return ClassifyTrackObject(sensors.centreHitName);
 }
 
 CentreHit SenseAhead(Sensors& sensors, const engine::Object& car, engine::PhysicsWorld& physics,
@@ -50,32 +50,32 @@ CentreHit SenseAhead(Sensors& sensors, const engine::Object& car, engine::Physic
 }
 
 void MeetFaultBox(LapTiming& timing) {
-  if (timing.NumLap == 0) timing.Squalificato = true;
+  if (timing.lapsDriven == 0) timing.disqualified = true;
 }
 
 void ShowDisqualification(LapTiming& timing, Hud& hud) {
-  ShowText(hud.TextResults, "DISQUALIFIED!");
-  timing.SWfine.Start();
-  timing.Fine = true;
+  ShowText(hud.resultsText, "DISQUALIFIED!");
+  timing.endClock.Start();
+  timing.ended = true;
 }
 
 void PassCheckpoint(LapTiming& timing, int checkpoint) {
-  engine::Stopwatch& debounce = checkpoint == 1 ? timing.swck1 : timing.swck2;
-  int& count = checkpoint == 1 ? timing.check1pass : timing.check2pass;
+  engine::Stopwatch& debounce = checkpoint == 1 ? timing.checkpoint1Debounce : timing.checkpoint2Debounce;
+  int& count = checkpoint == 1 ? timing.checkpoint1Passes : timing.checkpoint2Passes;
   if (debounce.ElapsedMilliseconds() < kCheckpointDebounceMs) return;
   // Reversing back over a checkpoint, or meeting one before the first crossing, must not let its
   // count run ahead of the laps: no later lap could count and the race could never end.
-  if (count >= timing.NumLap) return;
+  if (count >= timing.lapsDriven) return;
   debounce.Restart();
   ++count;
 }
 
 void HitObstacle(Drive& drive, Sounds& sounds) {
   // On every frame the obstacle stays close.
-  drive.Velocita = -std::fabs(drive.Velocita) / 3.0f;
-  if (sounds.BottoAS != nullptr && !sounds.BottoAS->IsPlaying() && !sounds.Scioked) {
-    sounds.BottoAS->Play();
-    sounds.Scioked = true;
+  drive.speed = -std::fabs(drive.speed) / 3.0f;
+  if (sounds.impact != nullptr && !sounds.impact->IsPlaying() && !sounds.impactPlayed) {
+    sounds.impact->Play();
+    sounds.impactPlayed = true;
   }
 }
 

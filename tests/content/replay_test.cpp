@@ -56,7 +56,7 @@ EndedRace RaceAndKeep(const refdriver::RaceSetup& setup, long pauseAtFrame = 0,
           return;
         ended.dump = testsupport::WithoutFrameLine(engine::DumpState(platform));
         ended.replayText = controller->State().replay.keptText;
-        ended.raceTicks = common::ToTicks(controller->State().timing.CronTotTS);
+        ended.raceTicks = common::ToTicks(controller->State().timing.raceTime);
         const std::string tag =
             ended.replayText.empty() ? "" : race::TrackTagOf(platform.CurrentScene());
         ended.replayFile = contenttest::ReadText(race::ReplayFile(platform.Prefs().File(), tag));
@@ -146,7 +146,7 @@ TEST(Replays, PlayBackToTheDumpTheRaceEndedWith) {
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->State().replay.keptText == ended.replayText)
         << c.what << ": the playback recorded another replay";
-    EXPECT_EQ(common::ToTicks(again->State().timing.CronTotTS), ended.raceTicks)
+    EXPECT_EQ(common::ToTicks(again->State().timing.raceTime), ended.raceTicks)
         << c.what << ": the race time, to the tick";
 
     const std::filesystem::path file = temp.Path() / (std::string(c.scene) + ".replay");
@@ -277,7 +277,7 @@ TEST(Replays, ARaceLongerThanItsStepBudgetKeepsNone) {
     ASSERT_NE(controller, nullptr);
     for (long step = 0; step < c.waitSteps + 30 * 60 && !controller->State().replay.kept; ++step)
       platform.RunFrame(engine::Platform::kStepDeltaSeconds);
-    ASSERT_TRUE(controller->State().timing.Fine) << c.what << ": the race did not end";
+    ASSERT_TRUE(controller->State().timing.ended) << c.what << ": the race did not end";
     EXPECT_EQ(!controller->State().replay.keptText.empty(), c.keeps) << c.what;
     EXPECT_EQ(contenttest::ReadText(file) == "the last race's replay\n", !c.keeps) << c.what;
   }

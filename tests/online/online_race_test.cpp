@@ -93,9 +93,9 @@ TEST(OnlineRoad, AWonRaceSendsOneWriteThatTheNextLeaderboardLists) {
   Driver driver(screen);
   driver.OneLap();
   const race::RaceState& race = driver.Controller().State();
-  ASSERT_TRUE(race.timing.Fine);
+  ASSERT_TRUE(race.timing.ended);
   ASSERT_THAT(screen.Text("TextResults"), ::testing::StartsWith("WIN: "));
-  const std::string time = common::TicksText(common::ToTicks(race.timing.CronTotTS));
+  const std::string time = common::TicksText(common::ToTicks(race.timing.raceTime));
   EXPECT_EQ(screen.Text("NetSaveResults"), "Saving...");
   screen.Frames(1);
   EXPECT_EQ(screen.Text("NetSaveResults"), "Saved successfully on Sever.");

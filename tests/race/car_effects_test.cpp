@@ -57,11 +57,11 @@ TEST(Sparks, AWallHitThrowsABurstAtTheContactThatDiesOutWithinASecond) {
   race.SkipFlyIn();
   race.PlaceCar({0, 0, 40}, 0);
   const race::ImpactSparks& sparks = race.State().sparks;
-  for (int frame = 0; !race.State().sounds.Scioked && frame < 10 * 60; ++frame) {
+  for (int frame = 0; !race.State().sounds.impactPlayed && frame < 10 * 60; ++frame) {
     EXPECT_EQ(race::LiveSparks(sparks), 0) << "no sparks before the impact";
     race.Frames(1);
   }
-  ASSERT_TRUE(race.State().sounds.Scioked) << "the car never hit the wall";
+  ASSERT_TRUE(race.State().sounds.impactPlayed) << "the car never hit the wall";
   EXPECT_EQ(race::LiveSparks(sparks), static_cast<int>(race::kSparkCount));
   EXPECT_EQ(QuadsOf(race, "Sparks").VisibleCount(), race::kSparkCount);
   // Flown one frame from where the centre ray met the wall's face, and away from the wall.

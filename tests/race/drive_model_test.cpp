@@ -14,7 +14,7 @@ constexpr float kDt = 1.0f / 60.0f;
 TEST(ThrottleRate, FallsBandByBandWithTheLowerBoundIncluded) {
   struct Case {
     float velocita;
-    float cavalli;
+    float horsepower;
     float rate;
   };
   const Case cases[] = {
@@ -24,7 +24,7 @@ TEST(ThrottleRate, FallsBandByBandWithTheLowerBoundIncluded) {
       {120.0f, 1.0f, 3.0f},  {400.0f, 2.1f, 3.0f * 2.1f},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(race::ThrottleRate(c.velocita, c.cavalli), c.rate) << c.velocita;
+    EXPECT_EQ(race::ThrottleRate(c.velocita, c.horsepower), c.rate) << c.velocita;
   }
 }
 
@@ -58,14 +58,14 @@ TEST(SpeedText, RoundsKmhToNearestWithHalvesToEven) {
 class SpeedUpdate : public ::testing::Test {
  protected:
   SpeedUpdate() : state(race.Session().GetPlatform().GetClock()) {
-    state.setup.cavalli = 1.0f;
-    state.setup.BrakePow = 0.5f;
-    state.sensors.Td = 1.0f;  // ground ahead
+    state.setup.horsepower = 1.0f;
+    state.setup.brakePower = 0.5f;
+    state.sensors.topDistance = 1.0f;  // ground ahead
   }
   // One frame of the engine clock, then one speed step.
   void Step(int touchPow) {
     race.Frames(1);
-    race::UpdateSpeed(state.drive, state.setup, state.sounds, touchPow, state.sensors.Td,
+    race::UpdateSpeed(state.drive, state.setup, state.sounds, touchPow, state.sensors.topDistance,
                       race::kEngineSettings, kDt);
   }
 
@@ -74,26 +74,26 @@ class SpeedUpdate : public ::testing::Test {
 };
 
 TEST_F(SpeedUpdate, BrakeStopsThenHoldsHalfASecondThenReversesToTheFloor) {
-  state.drive.Velocita = 10.0f;
+  state.drive.speed = 10.0f;
   for (int frame = 1; frame <= 10; ++frame) Step(-1);
-  EXPECT_NEAR(state.drive.Velocita, 5.0f, 1e-4f);  // 0.5 a frame at 60 frames per second
-  while (state.drive.Velocita > 0.0f) Step(-1);
-  EXPECT_FALSE(state.drive.RetroDelay.IsRunning());
+  EXPECT_NEAR(state.drive.speed, 5.0f, 1e-4f);  // 0.5 a frame at 60 frames per second
+  while (state.drive.speed > 0.0f) Step(-1);
+  EXPECT_FALSE(state.drive.reverseDelay.IsRunning());
 
   Step(-1);  // the first braking frame at a standstill starts the delay
-  EXPECT_TRUE(state.drive.RetroDelay.IsRunning());
+  EXPECT_TRUE(state.drive.reverseDelay.IsRunning());
   for (int frame = 0; frame < 28; ++frame) Step(-1);
-  EXPECT_EQ(state.drive.Velocita, 0.0f);  // held, 0.48 s into the delay
+  EXPECT_EQ(state.drive.speed, 0.0f);  // held, 0.48 s into the delay
   for (int frame = 0; frame < 4; ++frame) Step(-1);
-  EXPECT_LT(state.drive.Velocita, 0.0f);
-  EXPECT_GE(state.drive.Velocita, -0.5f);
+  EXPECT_LT(state.drive.speed, 0.0f);
+  EXPECT_GE(state.drive.speed, -0.5f);
 
   for (int frame = 0; frame < 120; ++frame) Step(-1);
-  const float floor = state.drive.Velocita;
+  const float floor = state.drive.speed;
   EXPECT_LE(floor, -15.0f);
   EXPECT_GT(floor, -15.0f - 15.0f * kDt);
   Step(-1);
-  EXPECT_EQ(state.drive.Velocita, floor);
+  EXPECT_EQ(state.drive.speed, floor);
 }
 
 TEST_F(SpeedUpdate, ReverseDelayReArmsOnlyStrictlyBetweenOneAndThree) {
@@ -103,21 +103,21 @@ TEST_F(SpeedUpdate, ReverseDelayReArmsOnlyStrictlyBetweenOneAndThree) {
   };
   for (const Case c :
        {Case{2.0f, true}, Case{1.0f, false}, Case{3.0f, false}, Case{-2.0f, false}}) {
-    state.drive.RetroDelay.Restart();
+    state.drive.reverseDelay.Restart();
     race.Frames(1);
-    state.drive.Velocita = c.velocita;
+    state.drive.speed = c.velocita;
     race::ResetReverseDelay(state.drive);
-    EXPECT_EQ(!state.drive.RetroDelay.IsRunning(), c.reset) << c.velocita;
-    EXPECT_EQ(state.drive.RetroDelay.ElapsedTicks() == 0, c.reset) << c.velocita;
+    EXPECT_EQ(!state.drive.reverseDelay.IsRunning(), c.reset) << c.velocita;
+    EXPECT_EQ(state.drive.reverseDelay.ElapsedTicks() == 0, c.reset) << c.velocita;
   }
 }
 
 TEST_F(SpeedUpdate, DelayLeftRunningFromAnEarlierReverseReversesAtOnce) {
-  state.drive.RetroDelay.Start();
+  state.drive.reverseDelay.Start();
   race.Frames(40);               // 0.67 s: the delay is long over
-  state.drive.Velocita = -4.0f;  // skipped the 1..3 band, as after an obstacle rebound
+  state.drive.speed = -4.0f;  // skipped the 1..3 band, as after an obstacle rebound
   Step(-1);
-  EXPECT_FLOAT_EQ(state.drive.Velocita, -4.0f - 15.0f * kDt);
+  EXPECT_FLOAT_EQ(state.drive.speed, -4.0f - 15.0f * kDt);
 }
 
 TEST_F(SpeedUpdate, CoastingDriftsTowardsZeroAndCreepsFromZero) {
@@ -127,15 +127,15 @@ TEST_F(SpeedUpdate, CoastingDriftsTowardsZeroAndCreepsFromZero) {
   };
   for (const Case c : {Case{0.0f, 15.0f * kDt}, Case{10.0f, 10.0f - 15.0f * kDt},
                        Case{-3.0f, -3.0f + 15.0f * kDt}}) {
-    state.drive.Velocita = c.before;
+    state.drive.speed = c.before;
     Step(0);
-    EXPECT_FLOAT_EQ(state.drive.Velocita, c.after) << c.before;
+    EXPECT_FLOAT_EQ(state.drive.speed, c.after) << c.before;
   }
 }
 
 TEST_F(SpeedUpdate, WithoutGroundAheadThrottlePullsTowards22AndBrakesHalf) {
-  state.sensors.Td = race::kTopRayMissed;
-  state.setup.cavalli = 2.1f;
+  state.sensors.topDistance = race::kTopRayMissed;
+  state.setup.horsepower = 2.1f;
   struct Case {
     int touchPow;
     float before;
@@ -148,18 +148,18 @@ TEST_F(SpeedUpdate, WithoutGroundAheadThrottlePullsTowards22AndBrakesHalf) {
       {-1, 10.0f, 10.0f - 0.5f * 30.0f * kDt},
   };
   for (const Case& c : cases) {
-    state.drive.Velocita = c.before;
+    state.drive.speed = c.before;
     Step(c.touchPow);
-    EXPECT_FLOAT_EQ(state.drive.Velocita, c.after) << c.touchPow << " from " << c.before;
+    EXPECT_FLOAT_EQ(state.drive.speed, c.after) << c.touchPow << " from " << c.before;
   }
 }
 
 TEST_F(SpeedUpdate, ThrottleAt22ReArmsTheImpactSoundAndOnlyThere) {
   for (const float velocita : {21.9f, 22.0f, 34.9f, 35.0f}) {
-    state.sounds.Scioked = true;
-    state.drive.Velocita = velocita;
+    state.sounds.impactPlayed = true;
+    state.drive.speed = velocita;
     Step(1);
-    EXPECT_EQ(state.sounds.Scioked, !(velocita >= 22.0f && velocita < 35.0f)) << velocita;
+    EXPECT_EQ(state.sounds.impactPlayed, !(velocita >= 22.0f && velocita < 35.0f)) << velocita;
   }
 }
 
@@ -170,14 +170,14 @@ TEST(DriveModel, FullThrottleReaches22AfterAbout1Point1SecondsAtLevel2) {
   EXPECT_TRUE(race.Object("ImgAcceleratore").ShownSelf());
   race.Frames(66);
   const race::RaceState& state = race.State();
-  EXPECT_NEAR(state.drive.Velocita, 22.0f, 0.3f);
-  EXPECT_FLOAT_EQ(state.sounds.Rumore->Volume(), 1.0f);
-  EXPECT_FLOAT_EQ(state.sounds.Rumore->Pitch(), race::EnginePitch(state.drive.Velocita));
+  EXPECT_NEAR(state.drive.speed, 22.0f, 0.3f);
+  EXPECT_FLOAT_EQ(state.sounds.engineHum->Volume(), 1.0f);
+  EXPECT_FLOAT_EQ(state.sounds.engineHum->Pitch(), race::EnginePitch(state.drive.speed));
   // The car has moved by the integrated speed along +z: about 22 * 1.1 / 2.
-  EXPECT_NEAR(state.parts.Car->WorldPosition().z, 12.1f, 0.5f);
+  EXPECT_NEAR(state.parts.car->WorldPosition().z, 12.1f, 0.5f);
   EXPECT_FALSE(race.Object("ImgAcceleratore").ShownSelf());
   EXPECT_FALSE(race.Object("ImgFreno").ShownSelf());
-  EXPECT_EQ(race.Text("speedo"), race::SpeedText(state.drive.Velocita));
+  EXPECT_EQ(race.Text("speedo"), race::SpeedText(state.drive.speed));
 }
 
 TEST(DriveModel, CoastingLeavesThePedalPicturesAndSetsHalfVolume) {
@@ -186,8 +186,8 @@ TEST(DriveModel, CoastingLeavesThePedalPicturesAndSetsHalfVolume) {
   race.Frames(30);
   EXPECT_TRUE(race.Object("ImgAcceleratore").ShownSelf());
   EXPECT_TRUE(race.Object("ImgFreno").ShownSelf());
-  EXPECT_FLOAT_EQ(race.State().sounds.Rumore->Volume(), 0.5f);
-  EXPECT_LT(race.State().drive.Velocita, 0.3f);
+  EXPECT_FLOAT_EQ(race.State().sounds.engineHum->Volume(), 0.5f);
+  EXPECT_LT(race.State().drive.speed, 0.3f);
 }
 
 }  // namespace

@@ -25,13 +25,13 @@ TEST(FlyIn, CameraGlidesFromBehindAndAboveToTheChaseOffsetIn100Frames) {
     EXPECT_NEAR(at.y, step.at.y, 1e-5f);
     EXPECT_NEAR(at.z, step.at.z, 1e-5f);
     // Nothing else runs: the car stands although the up arrow is held.
-    EXPECT_EQ(race.State().drive.Velocita, 0.0f);
-    EXPECT_EQ(race.State().input.TouchPow, 0);
+    EXPECT_EQ(race.State().drive.speed, 0.0f);
+    EXPECT_EQ(race.State().input.pedal, 0);
     EXPECT_EQ(race.Text("LapTime"), "");
   }
   race.Frames(1);  // frame 101: the arrow key acts at once
-  EXPECT_EQ(race.State().input.TouchPow, 1);
-  EXPECT_GT(race.State().drive.Velocita, 0.0f);
+  EXPECT_EQ(race.State().input.pedal, 1);
+  EXPECT_GT(race.State().drive.speed, 0.0f);
   // The lap clock has run since the scene started: 101 frames of 1/60 s.
   EXPECT_EQ(race.Text("LapTime"), "TIME: 00:01.683");
 }
@@ -42,11 +42,11 @@ TEST(FlyIn, APedalTouchedDuringItCountsOnlyWhenEnteredAgain) {
                    "120 exit ButtonAcc\n"
                    "121 enter ButtonAcc\n");
   race.Frames(119);
-  EXPECT_EQ(race.State().input.TouchPow, 0);
-  EXPECT_FALSE(race.State().pedals.AccBtn);
+  EXPECT_EQ(race.State().input.pedal, 0);
+  EXPECT_FALSE(race.State().pedals.fingerOnThrottle);
   EXPECT_TRUE(race.Object("ImgAcceleratore").ShownSelf());
   race.Frames(2);
-  EXPECT_EQ(race.State().input.TouchPow, 1);
+  EXPECT_EQ(race.State().input.pedal, 1);
   EXPECT_FALSE(race.Object("ImgAcceleratore").ShownSelf());
 }
 
@@ -71,7 +71,7 @@ TEST(Pedals, KeysAndButtonsCombineAndBothAtOnceCoasts) {
   race.SkipFlyIn();
   for (const int expected : {1, 0, -1, 0, 1, 0, -1, 0}) {
     race.Frames(1);
-    EXPECT_EQ(race.State().input.TouchPow, expected)
+    EXPECT_EQ(race.State().input.pedal, expected)
         << "frame " << race.Session().GetPlatform().FrameNumber();
   }
 }

@@ -54,7 +54,7 @@ TEST_P(HiddenTrackEnd, ShowsTheResultPanelThatFollowsEachJudgement) {
   race.Frames(1);
   EXPECT_FALSE(race.Object("ResultPanel").ShownSelf()) << c.what << ": hidden while racing";
   DriveOneLapOntoTheLine(race);
-  ASSERT_TRUE(race.State().timing.Fine) << c.what;
+  ASSERT_TRUE(race.State().timing.ended) << c.what;
   const std::string limitText =
       std::string("   LIMIT ") + common::trasformaTempo(common::FromTicks(std::stoll(c.limit)));
   for (int judged = 0; judged < 2; ++judged) {

@@ -79,12 +79,12 @@ TEST(Ghost, TheBestLapIsWrittenBesideTheStoreWhenItIsStored) {
   DriveOneLap(race);
   race.Frames(1);
   const race::RaceState& s = race.State();
-  ASSERT_EQ(race.Prefs().GetString("BestLapTST"), common::TicksText(s.timing.BestLapLong));
+  ASSERT_EQ(race.Prefs().GetString("BestLapTST"), common::TicksText(s.timing.bestLapTicks));
   std::string problem;
   const auto lap = race::LoadGhostLap(GhostFileOf(race), problem);
   ASSERT_TRUE(lap) << problem;
   const float lapSeconds =
-      std::chrono::duration<float>(common::FromTicks(s.timing.BestLapLong)).count();
+      std::chrono::duration<float>(common::FromTicks(s.timing.bestLapTicks)).count();
   // One pose a frame from the lap clock's restart to the frame before the lap was timed.
   EXPECT_NEAR(lap->back().seconds, lapSeconds, 1.5f / 60.0f);
   EXPECT_NEAR(static_cast<float>(lap->size()), lapSeconds * 60.0f, 2.0f);
@@ -116,7 +116,7 @@ TEST_P(GhostReplay, DrivesTheRecordedPosesFromTheRaceClocksStart) {
   EXPECT_FALSE(ghost.ShownSelf()) << c.what << ": no ghost before the race clock runs";
   race.Touch(kFinishZ);  // the race clock starts
   race.Frames(119);
-  const float raced = std::chrono::duration<float>(race.State().timing.CronomTot.Elapsed()).count();
+  const float raced = std::chrono::duration<float>(race.State().timing.raceClock.Elapsed()).count();
   ASSERT_GT(raced, 1.9f);
   EXPECT_EQ(ghost.ShownSelf(), !c.damaged) << c.what;
   if (c.damaged) return;

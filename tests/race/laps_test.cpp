@@ -63,7 +63,7 @@ TEST(Laps, CountOnlyThroughBothCheckpointsWithTheTimingRules) {
   struct Case {
     const char* what;
     std::vector<Step> steps;
-    int NumLap, check1pass, check2pass;
+    int lapsDriven, checkpoint1Passes, checkpoint2Passes;
     bool raceClockRuns;
   };
   const Case cases[] = {
@@ -121,17 +121,17 @@ TEST(Laps, CountOnlyThroughBothCheckpointsWithTheTimingRules) {
     RaceSession race(RaceSeed().Laps(5));
     Drive(race, c.steps);
     const race::RaceState& s = race.State();
-    EXPECT_EQ(s.timing.NumLap, c.NumLap) << c.what;
-    EXPECT_EQ(s.timing.check1pass, c.check1pass) << c.what;
-    EXPECT_EQ(s.timing.check2pass, c.check2pass) << c.what;
-    EXPECT_EQ(s.timing.CronomTot.IsRunning(), c.raceClockRuns) << c.what;
+    EXPECT_EQ(s.timing.lapsDriven, c.lapsDriven) << c.what;
+    EXPECT_EQ(s.timing.checkpoint1Passes, c.checkpoint1Passes) << c.what;
+    EXPECT_EQ(s.timing.checkpoint2Passes, c.checkpoint2Passes) << c.what;
+    EXPECT_EQ(s.timing.raceClock.IsRunning(), c.raceClockRuns) << c.what;
     EXPECT_EQ(race.Text("TextLap"),
-              c.raceClockRuns ? "LAP: " + std::to_string(c.NumLap) + "/5" : "LAP: 0/5")
+              c.raceClockRuns ? "LAP: " + std::to_string(c.lapsDriven) + "/5" : "LAP: 0/5")
         << c.what;
-    EXPECT_FALSE(s.timing.Fine) << c.what;
-    EXPECT_FALSE(s.sounds.BottoAS->IsPlaying()) << c.what;  // none of these is an obstacle
-    EXPECT_LE(s.timing.check1pass, s.timing.NumLap) << c.what;
-    EXPECT_LE(s.timing.check2pass, s.timing.NumLap) << c.what;
+    EXPECT_FALSE(s.timing.ended) << c.what;
+    EXPECT_FALSE(s.sounds.impact->IsPlaying()) << c.what;  // none of these is an obstacle
+    EXPECT_LE(s.timing.checkpoint1Passes, s.timing.lapsDriven) << c.what;
+    EXPECT_LE(s.timing.checkpoint2Passes, s.timing.lapsDriven) << c.what;
   }
 }
 
@@ -156,8 +156,8 @@ TEST(Laps, CheckpointsMetOutOfTurnCannotStopTheRaceFromEnding) {
     RaceSession race(RaceSeed().Laps(1));
     Drive(race, c.steps);
     const race::RaceState& s = race.State();
-    EXPECT_TRUE(s.timing.Fine) << c.what;
-    EXPECT_EQ(s.timing.NumLap, 2) << c.what;
+    EXPECT_TRUE(s.timing.ended) << c.what;
+    EXPECT_EQ(s.timing.lapsDriven, 2) << c.what;
     EXPECT_EQ(race.Text("TextLap"), "LAP: 2/1") << c.what;
     EXPECT_THAT(race.Text("TextResults"), StartsWith("WIN: ")) << c.what;
   }
@@ -170,7 +170,7 @@ TEST(Laps, EveryTimedLapShowsAsPrevAndTheLapClockRunsFromTheLastFinishFrame) {
   race.PlaceCar(kFinishZ - 1.0f);
   race.Frames(5);
   race.PlaceCar(kParkZ);
-  EXPECT_EQ(race.State().timing.NumLap, 1);
+  EXPECT_EQ(race.State().timing.lapsDriven, 1);
   // The first lap ran from the scene start: 100 fly-in frames, 60 waiting, one on the line.
   EXPECT_EQ(race.Text("TempoPrev"), "Prev: 00:02.683");
   race.Frames(1);
@@ -202,10 +202,10 @@ TEST(BestLap, EveryLapCompetesAndTheStoreIsFlushedAtOnce) {
     }
     EXPECT_EQ(lines, unusable ? 1u : 0u) << (c.stored ? c.stored : "none") << ": " << log;
     const race::RaceState& s = race.State();
-    const common::Ticks lap = s.timing.ActTimeLong;
+    const common::Ticks lap = s.timing.lapTicks;
     EXPECT_EQ(race.Text("TempoPrev"), "Prev: " + common::trasformaTempo(common::FromTicks(lap)));
     const common::Ticks best = c.replaced ? lap : 10000000;
-    EXPECT_EQ(s.timing.BestLapLong, best) << (c.stored ? c.stored : "none");
+    EXPECT_EQ(s.timing.bestLapTicks, best) << (c.stored ? c.stored : "none");
     EXPECT_EQ(race.Text("TempoBest"), "Best: " + common::trasformaTempo(common::FromTicks(best)));
     // Another reader of the store file sees the new best at once.
     engine::PreferencesStore reader(race.Session().Folder() / "prefs.sqlite");
@@ -230,11 +230,11 @@ TEST(BestLap, TheFirstTimedCrossingIsNoLapAndNeverCompetes) {
     Drive(race, {Wait(1000), kFinish});
     const race::RaceState& s = race.State();
     // The race clock starts, the lap count and "Prev: " show the crossing as before.
-    EXPECT_TRUE(s.timing.CronomTot.IsRunning()) << c.what;
+    EXPECT_TRUE(s.timing.raceClock.IsRunning()) << c.what;
     EXPECT_EQ(race.Text("TextLap"), "LAP: 1/5") << c.what;
     // 100 fly-in frames, 60 waiting, one on the line.
     EXPECT_EQ(race.Text("TempoPrev"), "Prev: 00:02.683") << c.what;
-    EXPECT_EQ(s.timing.BestLapLong, 0) << c.what;
+    EXPECT_EQ(s.timing.bestLapTicks, 0) << c.what;
     EXPECT_EQ(race.Text("TempoBest"), sceneBest) << c.what;
     EXPECT_EQ(race.Prefs().GetString("BestLapTST"), c.stored ? c.stored : "") << c.what;
   }
@@ -255,7 +255,7 @@ TEST(BestLap, ACrossingTheLapCountRefusedNeverCompetesNorBecomesTheGhost) {
   for (const Case& c : cases) {
     RaceSession race(RaceSeed().Laps(5));
     Drive(race, c.before);
-    const int laps = race.State().timing.NumLap;
+    const int laps = race.State().timing.lapsDriven;
     const std::string prevBefore = race.Text("TempoPrev");
     const std::string storedBest = race.Prefs().GetString("BestLapTST");
     const std::filesystem::path ghost = race.Prefs().File().parent_path() / "ghostTST.txt";
@@ -264,7 +264,7 @@ TEST(BestLap, ACrossingTheLapCountRefusedNeverCompetesNorBecomesTheGhost) {
         hadGhost ? std::filesystem::last_write_time(ghost) : std::filesystem::file_time_type{};
     Continue(race, {Wait(2100), kFinish});
     const race::RaceState& s = race.State();
-    EXPECT_EQ(s.timing.NumLap, laps) << c.what << ": the count refused it";
+    EXPECT_EQ(s.timing.lapsDriven, laps) << c.what << ": the count refused it";
     const std::string prev = race.Text("TempoPrev");
     EXPECT_THAT(prev, StartsWith("Prev: ")) << c.what;
     EXPECT_NE(prev, prevBefore) << c.what << ": the crossing was timed";
@@ -291,8 +291,8 @@ TEST(BestLap, KeyIsBestLapAndTheFinishNamesTrackTag) {
 common::Ticks OneLapRaceTime() {
   RaceSession race;
   Drive(race, kOneLap);
-  EXPECT_TRUE(race.State().timing.Fine);
-  return common::ToTicks(race.State().timing.CronTotTS);
+  EXPECT_TRUE(race.State().timing.ended);
+  return common::ToTicks(race.State().timing.raceTime);
 }
 
 TEST(RaceEnd, WinsOnlyBelowTheLimitAndAWonCareerRaceAdvancesTheCareer) {
@@ -309,14 +309,14 @@ TEST(RaceEnd, WinsOnlyBelowTheLimitAndAWonCareerRaceAdvancesTheCareer) {
       {std::nullopt, 0, false, 3}, {time + 1, 1, true, 3},  // online: no career advance
   };
   for (const Case& c : cases) {
-    RaceSeed seed = RaceSeed().Game(3).Limit(
+    RaceSeed seed = RaceSeed().CareerStage(3).Limit(
         c.limit ? std::optional<std::string>(common::TicksText(*c.limit)) : std::nullopt);
     seed.netWar = c.netWar;
     RaceSession race(seed);
     Drive(race, kOneLap);
     const race::RaceState& s = race.State();
-    ASSERT_TRUE(s.timing.Fine);
-    EXPECT_EQ(common::ToTicks(s.timing.CronTotTS), time);
+    ASSERT_TRUE(s.timing.ended);
+    EXPECT_EQ(common::ToTicks(s.timing.raceTime), time);
     EXPECT_EQ(race.Text("TextResults"),
               (c.won ? "WIN: " : "LOSE: ") + common::trasformaTempo(common::FromTicks(time)));
     EXPECT_EQ(race.Object("ImgWin").ShownSelf(), c.won);
@@ -329,7 +329,7 @@ TEST(RaceEnd, WinsOnlyBelowTheLimitAndAWonCareerRaceAdvancesTheCareer) {
 TEST(RaceEnd, NoLapsToDriveEndsAtTheFirstTimedCrossing) {
   RaceSession race(RaceSeed().Laps(0));
   Drive(race, {Wait(1000), kFinish});
-  EXPECT_TRUE(race.State().timing.Fine);
+  EXPECT_TRUE(race.State().timing.ended);
   EXPECT_EQ(race.Text("TextResults"), "WIN: 00:00.000");
 }
 
@@ -337,19 +337,19 @@ TEST(RaceEnd, AfterTheEndLapsAreStillTimedButTheRaceDoesNotEndAgainAndTheCameraS
   // Online and lost, so the scene stays 5.5 s after the end.
   RaceSession race(RaceSeed().Online().Limit("1"));
   Drive(race, kOneLap);
-  ASSERT_TRUE(race.State().timing.Fine);
+  ASSERT_TRUE(race.State().timing.ended);
   const std::string result = race.Text("TextResults");
   const engine::Vec3 camera = race.Object("Camera").WorldPosition();
   const std::string prev = race.Text("TempoPrev");
   // A lap without checkpoints leaves the count at laps + 1, where the race ended.
   Continue(race, {Wait(2100), kFinish});
-  EXPECT_EQ(race.State().timing.NumLap, 2);
+  EXPECT_EQ(race.State().timing.lapsDriven, 2);
   EXPECT_NE(race.Text("TempoPrev"), prev);
   EXPECT_EQ(race.Text("TextResults"), result);
   // The car still drives; the camera keeps its last pose.
   race.Session().GetInput().SetKey(engine::Key::Up, true);
   race.Frames(20);
-  EXPECT_GT(race.State().drive.Velocita, 1.0f);
+  EXPECT_GT(race.State().drive.speed, 1.0f);
   EXPECT_EQ(race.Object("Camera").WorldPosition(), camera);
   EXPECT_EQ(race.SceneName(), "race_straight");
 }
@@ -362,7 +362,7 @@ TEST(RaceEnd, LeavesForWelcomeAfter2Point5SecondsOrForNetWarsAfter5Point5Online)
     int stayFrames;  // frames after the end that still show the race
   };
   for (const Case c : {Case{false, false, 125}, Case{false, true, 125}, Case{true, false, 275}}) {
-    RaceSeed seed = RaceSeed().Game(0).Limit("1");  // every finish loses; "Welcome" stays
+    RaceSeed seed = RaceSeed().CareerStage(0).Limit("1");  // every finish loses; "Welcome" stays
     if (c.online) seed.Online();
     RaceSession race(seed, "", "race_straight", kDt);
     if (c.disqualified) {
@@ -372,10 +372,10 @@ TEST(RaceEnd, LeavesForWelcomeAfter2Point5SecondsOrForNetWarsAfter5Point5Online)
       Drive(race, kOneLap, kDt);
     }
     if (c.disqualified) {
-      EXPECT_TRUE(race.State().timing.Squalificato);
+      EXPECT_TRUE(race.State().timing.disqualified);
       EXPECT_EQ(race.Text("TextResults"), "DISQUALIFIED!");
     }
-    ASSERT_TRUE(race.State().timing.Fine);
+    ASSERT_TRUE(race.State().timing.ended);
     race.Frames(c.stayFrames);
     EXPECT_EQ(race.SceneName(), "race_straight");
     EXPECT_FALSE(race.Session().GetPlatform().Failed());
@@ -406,10 +406,10 @@ TEST(FaultBox, DisqualifiesOnlyBeforeTheFirstCountedCrossing) {
     Drive(race, c.steps);
     race.Frames(1);
     const race::RaceState& s = race.State();
-    EXPECT_EQ(s.timing.Squalificato, c.disqualified);
-    EXPECT_EQ(s.timing.Fine, c.disqualified);
+    EXPECT_EQ(s.timing.disqualified, c.disqualified);
+    EXPECT_EQ(s.timing.ended, c.disqualified);
     EXPECT_EQ(race.Text("TextResults"), c.disqualified ? "DISQUALIFIED!" : "");
-    EXPECT_FALSE(s.sounds.BottoAS->IsPlaying());  // a fault box is never an obstacle here
+    EXPECT_FALSE(s.sounds.impact->IsPlaying());  // a fault box is never an obstacle here
   }
 }
 
@@ -429,21 +429,21 @@ TEST(Obstacle, DrivingIntoTheWallRebounds) {
     race.SkipFlyIn();
     race.PlaceCar(190.0f, c.x);
     float before = 0.0f;
-    for (int frame = 0; frame < 300 && race.State().drive.Velocita >= 0.0f; ++frame) {
-      before = race.State().drive.Velocita;
+    for (int frame = 0; frame < 300 && race.State().drive.speed >= 0.0f; ++frame) {
+      before = race.State().drive.speed;
       race.Frames(1);
       EXPECT_EQ(glm::length(race.BodyInObstacles()), 0.0f) << c.what;
     }
     const race::RaceState& s = race.State();
-    ASSERT_LT(s.drive.Velocita, 0.0f) << c.what;
-    EXPECT_EQ(s.sensors.CollidiCon, "Muro") << c.what;
-    EXPECT_EQ(s.sensors.Cd < 3.8f, c.byCentreRay) << c.what;
+    ASSERT_LT(s.drive.speed, 0.0f) << c.what;
+    EXPECT_EQ(s.sensors.centreHitName, "Muro") << c.what;
+    EXPECT_EQ(s.sensors.centreDistance < 3.8f, c.byCentreRay) << c.what;
     // A third of the speed backwards, then this frame's throttle step.
-    EXPECT_NEAR(s.drive.Velocita, -before / 3.0f + race::ThrottleRate(-before / 3.0f, 1.5f) / 60.0f,
+    EXPECT_NEAR(s.drive.speed, -before / 3.0f + race::ThrottleRate(-before / 3.0f, 1.5f) / 60.0f,
                 1e-4f)
         << c.what;
-    EXPECT_TRUE(s.sounds.BottoAS->IsPlaying()) << c.what;
-    EXPECT_TRUE(s.sounds.Scioked) << c.what;
+    EXPECT_TRUE(s.sounds.impact->IsPlaying()) << c.what;
+    EXPECT_TRUE(s.sounds.impactPlayed) << c.what;
   }
 }
 
@@ -463,15 +463,15 @@ TEST(Obstacle, ImpactSoundPlaysOnceUntilTheCarIsAcceleratedThrough22To35Again) {
       {25.0f, true, -(25.0f + 1.5f * 15.0f / 60.0f) / 3.0f, true},   // re-armed
   };
   for (const Step& step : steps) {
-    s.sounds.BottoAS->Stop();
-    s.drive.Velocita = step.velocita;
+    s.sounds.impact->Stop();
+    s.drive.speed = step.velocita;
     if (step.throttleFirst) {
       race::UpdateSpeed(s.drive, s.setup, s.sounds, 1, 1.0f, race::kEngineSettings, 1.0f / 60.0f);
     }
     race::HitObstacle(s.drive, s.sounds);
-    EXPECT_FLOAT_EQ(s.drive.Velocita, step.after) << step.velocita;
-    EXPECT_EQ(s.sounds.BottoAS->IsPlaying(), step.sounds) << step.velocita;
-    EXPECT_TRUE(s.sounds.Scioked);
+    EXPECT_FLOAT_EQ(s.drive.speed, step.after) << step.velocita;
+    EXPECT_EQ(s.sounds.impact->IsPlaying(), step.sounds) << step.velocita;
+    EXPECT_TRUE(s.sounds.impactPlayed);
   }
 }
 

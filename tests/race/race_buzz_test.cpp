@@ -16,8 +16,8 @@ TEST(RaceBuzz, AWallHitBuzzesOnceWhileTheCarStaysThere) {
   race.PlaceCar({0, 0, 40}, 0);
   EXPECT_EQ(device.TakeVibration(), 0) << "no buzz before the impact";
   const int before = device.VibrationsRequested();
-  for (int frame = 0; !race.State().sounds.Scioked && frame < 10 * 60; ++frame) race.Frames(1);
-  ASSERT_TRUE(race.State().sounds.Scioked) << "the car never hit the wall";
+  for (int frame = 0; !race.State().sounds.impactPlayed && frame < 10 * 60; ++frame) race.Frames(1);
+  ASSERT_TRUE(race.State().sounds.impactPlayed) << "the car never hit the wall";
   EXPECT_EQ(device.TakeVibration(), race::kImpactBuzzMs);
   // The accelerator stays held: the car keeps pushing at the wall for a second.
   race.Frames(60);
@@ -35,11 +35,11 @@ TEST(RaceBuzz, TheFinishBuzzesOnce) {
   race.Touch(kCheck1Z);
   race.Touch(kCheck2Z);
   race.Frames(126);
-  EXPECT_FALSE(race.State().timing.Fine);
+  EXPECT_FALSE(race.State().timing.ended);
   const int before = device.VibrationsRequested();
   race.Touch(kFinishZ);
   race.Frames(1);
-  ASSERT_TRUE(race.State().timing.Fine);
+  ASSERT_TRUE(race.State().timing.ended);
   EXPECT_EQ(device.TakeVibration(), race::kFinishBuzzMs);
   race.Frames(60);
   EXPECT_EQ(device.VibrationsRequested(), before + 1) << "one buzz for the finish";

@@ -38,7 +38,7 @@ struct RaceSeed {
   std::map<std::string, std::string> texts;            // further stored texts
   std::map<std::string, int> ints;                     // further stored integers
 
-  RaceSeed& Game(int value) {
+  RaceSeed& CareerStage(int value) {
     game = value;
     return *this;
   }

@@ -55,7 +55,7 @@ TEST_P(ResultPanel, ShowsTheOutcomeOnlyOnceTheRaceIsOver) {
     race.Frames(1);
   }
   const race::RaceState& s = race.State();
-  ASSERT_TRUE(s.timing.Fine) << c.what;
+  ASSERT_TRUE(s.timing.ended) << c.what;
   EXPECT_TRUE(race.Object("ResultPanel").ShownSelf()) << c.what;
   // The race's own result text stands beside the panel, which repeats its race time.
   const std::string result = race.Text("TextResults");
@@ -70,7 +70,7 @@ TEST_P(ResultPanel, ShowsTheOutcomeOnlyOnceTheRaceIsOver) {
     EXPECT_EQ(race.Text("ResultTime"), "RACE " + result.substr(5) + "   LIMIT 01:00.000") << c.what;
     EXPECT_EQ(race.Text("ResultLaps"), "LAPS 1/1") << c.what;
     EXPECT_EQ(race.Text("ResultBestLap"),
-              "BEST LAP " + common::trasformaTempo(common::FromTicks(s.timing.BestLapLong)))
+              "BEST LAP " + common::trasformaTempo(common::FromTicks(s.timing.bestLapTicks)))
         << c.what;
   }
   EXPECT_EQ(race.Text("ResultNewBest"), c.newBest ? "NEW BEST LAP!" : "") << c.what;

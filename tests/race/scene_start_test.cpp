@@ -16,9 +16,9 @@ using ::testing::HasSubstr;
 TEST(CarSetup, EachLevelSetsTheCarNumbersChassisAndParts) {
   struct Case {
     int level;
-    float BrakePow, cavalli, AiPesoVar, Grip, RollioVar;
+    float brakePower, horsepower, guidanceWeightCeiling, grip, rollPerSteer;
     float chassisY;  // the fixture places the chassis at 0.3
-    bool bodyKit, spoiler, RuoteStd, ruoteGrosse, scarico;
+    bool bodyKit, spoiler, standardWheels, bigWheels, exhaust;
   };
   const Case cases[] = {
       {0, 0.5f, 0.3f, 0.4f, 20, 6.0f, 0.25f, false, false, true, false, false},
@@ -36,17 +36,17 @@ TEST(CarSetup, EachLevelSetsTheCarNumbersChassisAndParts) {
     ASSERT_TRUE(race.Booted()) << race.Session().Failure();
     const race::RaceState& s = race.State();
     // The exact float literals, not doubles narrowed on the way.
-    EXPECT_EQ(s.setup.BrakePow, c.BrakePow) << c.level;
-    EXPECT_EQ(s.setup.cavalli, c.cavalli) << c.level;
-    EXPECT_EQ(s.setup.AiPesoVar, c.AiPesoVar) << c.level;
-    EXPECT_EQ(s.setup.Grip, c.Grip) << c.level;
-    EXPECT_EQ(s.setup.RollioVar, c.RollioVar) << c.level;
+    EXPECT_EQ(s.setup.brakePower, c.brakePower) << c.level;
+    EXPECT_EQ(s.setup.horsepower, c.horsepower) << c.level;
+    EXPECT_EQ(s.setup.guidanceWeightCeiling, c.guidanceWeightCeiling) << c.level;
+    EXPECT_EQ(s.setup.grip, c.grip) << c.level;
+    EXPECT_EQ(s.setup.rollPerSteer, c.rollPerSteer) << c.level;
     EXPECT_FLOAT_EQ(race.Object("Telaio").LocalPosition().y, c.chassisY) << c.level;
     EXPECT_EQ(race.Object("bodyKit").ShownSelf(), c.bodyKit) << c.level;
     EXPECT_EQ(race.Object("spoiler").ShownSelf(), c.spoiler) << c.level;
-    EXPECT_EQ(race.Object("RuoteStd").ShownSelf(), c.RuoteStd) << c.level;
-    EXPECT_EQ(race.Object("ruoteGrosse").ShownSelf(), c.ruoteGrosse) << c.level;
-    EXPECT_EQ(race.Object("scarico").ShownSelf(), c.scarico) << c.level;
+    EXPECT_EQ(race.Object("RuoteStd").ShownSelf(), c.standardWheels) << c.level;
+    EXPECT_EQ(race.Object("ruoteGrosse").ShownSelf(), c.bigWheels) << c.level;
+    EXPECT_EQ(race.Object("scarico").ShownSelf(), c.exhaust) << c.level;
   }
 }
 
@@ -68,7 +68,7 @@ TEST(CarPaint, CareerStageChoosesTheLivery) {
       {10, 5, "MartKit", "MartWing", "MartPanda"},
   };
   for (const Case& c : cases) {
-    RaceSession race(RaceSeed().Game(c.game).Level(c.level));
+    RaceSession race(RaceSeed().CareerStage(c.game).Level(c.level));
     // The scene's own material objects are shared, not copied.
     EXPECT_EQ(race.Object("bodyKit").GetMaterial(), race.Scene().FindMaterial(c.bodyKit)) << c.game;
     EXPECT_EQ(race.Object("spoiler").GetMaterial(), race.Scene().FindMaterial(c.spoiler)) << c.game;
@@ -79,8 +79,8 @@ TEST(CarPaint, CareerStageChoosesTheLivery) {
 TEST(SceneStart, ReadsSettingsAndRaceParameters) {
   struct Case {
     std::optional<int> sliderCam, sliderTilt;
-    int SensCamera;
-    float TiltCorrector;
+    int cameraRollGain;
+    float turnRate;
   };
   for (const Case& c : {Case{std::nullopt, std::nullopt, 15, 85.0f}, Case{7, -20, 22, 65.0f}}) {
     RaceSeed seed = RaceSeed().Laps(3).Limit("220000000").Online();
@@ -88,11 +88,11 @@ TEST(SceneStart, ReadsSettingsAndRaceParameters) {
     if (c.sliderTilt) seed.Int("SliderTilt", *c.sliderTilt);
     RaceSession race(seed);
     const race::RaceState& s = race.State();
-    EXPECT_EQ(s.setup.SensCamera, c.SensCamera);
-    EXPECT_EQ(s.setup.TiltCorrector, c.TiltCorrector);
-    EXPECT_EQ(s.timing.TotLap, 3);
-    EXPECT_EQ(s.online.NetWar, 1);
-    EXPECT_EQ(s.timing.TimeLimit, 220000000);
+    EXPECT_EQ(s.setup.cameraRollGain, c.cameraRollGain);
+    EXPECT_EQ(s.setup.turnRate, c.turnRate);
+    EXPECT_EQ(s.timing.totalLaps, 3);
+    EXPECT_EQ(s.online.onlineRace, 1);
+    EXPECT_EQ(s.timing.timeLimit, 220000000);
     EXPECT_EQ(race.Text("LimitTime"), "00:22.000");
     EXPECT_EQ(race.Text("TextLap"), "LAP: 0/3");
     EXPECT_EQ(race.Text("TextResults"), "");
@@ -101,11 +101,11 @@ TEST(SceneStart, ReadsSettingsAndRaceParameters) {
     EXPECT_FALSE(race.Object("ImgLose").ShownSelf());
     EXPECT_TRUE(race.Session().GetPlatform().GetDevice().KeepScreenOnRequested());
     // The engine sound plays at once; the skid sound plays silently for the whole scene.
-    EXPECT_TRUE(s.sounds.Rumore->IsPlaying());
-    EXPECT_TRUE(s.sounds.Sgomma->IsPlaying());
-    EXPECT_EQ(s.sounds.Sgomma->Volume(), 0.0f);
-    EXPECT_EQ(s.sounds.Sgomma, race.Object("Camera").Audio());
-    EXPECT_EQ(s.sounds.BottoAS, race.Object("Botta").Audio());
+    EXPECT_TRUE(s.sounds.engineHum->IsPlaying());
+    EXPECT_TRUE(s.sounds.skid->IsPlaying());
+    EXPECT_EQ(s.sounds.skid->Volume(), 0.0f);
+    EXPECT_EQ(s.sounds.skid, race.Object("Camera").Audio());
+    EXPECT_EQ(s.sounds.impact, race.Object("Botta").Audio());
   }
 }
 
@@ -113,8 +113,8 @@ TEST(SceneStart, StoredTextsThatAreNotNumbersCountAsAbsent) {
   struct Case {
     std::optional<std::string> timeLimit;
     std::optional<std::string> bestLap;
-    common::Ticks TimeLimit;
-    common::Ticks BestLapLong;
+    common::Ticks storedLimit;
+    common::Ticks bestLapTicks;
     const char* bestLabel;
   };
   const Case cases[] = {
@@ -130,10 +130,10 @@ TEST(SceneStart, StoredTextsThatAreNotNumbersCountAsAbsent) {
     RaceSession race(seed);
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(race.Booted());
-    EXPECT_EQ(race.State().timing.TimeLimit, c.TimeLimit);
-    EXPECT_EQ(race.State().timing.BestLapLong, c.BestLapLong);
+    EXPECT_EQ(race.State().timing.timeLimit, c.storedLimit);
+    EXPECT_EQ(race.State().timing.bestLapTicks, c.bestLapTicks);
     EXPECT_EQ(race.Text("TempoBest"), c.bestLabel);
-    if (c.TimeLimit == 0) {
+    if (c.storedLimit == 0) {
       EXPECT_THAT(log, HasSubstr("\"TimeLimit\""));
     }
     // The race still runs.
@@ -149,13 +149,13 @@ TEST(SceneStart, StoredValuesOfTheWrongKindOrOutOfRangeAreLoggedByName) {
     const char* what;
     RaceSeed seed;
     const char* logged;  // the key and what is wrong with it
-    int Game, TotLap;
-    common::Ticks TimeLimit, BestLapLong;
+    int careerStage, totalLaps;
+    common::Ticks timeLimit, bestLapTicks;
   };
   const Case cases[] = {
       {"a text stage", RaceSeed().Text("Game", "three"), "\"Game\" is a text", 0, 1, 600000000, 0},
       // A stage the career never writes keeps its own rules (the default livery).
-      {"a negative stage", RaceSeed().Game(-5), "\"Game\" is -5, out of range", -5, 1, 600000000,
+      {"a negative stage", RaceSeed().CareerStage(-5), "\"Game\" is -5, out of range", -5, 1, 600000000,
        0},
       {"negative laps", RaceSeed().Laps(-3), "\"TotLap\" is -3, out of range", 3, 0, 600000000, 0},
       {"laps as a text", RaceSeed().Text("TotLap", "2"), "\"TotLap\" is a text", 3, 0, 600000000,
@@ -176,10 +176,10 @@ TEST(SceneStart, StoredValuesOfTheWrongKindOrOutOfRangeAreLoggedByName) {
     EXPECT_THAT(log, HasSubstr(c.logged)) << c.what;
     const std::string key = std::string(c.logged).substr(0, std::string(c.logged).find(' '));
     EXPECT_EQ(log.find(key), log.rfind(key)) << c.what << ": one line\n" << log;
-    EXPECT_EQ(s.setup.Game, c.Game) << c.what;
-    EXPECT_EQ(s.timing.TotLap, c.TotLap) << c.what;
-    EXPECT_EQ(s.timing.TimeLimit, c.TimeLimit) << c.what;
-    EXPECT_EQ(s.timing.BestLapLong, c.BestLapLong) << c.what;
+    EXPECT_EQ(s.setup.careerStage, c.careerStage) << c.what;
+    EXPECT_EQ(s.timing.totalLaps, c.totalLaps) << c.what;
+    EXPECT_EQ(s.timing.timeLimit, c.timeLimit) << c.what;
+    EXPECT_EQ(s.timing.bestLapTicks, c.bestLapTicks) << c.what;
   }
 }
 
@@ -190,8 +190,8 @@ TEST(SceneStart, StoredIntegersAtTheirLimitsWrapAndTheRaceRunsOn) {
   constexpr int kMin = std::numeric_limits<int>::min();
   struct Case {
     int slider, game, totLap;
-    int SensCamera;
-    float TiltCorrector;
+    int cameraRollGain;
+    float turnRate;
     bool ends;       // at the first timed crossing
     int storedGame;  // after it
   };
@@ -201,19 +201,19 @@ TEST(SceneStart, StoredIntegersAtTheirLimitsWrapAndTheRaceRunsOn) {
   };
   for (const Case& c : cases) {
     RaceSession race(RaceSeed()
-                         .Game(c.game)
+                         .CareerStage(c.game)
                          .Laps(c.totLap)
                          .Int("SliderCam", c.slider)
                          .Int("SliderTilt", c.slider));
     const race::RaceState& s = race.State();
-    EXPECT_EQ(s.setup.SensCamera, c.SensCamera);
-    EXPECT_EQ(s.setup.TiltCorrector, c.TiltCorrector);
+    EXPECT_EQ(s.setup.cameraRollGain, c.cameraRollGain);
+    EXPECT_EQ(s.setup.turnRate, c.turnRate);
     race.SkipFlyIn();
     race.PlaceCar(kParkZ);
     race.Frames(60);
     race.Touch(kFinishZ);
-    EXPECT_EQ(s.timing.NumLap, 1) << c.totLap;
-    EXPECT_EQ(s.timing.Fine, c.ends) << c.totLap;
+    EXPECT_EQ(s.timing.lapsDriven, 1) << c.totLap;
+    EXPECT_EQ(s.timing.ended, c.ends) << c.totLap;
     EXPECT_EQ(race.Prefs().GetInt("Game"), c.storedGame) << c.game;
   }
 }
@@ -234,7 +234,7 @@ TEST(SceneStart, MissingSceneObjectsAreNamedAndTheRaceRunsOn) {
   EXPECT_THAT(problems, Contains("'supercar' is missing or hidden when the scene starts"));
   EXPECT_THAT(problems, Contains("'Camera' has no audio source (the skid sound)"));
   EXPECT_EQ(race.SceneName(), "race_bare");
-  EXPECT_GT(race.State().drive.Velocita, 0.0f);  // the drive model still runs on the arrow key
+  EXPECT_GT(race.State().drive.speed, 0.0f);  // the drive model still runs on the arrow key
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ constexpr float kHalfLine = 0.1f;  // the guide line colliders are 0.2 wide
 TEST(SensorRays, MeasureTheGuideLineAndTheGround) {
   struct Case {
     float z;
-    float FLd, FRd, RLd, RRd;
-    float Delta, AiSlide, AiRot;
-    float Td;
+    float frontLeftDistance, frontRightDistance, rearLeftDistance, rearRightDistance;
+    float headingError, sideOffset, guidanceSteer;
+    float topDistance;
   };
   const float l2 = 17.0f - kHalfLine, r2 = 13.0f - kHalfLine;  // line 2 right of the car
   const float l4 = 19.0f - kHalfLine, r4 = 11.0f - kHalfLine;  // line 4 right of the car
@@ -38,15 +38,15 @@ TEST(SensorRays, MeasureTheGuideLineAndTheGround) {
     race.PlaceCar(c.z);
     race.Frames(1);
     const race::RaceState& s = race.State();
-    EXPECT_NEAR(s.sensors.FLd, c.FLd, 1e-3f) << c.z;
-    EXPECT_NEAR(s.sensors.FRd, c.FRd, 1e-3f) << c.z;
-    EXPECT_NEAR(s.sensors.RLd, c.RLd, 1e-3f) << c.z;
-    EXPECT_NEAR(s.sensors.RRd, c.RRd, 1e-3f) << c.z;
-    EXPECT_NEAR(s.guidance.Delta, c.Delta, 1e-3f) << c.z;
-    EXPECT_NEAR(s.guidance.AiSlide, c.AiSlide, 1e-3f) << c.z;
-    EXPECT_NEAR(s.guidance.AiRot, c.AiRot, 1e-3f) << c.z;
-    EXPECT_NEAR(s.sensors.Td, c.Td, 1e-3f) << c.z;
-    EXPECT_NEAR(s.sensors.RayTPos.z, c.z + 6.0f, 1e-3f);
+    EXPECT_NEAR(s.sensors.frontLeftDistance, c.frontLeftDistance, 1e-3f) << c.z;
+    EXPECT_NEAR(s.sensors.frontRightDistance, c.frontRightDistance, 1e-3f) << c.z;
+    EXPECT_NEAR(s.sensors.rearLeftDistance, c.rearLeftDistance, 1e-3f) << c.z;
+    EXPECT_NEAR(s.sensors.rearRightDistance, c.rearRightDistance, 1e-3f) << c.z;
+    EXPECT_NEAR(s.guidance.headingError, c.headingError, 1e-3f) << c.z;
+    EXPECT_NEAR(s.guidance.sideOffset, c.sideOffset, 1e-3f) << c.z;
+    EXPECT_NEAR(s.guidance.guidanceSteer, c.guidanceSteer, 1e-3f) << c.z;
+    EXPECT_NEAR(s.sensors.topDistance, c.topDistance, 1e-3f) << c.z;
+    EXPECT_NEAR(s.sensors.topRayOrigin.z, c.z + 6.0f, 1e-3f);
   }
 }
 
@@ -54,21 +54,21 @@ TEST(SensorRays, AMissDropsTheAssistanceAndItClimbsBackByFrames) {
   RaceSession race(RaceSeed().Level(3));  // ceiling 0.35
   race.SkipFlyIn();
   race.Frames(5);
-  EXPECT_FLOAT_EQ(race.State().guidance.AiPeso, 0.4f);  // above the ceiling until the first miss
+  EXPECT_FLOAT_EQ(race.State().guidance.guidanceWeight, 0.4f);  // above the ceiling until the first miss
   race.PlaceCar(260.0f);
   race.Frames(1);
-  EXPECT_EQ(race.State().guidance.AiPeso, 0.0f);
+  EXPECT_EQ(race.State().guidance.guidanceWeight, 0.0f);
   race.PlaceCar(0.0f);
   race.Frames(10);
-  EXPECT_NEAR(race.State().guidance.AiPeso, 0.05f, 1e-5f);
+  EXPECT_NEAR(race.State().guidance.guidanceWeight, 0.05f, 1e-5f);
   race.Frames(100);
-  EXPECT_NEAR(race.State().guidance.AiPeso, 0.355f, 1e-5f);
+  EXPECT_NEAR(race.State().guidance.guidanceWeight, 0.355f, 1e-5f);
 }
 
 TEST(SensorRays, AHitOnAnythingButTheGuideLineKeepsTheLastDistance) {
   struct Case {
     float before;  // where the car stands the frame before it reaches the pole
-    float RLd;
+    float rearLeftDistance;
   };
   // At z 170 the rear-left ray finds the line 4 right; at 260 it finds nothing.
   for (const Case c : {Case{170.0f, 19.0f - kHalfLine}, Case{260.0f, 100.0f}}) {
@@ -79,10 +79,10 @@ TEST(SensorRays, AHitOnAnythingButTheGuideLineKeepsTheLastDistance) {
     race.PlaceCar(180.0f);  // the pole left of the road blocks the rear-left ray
     race.Frames(1);
     const race::RaceState& s = race.State();
-    ASSERT_TRUE(s.sensors.hitRL.has_value());
-    EXPECT_EQ(s.sensors.hitRL->Name(), "Lampione");
-    EXPECT_NEAR(s.sensors.RLd, c.RLd, 1e-3f) << c.before;
-    EXPECT_EQ(s.guidance.AiPeso == 0.0f, c.RLd == 100.0f) << c.before;
+    ASSERT_TRUE(s.sensors.rearLeftHit.has_value());
+    EXPECT_EQ(s.sensors.rearLeftHit->Name(), "Lampione");
+    EXPECT_NEAR(s.sensors.rearLeftDistance, c.rearLeftDistance, 1e-3f) << c.before;
+    EXPECT_EQ(s.guidance.guidanceWeight == 0.0f, c.rearLeftDistance == 100.0f) << c.before;
   }
 }
 
@@ -94,23 +94,23 @@ TEST(AssistanceWeight, ClimbsInFloatStepsToJustAboveItsCeiling) {
   };
   for (const Case c : {Case{0.4f, 80, 0x1.9eb842p-2f}, Case{0.35f, 70, 0x1.6b8512p-2f}}) {
     race::RaceState s;
-    s.sensors.FLd = s.sensors.FRd = s.sensors.RLd = s.sensors.RRd = 15.0f;
-    s.guidance.AiPeso = 0.0f;
-    s.setup.AiPesoVar = c.ceiling;
+    s.sensors.frontLeftDistance = s.sensors.frontRightDistance = s.sensors.rearLeftDistance = s.sensors.rearRightDistance = 15.0f;
+    s.guidance.guidanceWeight = 0.0f;
+    s.setup.guidanceWeightCeiling = c.ceiling;
     const race::DriverInput input;
     auto step = [&] { race::ComputeSteering(s.guidance, s.sensors, s.setup, input); };
     for (int frame = 0; frame < c.framesBelow; ++frame) step();
-    EXPECT_LT(s.guidance.AiPeso, c.ceiling);
+    EXPECT_LT(s.guidance.guidanceWeight, c.ceiling);
     step();
-    EXPECT_EQ(s.guidance.AiPeso, c.end) << c.ceiling;
+    EXPECT_EQ(s.guidance.guidanceWeight, c.end) << c.ceiling;
     step();
-    EXPECT_EQ(s.guidance.AiPeso, c.end) << c.ceiling;
+    EXPECT_EQ(s.guidance.guidanceWeight, c.end) << c.ceiling;
   }
 }
 
 TEST(SteeringValue, BlendsPlayerAndGuidanceAndCapsOnlyFromAbove) {
   struct Case {
-    float axis, tiltX, AiRot, AiPeso;
+    float axis, tiltX, guidanceSteer, guidanceWeight;
     float inclina;
   };
   const Case cases[] = {
@@ -121,17 +121,17 @@ TEST(SteeringValue, BlendsPlayerAndGuidanceAndCapsOnlyFromAbove) {
   };
   for (const Case& c : cases) {
     race::RaceState s;
-    s.sensors.FLd = s.sensors.FRd = s.sensors.RLd = s.sensors.RRd = 15.0f;
-    s.guidance.AiRot = c.AiRot;
-    s.guidance.AiPeso = s.setup.AiPesoVar = c.AiPeso;
+    s.sensors.frontLeftDistance = s.sensors.frontRightDistance = s.sensors.rearLeftDistance = s.sensors.rearRightDistance = 15.0f;
+    s.guidance.guidanceSteer = c.guidanceSteer;
+    s.guidance.guidanceWeight = s.setup.guidanceWeightCeiling = c.guidanceWeight;
     engine::Input input;
     input.SetDirectAxis("Horizontal", c.axis);
     input.SetAcceleration({c.tiltX, -1.0f, 0.0f});
     race::ReadPlayerControls(s.input, s.pedals, input, s.setup.hold);
     race::ComputeSteering(s.guidance, s.sensors, s.setup, s.input);
-    EXPECT_FLOAT_EQ(s.guidance.Inclina, c.inclina) << c.axis << " " << c.tiltX;
-    EXPECT_FLOAT_EQ(s.guidance.InclinaAbs, std::fabs(c.inclina));
-    EXPECT_EQ(s.input.DeviceTilt, c.tiltX);
+    EXPECT_FLOAT_EQ(s.guidance.steer, c.inclina) << c.axis << " " << c.tiltX;
+    EXPECT_FLOAT_EQ(s.guidance.steerMagnitude, std::fabs(c.inclina));
+    EXPECT_EQ(s.input.tilt, c.tiltX);
   }
 }
 
@@ -155,7 +155,7 @@ TEST(TiltHold, TheStoredHoldTurnsAndCentresThePhonesTilt) {
                      "1 tilt 0.3 -1 0\n");
     race.SkipFlyIn();
     race.Frames(1);
-    EXPECT_NEAR(race.State().input.DeviceTilt, c.steersBy, 1e-6f) << c.what;
+    EXPECT_NEAR(race.State().input.tilt, c.steersBy, 1e-6f) << c.what;
   }
 }
 
@@ -182,20 +182,20 @@ TEST(SteeringLimits, LowSpeedAndGripLimitTheTurnSkidAndRoll) {
   for (const Case& c : cases) {
     RaceSession race(RaceSeed().Level(0));  // roll factor 6
     race::RaceState s = race.State();
-    s.drive.Velocita = c.velocita;
-    s.guidance.Inclina = c.inclina;
-    s.guidance.InclinaAbs = std::fabs(c.inclina);
-    s.setup.Grip = c.grip;
-    s.guidance.Roll = s.guidance.PrevRoll = kNoRoll;
-    s.sounds.Sgomma->SetVolume(kUnchanged);
-    s.parts.Telaio->SetLocalRotation(engine::AngleAxis(kNoRoll, {0.0f, 0.0f, 1.0f}));
-    const float turn = race::LimitSteering(s.guidance, s.setup, s.drive, s.sounds, s.parts.Telaio);
+    s.drive.speed = c.velocita;
+    s.guidance.steer = c.inclina;
+    s.guidance.steerMagnitude = std::fabs(c.inclina);
+    s.setup.grip = c.grip;
+    s.guidance.roll = s.guidance.previousRoll = kNoRoll;
+    s.sounds.skid->SetVolume(kUnchanged);
+    s.parts.chassis->SetLocalRotation(engine::AngleAxis(kNoRoll, {0.0f, 0.0f, 1.0f}));
+    const float turn = race::LimitSteering(s.guidance, s.setup, s.drive, s.sounds, s.parts.chassis);
     EXPECT_FLOAT_EQ(turn, c.turn) << c.velocita << " " << c.inclina;
-    EXPECT_FLOAT_EQ(s.sounds.Sgomma->Volume(), c.skid) << c.velocita << " " << c.inclina;
-    EXPECT_FLOAT_EQ(s.guidance.PrevRoll, c.roll) << c.velocita << " " << c.inclina;
+    EXPECT_FLOAT_EQ(s.sounds.skid->Volume(), c.skid) << c.velocita << " " << c.inclina;
+    EXPECT_FLOAT_EQ(s.guidance.previousRoll, c.roll) << c.velocita << " " << c.inclina;
     // The chassis carries exactly the roll of the last step that reached it.
     const engine::Vec3 chassisRight =
-        s.parts.Telaio->LocalRotation() * engine::Vec3(1.0f, 0.0f, 0.0f);
+        s.parts.chassis->LocalRotation() * engine::Vec3(1.0f, 0.0f, 0.0f);
     EXPECT_NEAR(std::asin(chassisRight.y) * 180.0f / 3.14159265f, c.roll, 1e-3f);
   }
 }
@@ -203,9 +203,9 @@ TEST(SteeringLimits, LowSpeedAndGripLimitTheTurnSkidAndRoll) {
 TEST(Turning, TurnsTheCarRightByTurnAmountTimesTiltCorrectorTimesDt) {
   RaceSession race(RaceSeed().Int("SliderTilt", 15));  // 100 degrees a second per unit
   race::RaceState s = race.State();
-  ASSERT_FLOAT_EQ(s.setup.TiltCorrector, 100.0f);
-  race::TurnCar(*s.parts.Car, s.setup, 0.6f, kDt);
-  const engine::Vec3 forward = s.parts.Car->TransformDirection({0.0f, 0.0f, 1.0f});
+  ASSERT_FLOAT_EQ(s.setup.turnRate, 100.0f);
+  race::TurnCar(*s.parts.car, s.setup, 0.6f, kDt);
+  const engine::Vec3 forward = s.parts.car->TransformDirection({0.0f, 0.0f, 1.0f});
   EXPECT_NEAR(std::atan2(forward.x, forward.z) * 180.0f / 3.14159265f, 1.0f, 1e-4f);
 }
 
@@ -222,14 +222,14 @@ TEST(ChaseCamera, SitsBehindAndAboveByTheSpeedAndSwingsSideways) {
   for (const Case& c : cases) {
     RaceSession race;
     race::RaceState s = race.State();
-    s.camera.Pos = {1.0f, 0.0f, 10.0f};
-    s.camera.Rot = engine::AngleAxis(90.0f, {0.0f, 1.0f, 0.0f});  // car facing +x
-    s.drive.Velocita = c.velocita;
-    s.camera.Curve = c.curve;
+    s.camera.position = {1.0f, 0.0f, 10.0f};
+    s.camera.rotation = engine::AngleAxis(90.0f, {0.0f, 1.0f, 0.0f});  // car facing +x
+    s.drive.speed = c.velocita;
+    s.camera.swing = c.curve;
     engine::Object& camera = race.Object("Camera");
     race::PlaceChaseCamera(s.camera, camera, s.drive, s.setup, s.input, race::kEngineSettings);
     // Own x of a car facing +x is world -z; own z is world +x.
-    const engine::Vec3 expected = s.camera.Pos + engine::Vec3(c.offset.z, c.offset.y, -c.offset.x);
+    const engine::Vec3 expected = s.camera.position + engine::Vec3(c.offset.z, c.offset.y, -c.offset.x);
     const engine::Vec3 at = camera.WorldPosition();
     EXPECT_NEAR(at.x, expected.x, 1e-4f) << c.velocita;
     EXPECT_NEAR(at.y, expected.y, 1e-4f) << c.velocita;
@@ -240,7 +240,7 @@ TEST(ChaseCamera, SitsBehindAndAboveByTheSpeedAndSwingsSideways) {
 TEST(ChaseCamera, RollsAgainstTheMeanTiltOfThePreviousFrames) {
   RaceSession race(RaceSeed().Int("SliderCam", 5));  // 20 degrees per unit of tilt
   race::RaceState s = race.State();
-  s.camera.Rot = engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
+  s.camera.rotation = engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
   engine::Object& camera = race.Object("Camera");
   struct Frame {
     float tilt;
@@ -248,9 +248,9 @@ TEST(ChaseCamera, RollsAgainstTheMeanTiltOfThePreviousFrames) {
   };
   const Frame frames[] = {{0.3f, 0.0f}, {0.6f, 0.1f}, {0.9f, 0.3f}, {0.0f, 0.6f}, {0.0f, 0.5f}};
   for (const Frame& f : frames) {
-    s.input.DeviceTilt = f.tilt;
+    s.input.tilt = f.tilt;
     race::PlaceChaseCamera(s.camera, camera, s.drive, s.setup, s.input, race::kEngineSettings);
-    EXPECT_NEAR(s.camera.Med, f.mean, 1e-6f) << f.tilt;
+    EXPECT_NEAR(s.camera.tiltAverage, f.mean, 1e-6f) << f.tilt;
     const engine::Vec3 right = camera.WorldRotation() * engine::Vec3(1.0f, 0.0f, 0.0f);
     EXPECT_NEAR(std::asin(right.y) * 180.0f / 3.14159265f, -20.0f * f.mean, 1e-3f);
   }
@@ -258,11 +258,11 @@ TEST(ChaseCamera, RollsAgainstTheMeanTiltOfThePreviousFrames) {
 
 TEST(CameraSwing, SettlesNearOnePointSixThreeTimesASteadySteeringValue) {
   race::RaceState s;
-  s.guidance.Inclina = 0.6f;
+  s.guidance.steer = 0.6f;
   race::SwingCamera(s.camera, s.guidance);
-  EXPECT_FLOAT_EQ(s.camera.Curve, 0.6f / 30.0f * 0.98f);
+  EXPECT_FLOAT_EQ(s.camera.swing, 0.6f / 30.0f * 0.98f);
   for (int frame = 0; frame < 1000; ++frame) race::SwingCamera(s.camera, s.guidance);
-  EXPECT_NEAR(s.camera.Curve, 0.6f * 0.98f / (30.0f * 0.02f), 1e-4f);
+  EXPECT_NEAR(s.camera.swing, 0.6f * 0.98f / (30.0f * 0.02f), 1e-4f);
 }
 
 }  // namespace

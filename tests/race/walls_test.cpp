@@ -66,7 +66,7 @@ TEST(Walls, AStallRunsAtMostTheBoundsStepsAndTheCarStaysBeforeTheWall) {
   race.SkipFlyIn();
   race.PlaceCar({0, 0, -40}, 0);
   race.Frames(120);
-  ASSERT_GT(race.State().drive.Velocita, 40.0f);
+  ASSERT_GT(race.State().drive.speed, 40.0f);
   race.PlaceCar({0, 0, kEndWallNear - race::kBodyHigh.z - 7.7f}, 0);
   const float before = race.Object("supercar").WorldPosition().z;
   EXPECT_EQ(race.Session().GetPlatform().RunFrame(1.0f / 3.0f),

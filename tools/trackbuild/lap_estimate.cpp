@@ -16,11 +16,11 @@ constexpr double kStep = 0.25;  // units of road per integration step
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // Accelerates from `speed` over one step, capped by what the road ahead allows.
-double Accelerate(double speed, double cavalli, double cap) {
+double Accelerate(double speed, double horsepower, double cap) {
   return std::min(
       cap,
       std::sqrt(speed * speed +
-                2 * race::ThrottleRate(static_cast<float>(speed), static_cast<float>(cavalli)) *
+                2 * race::ThrottleRate(static_cast<float>(speed), static_cast<float>(horsepower)) *
                     kStep));
 }
 
@@ -38,7 +38,7 @@ CarSetup SetupLevel(int level, const race::SetupTable& table) {
   // The race's own table; the turning rate is the one a player who never moved the steering
   // sensitivity gets.
   const race::SetupRow& row = table.Row(std::clamp(level, 0, 5));
-  return {row.cavalli, row.Grip, row.BrakePow, 85.0};
+  return {row.horsepower, row.grip, row.brakePower, 85.0};
 }
 
 double CorneringSpeed(const CarSetup& car, double radius) {
@@ -73,13 +73,13 @@ LapEstimate EstimateLap(const CentreLine& line, double start, double finish, con
   double speed = 0.0;
   const double runUp = line.Wrap(finish - start);
   for (double d = 0.0; d < runUp; d += kStep)
-    speed = Accelerate(speed, car.cavalli, capAt(d - runUp));
+    speed = Accelerate(speed, car.horsepower, capAt(d - runUp));
 
   LapEstimate estimate;
   for (int lap = 0; lap < 3; ++lap) {
     double seconds = 0.0;
     for (int i = 0; i < steps; ++i) {
-      const double next = Accelerate(speed, car.cavalli, cap[i]);
+      const double next = Accelerate(speed, car.horsepower, cap[i]);
       seconds += StepSeconds(speed, next);
       speed = next;
     }
@@ -95,7 +95,7 @@ double StandingStartDistance(const CarSetup& car, double seconds) {
   // The race speeds the car up first, then moves it by the new speed.
   for (double t = 0.0; t < seconds; t += kFrame) {
     speed +=
-        race::ThrottleRate(static_cast<float>(speed), static_cast<float>(car.cavalli)) * kFrame;
+        race::ThrottleRate(static_cast<float>(speed), static_cast<float>(car.horsepower)) * kFrame;
     distance += speed * kFrame;
   }
   return distance;

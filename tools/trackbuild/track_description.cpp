@@ -225,7 +225,7 @@ const race::RaceSettings& ControllerSettings(const std::string& controller) {
 double NoFlyInReach(const TrackDescription& track, double seconds) {
   const race::RaceSettings& settings = ControllerSettings(track.controller);
   // A demo lap's fixed car starts off the ground; its own test holds its crossings.
-  if (settings.LoopAvvio > 0.0f || track.demo) return 0.0;
+  if (settings.flyInLength > 0.0f || track.demo) return 0.0;
   double farthest = 0.0;
   for (int level = 0; level <= 5; ++level) {
     farthest =
