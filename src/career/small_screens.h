@@ -1,5 +1,5 @@
-// The router and the small screens: Welcome, NewCar, Evo, NetWarsIntro, CloseScreen, Credits, and the
-// two car scripts CarScript and Controller.
+// The router and the small screens: Welcome, NewCar, Evo, NetWarsIntro, CloseScreen, Credits, and
+// the two car scripts CarScript and Controller.
 #pragma once
 
 #include "engine/object.h"

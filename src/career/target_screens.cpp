@@ -17,7 +17,7 @@ void TargetScreen::Start() {
   const std::string limit = prefs.GetString(common::keys::kTimeLimit);
   // A limit that is not a Ticks text shows as no time rather than a made-up one.
   if (engine::Widget* time = FindWidget(CurrentScene(), ClassName(), "TextTime")) {
-    time->SetText(common::trasformaTempoStr(limit));
+    time->SetText(common::LapClockTextOfTicks(limit));
   }
   if (engine::Widget* lapText = FindWidget(CurrentScene(), ClassName(), "TextLaps")) {
     lapText->SetText(std::to_string(laps));
@@ -28,8 +28,8 @@ void TargetScreen::GoToRace() {
   GoTo(GetPlatform(), race_);
 }
 
-std::string TargetScreen::trasformaTempo(engine::Duration TempoSpan) {
-  return common::trasformaTempo(TempoSpan);
+std::string TargetScreen::LapClockText(engine::Duration TempoSpan) {
+  return common::LapClockText(TempoSpan);
 }
 
 }  // namespace career

@@ -7,7 +7,7 @@
 
 namespace common {
 
-std::string trasformaTempo(engine::Duration duration) {
+std::string LapClockText(engine::Duration duration) {
   // Whole milliseconds first: truncation toward zero keeps the magnitude of the most negative
   // Ticks value in range.
   const std::int64_t signedMs = ToTicks(duration) / 10'000;
@@ -22,9 +22,9 @@ std::string trasformaTempo(engine::Duration duration) {
   return text;
 }
 
-std::string trasformaTempoStr(const std::string& ticksText) {
+std::string LapClockTextOfTicks(const std::string& ticksText) {
   const std::optional<Ticks> ticks = ParseTicks(ticksText);
-  return ticks ? trasformaTempo(FromTicks(*ticks)) : kNoDurationText;
+  return ticks ? LapClockText(FromTicks(*ticks)) : kNoDurationText;
 }
 
 }  // namespace common

@@ -48,8 +48,7 @@ void Throttle(Drive& drive, const CarSetup& setup, Sounds& sounds, float topDist
               const RaceSettings& settings, float dt) {
   if (topDistance == kTopRayMissed) {
     // Without ground ahead the throttle only pulls the speed towards 22.
-    drive.speed +=
-        (drive.speed > kNoGroundSpeed ? kNoGroundTopRate : settings.noGroundCreep) * dt;
+    drive.speed += (drive.speed > kNoGroundSpeed ? kNoGroundTopRate : settings.noGroundCreep) * dt;
     SetEngineVolume(sounds, 0.7f);
     return;
   }
@@ -122,7 +121,8 @@ void UpdateSpeed(Drive& drive, const CarSetup& setup, Sounds& sounds, int pedal,
 }
 
 void HidePedalPicturesOnUse(Pedals& pedals, int pedal) {
-  const bool hide = (pedal == -1 && pedals.brakeHintShown) || (pedal == 1 && pedals.throttleHintShown);
+  const bool hide =
+      (pedal == -1 && pedals.brakeHintShown) || (pedal == 1 && pedals.throttleHintShown);
   if (!hide) return;
   if (pedals.throttleHint != nullptr) pedals.throttleHint->SetShown(false);
   if (pedals.brakeHint != nullptr) pedals.brakeHint->SetShown(false);

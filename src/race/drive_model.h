@@ -20,8 +20,8 @@ std::string SpeedText(float velocita);
 
 // A speed strictly between 1 and 3 re-arms the reverse delay.
 void ResetReverseDelay(Drive& drive);
-// Brake, throttle or coast by the pedal command; `topDistance` is the top ray's distance (101: no ground
-// ahead). Sets the engine volume; accelerating through 22 to 35 re-arms the impact sound.
+// Brake, throttle or coast by the pedal command; `topDistance` is the top ray's distance (101: no
+// ground ahead). Sets the engine volume; accelerating through 22 to 35 re-arms the impact sound.
 void UpdateSpeed(Drive& drive, const CarSetup& setup, Sounds& sounds, int pedal, float topDistance,
                  const RaceSettings& settings, float dt);
 // The first throttle or brake frame hides both pedal pictures for good.

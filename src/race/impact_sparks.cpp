@@ -99,7 +99,8 @@ void RunImpactSparks(RaceState& state, RaceContext& context) {
   const bool impactHeard = state.sounds.impactPlayed;
   if (impactHeard && !sparks.impactHeard && state.parts.car != nullptr) {
     const Sensors& s = state.sensors;
-    const bool rayMet = s.centreHit.has_value() && s.centreDistance < context.settings.centreHitBelow;
+    const bool rayMet =
+        s.centreHit.has_value() && s.centreDistance < context.settings.centreHitBelow;
     const engine::Vec3 at = rayMet ? s.centreRayOrigin + s.centreRayDirection * s.centreDistance
                                    : state.parts.car->TransformPoint({0.0f, 0.5f, kBodyHigh.z});
     BurstSparks(sparks, at, -state.parts.car->TransformDirection({0.0f, 0.0f, 1.0f}));

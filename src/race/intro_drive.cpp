@@ -48,7 +48,7 @@ void CrossIntroFinish(RaceState& state, RaceContext& context) {
 void EndIntroLap(RaceState& state, RaceContext& context) {
   LapTiming& timing = state.timing;
   timing.raceTime = timing.raceClock.Elapsed();
-  ShowText(state.hud.resultsText, "YOUR DEVICE TIME: " + common::trasformaTempo(timing.raceTime));
+  ShowText(state.hud.resultsText, "YOUR DEVICE TIME: " + common::LapClockText(timing.raceTime));
   context.platform.Prefs().SetString(common::keys::kIntroDeviceTime,
                                      MillisecondsText(common::ToTicks(timing.raceTime)));
   if (state.hud.logoPicture != nullptr) state.hud.logoPicture->SetShown(true);

@@ -24,7 +24,7 @@ inline void ShowTime(engine::Widget* label, std::string_view prefix, engine::Dur
   const std::int64_t ms = common::ToTicks(time) / 10'000;
   if (label == nullptr || ms == shownMs) return;
   shownMs = ms;
-  label->SetText(std::string(prefix) + common::trasformaTempo(time));
+  label->SetText(std::string(prefix) + common::LapClockText(time));
 }
 
 // "LAP: " counted crossings "/" laps to drive.

@@ -29,8 +29,8 @@ Crossing TimeCrossing(LapTiming& timing, engine::Duration shortestLap) {
 }
 
 void CountLapThroughCheckpoints(LapTiming& timing, Crossing& crossing) {
-  crossing.counted =
-      crossing.timed && timing.checkpoint1Passes == timing.lapsDriven && timing.checkpoint2Passes == timing.lapsDriven;
+  crossing.counted = crossing.timed && timing.checkpoint1Passes == timing.lapsDriven &&
+                     timing.checkpoint2Passes == timing.lapsDriven;
   if (crossing.counted) ++timing.lapsDriven;
 }
 
@@ -51,7 +51,7 @@ Crossing TimeLap(RaceState& state, RaceContext& context, LapCounter count) {
 void ShowLapTimes(Hud& hud, const LapTiming& timing, const Crossing& crossing) {
   if (!crossing.timed) return;
   ShowText(hud.lapText, LapText(timing));
-  ShowText(hud.previousLapText, "Prev: " + common::trasformaTempo(timing.lapTime));
+  ShowText(hud.previousLapText, "Prev: " + common::LapClockText(timing.lapTime));
 }
 
 void UpdateBestLap(LapTiming& timing, Hud& hud, engine::PreferencesStore& prefs,
@@ -71,7 +71,8 @@ void UpdateBestLap(LapTiming& timing, Hud& hud, engine::PreferencesStore& prefs,
     prefs.SetString(key, common::TicksText(timing.bestLapTicks));
     prefs.Flush();
   }
-  ShowText(hud.bestLapTimeText, "Best: " + common::trasformaTempo(common::FromTicks(timing.bestLapTicks)));
+  ShowText(hud.bestLapTimeText,
+           "Best: " + common::LapClockText(common::FromTicks(timing.bestLapTicks)));
 }
 
 bool AllLapsDriven(const LapTiming& timing) {
@@ -86,7 +87,7 @@ bool JudgeRace(LapTiming& timing, Hud& hud) {
   timing.raceTime = timing.raceClock.Elapsed();
   // A missing or unreadable limit is 0, so no race time beats it.
   const bool won = common::ToTicks(timing.raceTime) < timing.timeLimit;
-  ShowText(hud.resultsText, (won ? "WIN: " : "LOSE: ") + common::trasformaTempo(timing.raceTime));
+  ShowText(hud.resultsText, (won ? "WIN: " : "LOSE: ") + common::LapClockText(timing.raceTime));
   return won;
 }
 

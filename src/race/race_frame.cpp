@@ -37,8 +37,8 @@ void DriveCar(RaceState& state, RaceContext& context, bool blockedAhead) {
   const int pedal = state.input.pedal;
   ResetReverseDelay(state.drive);
   HidePedalPicturesOnUse(state.pedals, pedal);
-  UpdateSpeed(state.drive, state.setup, state.sounds, pedal, state.sensors.topDistance, context.settings,
-              context.Dt());
+  UpdateSpeed(state.drive, state.setup, state.sounds, pedal, state.sensors.topDistance,
+              context.settings, context.Dt());
   if (state.parts.car != nullptr) {
     MoveCar(*state.parts.car, context.scene.Physics(), state.drive.speed, context.Dt(),
             blockedAhead, state.sensors.centreRayDirection);

@@ -65,14 +65,14 @@ void LightPedals(const Presentation& p, Pedals& pedals, const engine::Input& dev
 void ShowResultPanel(Presentation& p, const LapTiming& timing) {
   p.resultShown = true;
   if (p.ResultPanel == nullptr) return;
-  const std::string limit = common::trasformaTempo(common::FromTicks(timing.timeLimit));
+  const std::string limit = common::LapClockText(common::FromTicks(timing.timeLimit));
   ShowText(p.ResultTime, timing.disqualified ? "LIMIT " + limit
-                                             : "RACE " + common::trasformaTempo(timing.raceTime) +
+                                             : "RACE " + common::LapClockText(timing.raceTime) +
                                                    "   LIMIT " + limit);
   ShowText(p.ResultLaps, LapsDrivenText(timing));
   ShowText(p.ResultBestLap,
            timing.bestLapTicks != 0
-               ? "BEST LAP " + common::trasformaTempo(common::FromTicks(timing.bestLapTicks))
+               ? "BEST LAP " + common::LapClockText(common::FromTicks(timing.bestLapTicks))
                : "BEST LAP --:--.---");
   const bool newBest =
       timing.bestLapTicks != 0 && (p.bestBeforeRace == 0 || timing.bestLapTicks < p.bestBeforeRace);
@@ -123,7 +123,8 @@ void PresentRace(RaceState& state, RaceContext& context) {
   LightPedals(p, state.pedals, context.platform.GetInput());
   BuzzOnImpactAndFinish(p, state, context.platform.GetDevice());
   if (state.timing.ended && !p.resultShown) ShowResultPanel(p, state.timing);
-  ShakeCameraOnImpact(p, state.sounds.impactPlayed, state.timing.ended, context.camera, context.Dt());
+  ShakeCameraOnImpact(p, state.sounds.impactPlayed, state.timing.ended, context.camera,
+                      context.Dt());
 }
 
 }  // namespace race

@@ -7,8 +7,8 @@ namespace race {
 
 namespace {
 
-// brakePower, horsepower, guidanceWeightCeiling, Grip, rollPerSteer; chassis drop; bodyKit, spoiler, standardWheels,
-// bigWheels, exhaust.
+// brakePower, horsepower, guidanceWeightCeiling, Grip, rollPerSteer; chassis drop; bodyKit,
+// spoiler, standardWheels, bigWheels, exhaust.
 constexpr SetupRow kEngineLevels[] = {
     {0.5f, 0.3f, 0.4f, 20.0f, 6.0f, true, -0.05f, false, false, true, false, false},
     {0.6f, 0.6f, 0.4f, 27.0f, 3.0f, true, -0.01f, false, false, false, true, false},
@@ -18,7 +18,7 @@ constexpr SetupRow kEngineLevels[] = {
     {0.85f, 2.1f, 0.35f, 41.0f, 2.2f, true, -0.01f, true, true, false, true, true},
 };
 
-// Engine's rows 0 to 4, with less roll at level 0.
+// TrackRace's rows 0 to 4, with less roll at level 0.
 constexpr SetupRow kEngineSpecialLevels[] = {
     {0.5f, 0.3f, 0.4f, 20.0f, 4.0f, true, -0.05f, false, false, true, false, false},
     kEngineLevels[1],
@@ -40,9 +40,9 @@ const SetupRow& SetupTable::Row(int level) const {
   return otherLevels;
 }
 
-const SetupTable kEngineSetupTable = {kEngineLevels, kUnknownLevel};
+const SetupTable kTrackRaceSetupTable = {kEngineLevels, kUnknownLevel};
 
-const RaceSettings kEngineSettings = {
+const RaceSettings kTrackRaceSettings = {
     .className = "Engine",
     .centreRayOrigin = {0.0f, 0.8f, -2.0f},
     .centreHitBelow = 3.8f,
@@ -58,7 +58,7 @@ const RaceSettings kEngineSettings = {
     .fixedCameraRoll = 15,
     .martiniLivery = true,
     .alwaysYellowBody = false,
-    .setupTable = &kEngineSetupTable,
+    .setupTable = &kTrackRaceSetupTable,
 };
 
 namespace {
@@ -71,13 +71,13 @@ RaceSettings WithRayAboveOrigin(RaceSettings settings) {
 }
 
 RaceSettings SpecSettings() {
-  RaceSettings s = WithRayAboveOrigin(kEngineSettings);
+  RaceSettings s = WithRayAboveOrigin(kTrackRaceSettings);
   s.className = "EngineSpec";
   return s;
 }
 
 RaceSettings SpecialSettings() {
-  RaceSettings s = WithRayAboveOrigin(kEngineSettings);
+  RaceSettings s = WithRayAboveOrigin(kTrackRaceSettings);
   s.className = "EngineSpecial";
   s.flyInLength = 0.0f;
   s.openingFrames = 5;
@@ -86,12 +86,12 @@ RaceSettings SpecialSettings() {
   s.timePrefix = "TEMPO: ";
   s.fixedCameraRoll = 26;
   s.martiniLivery = false;
-  s.setupTable = &kEngineSpecialSetupTable;
+  s.setupTable = &kHiddenTrackSetupTable;
   return s;
 }
 
-RaceSettings CalibrazioneSettings() {
-  RaceSettings s = WithRayAboveOrigin(kEngineSettings);
+RaceSettings IntroLapSettings() {
+  RaceSettings s = WithRayAboveOrigin(kTrackRaceSettings);
   s.className = "Calibrazione";
   s.shortestLap = std::chrono::milliseconds(1000);
   s.flyInLength = 0.0f;
@@ -105,10 +105,10 @@ RaceSettings CalibrazioneSettings() {
 
 }  // namespace
 
-const RaceSettings kEngineSpecSettings = SpecSettings();
-const SetupTable kEngineSpecialSetupTable = {kEngineSpecialLevels, kUnknownLevel};
-const RaceSettings kEngineSpecialSettings = SpecialSettings();
-const RaceSettings kCalibrazioneSettings = CalibrazioneSettings();
+const RaceSettings kRaisedRaySettings = SpecSettings();
+const SetupTable kHiddenTrackSetupTable = {kEngineSpecialLevels, kUnknownLevel};
+const RaceSettings kHiddenTrackSettings = SpecialSettings();
+const RaceSettings kIntroLapSettings = IntroLapSettings();
 
 PaintScheme PaintFor(int game, const RaceSettings& settings) {
   if (settings.alwaysYellowBody) return PaintScheme::YellowBody;

@@ -71,20 +71,21 @@ struct RaceSettings {
   const SetupTable* setupTable;
 };
 
-// The car setup table of the race controller `Engine`.
-extern const SetupTable kEngineSetupTable;
+// The car setup table of the race controller `TrackRace`.
+extern const SetupTable kTrackRaceSetupTable;
 
-// The settings of the race controller `Engine`.
-extern const RaceSettings kEngineSettings;
-// `EngineSpec`: Engine with its centre ray starting above the car's origin and reaching as far.
-extern const RaceSettings kEngineSpecSettings;
+// The settings of the race controller `TrackRace`.
+extern const RaceSettings kTrackRaceSettings;
+// `TrackRaceRaisedRay`: TrackRace with its centre ray starting above the car's origin and reaching
+// as far.
+extern const RaceSettings kRaisedRaySettings;
 
-// The car setup table of `EngineSpecial`: a softer roll at level 0, and no row of its own for 5.
-extern const SetupTable kEngineSpecialSetupTable;
-// `EngineSpecial`: the offline controller of the hidden track.
-extern const RaceSettings kEngineSpecialSettings;
-// `Calibrazione`: the demo lap of the intro.
-extern const RaceSettings kCalibrazioneSettings;
+// The car setup table of `HiddenTrackRace`: a softer roll at level 0, and no row of its own for 5.
+extern const SetupTable kHiddenTrackSetupTable;
+// `HiddenTrackRace`: the offline controller of the hidden track.
+extern const RaceSettings kHiddenTrackSettings;
+// `IntroLap`: the demo lap of the intro.
+extern const RaceSettings kIntroLapSettings;
 
 // Livery by career stage: yellow at 0, the special one above 8 when the controller has it.
 PaintScheme PaintFor(int game, const RaceSettings& settings);

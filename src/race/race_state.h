@@ -31,8 +31,9 @@ inline constexpr int kMaxTiltHistory = 6;
 // A clock that never moves, for the stopwatches of a record that no scene has started yet.
 const engine::Clock& IdleClock();
 
-// Fields keep the names the race rules use. Scene references are null until the scene start binds
-// them, and stay null (with one log line) when the scene lacks the object.
+// Fields have English names; the scene objects they bind keep the scene's names (scene_start.cpp).
+// Scene references are null until the scene start binds them, and stay null (with one log line)
+// when the scene lacks the object.
 
 // The car's numbers for this race: the setup level's row, the career stage, the sensitivities.
 // How the player holds the phone: the tilt the car steers by is the accelerometer's x less the
@@ -131,7 +132,8 @@ struct ChaseCamera {
   engine::Vec3 position{0.0f};
   engine::Quat rotation{0.0f, 0.0f, 0.0f, 0.0f};  // all zero until first recorded: no rotation
   float swing = 0.0f;
-  // The history length tiltHistoryLength is the controller's (RaceSettings::tiltHistoryLength); only that many are used.
+  // The history length tiltHistoryLength is the controller's (RaceSettings::tiltHistoryLength);
+  // only that many are used.
   std::array<float, kMaxTiltHistory> tiltHistory{};
   float tiltAverage = 0.0f;
 };
@@ -139,7 +141,11 @@ struct ChaseCamera {
 // Laps, checkpoints, clocks, best lap and the race's end.
 struct LapTiming {
   explicit LapTiming(const engine::Clock& clock)
-      : lapClock(clock), raceClock(clock), endClock(clock), checkpoint1Debounce(clock), checkpoint2Debounce(clock) {}
+      : lapClock(clock),
+        raceClock(clock),
+        endClock(clock),
+        checkpoint1Debounce(clock),
+        checkpoint2Debounce(clock) {}
   bool ended = false;
   bool disqualified = false;
   int lapsDriven = 0;

@@ -96,8 +96,7 @@ engine::Widget* BindWidget(RaceContext& context, std::string_view name, engine::
 void ReadSensitivity(CarSetup& setup, RaceContext& context) {
   engine::PreferencesStore& prefs = context.platform.Prefs();
   setup.cameraRollGain = WrappingAdd(prefs.GetInt(common::keys::kCameraRoll), 15);
-  setup.turnRate =
-      static_cast<float>(WrappingAdd(prefs.GetInt(common::keys::kTiltCorrection), 85));
+  setup.turnRate = static_cast<float>(WrappingAdd(prefs.GetInt(common::keys::kTiltCorrection), 85));
 }
 
 void UseFixedSensitivity(CarSetup& setup, const RaceSettings& settings) {
@@ -140,9 +139,10 @@ void ReadRaceParameters(RaceState& state, RaceContext& context) {
   const std::string who = context.settings.className;
   // A stage the career never writes keeps its own rules (the default livery, a wrapping advance);
   // 0 laps is a race that ends at its first timed crossing.
-  state.setup.careerStage = common::ReadStoredInt(prefs, common::keys::kCareerStage, 0, kLastStageWritten,
-                                           who, common::OutOfRange::AsStored);
-  state.timing.totalLaps = common::ReadStoredInt(prefs, common::keys::kTotalLaps, 0, kMostLaps, who);
+  state.setup.careerStage = common::ReadStoredInt(
+      prefs, common::keys::kCareerStage, 0, kLastStageWritten, who, common::OutOfRange::AsStored);
+  state.timing.totalLaps =
+      common::ReadStoredInt(prefs, common::keys::kTotalLaps, 0, kMostLaps, who);
   // A missing or unreadable limit is taken as 0: the race runs, but no finish can win it.
   const char* noWin = "the race runs with no time that can win";
   state.timing.timeLimit =
@@ -231,7 +231,7 @@ void BindTimeLabels(Hud& hud, const LapTiming& timing, RaceContext& context) {
   hud.lapTimeText = BindWidget(context, "LapTime", engine::WidgetKind::Label);
   hud.previousLapText = BindWidget(context, "TempoPrev", engine::WidgetKind::Label);
   hud.bestLapTimeText = BindWidget(context, "TempoBest", engine::WidgetKind::Label);
-  ShowText(hud.limitText, common::trasformaTempo(common::FromTicks(timing.timeLimit)));
+  ShowText(hud.limitText, common::LapClockText(common::FromTicks(timing.timeLimit)));
   hud.lapText = BindWidget(context, "TextLap", engine::WidgetKind::Label);
   ShowText(hud.lapText, LapText(timing));
 }
@@ -245,7 +245,7 @@ void BindResultLabels(LapTiming& timing, Hud& hud, RaceContext& context) {
           common::ReadStoredDuration(context.platform.Prefs(), common::keys::kBestLap,
                                      context.settings.className, "treated as no best lap")) {
     timing.bestLapTicks = *best;
-    ShowText(hud.bestLapTimeText, "Best: " + common::trasformaTempo(common::FromTicks(*best)));
+    ShowText(hud.bestLapTimeText, "Best: " + common::LapClockText(common::FromTicks(*best)));
   }
   timing.checkpoint1Passes = 0;
   timing.checkpoint2Passes = 0;

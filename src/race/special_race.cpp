@@ -1,14 +1,14 @@
-// EngineSpecial's race: the shared stages with its own finish line, fault boxes and way out.
+// HiddenTrackRace's race: the shared stages with its own finish line, fault boxes and way out.
 #include "race/special_race.h"
 
 #include "common/scene_names.h"
 #include "race/car_effects.h"
-#include "race/engine_race.h"
 #include "race/lap_ghost.h"
 #include "race/lap_timing.h"
 #include "race/pedals.h"
 #include "race/race_frame.h"
 #include "race/race_presentation.h"
+#include "race/track_race_stages.h"
 
 namespace race {
 

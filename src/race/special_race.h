@@ -1,4 +1,4 @@
-// The offline race of EngineSpecial, composed from the shared stages.
+// The offline race of HiddenTrackRace, composed from the shared stages.
 #pragma once
 
 #include "race/race_context.h"
@@ -19,8 +19,8 @@ void EndOfflineRace(RaceState& state, RaceContext& context);
 // After the pause the scene returns to "Welcome".
 void LeaveForWelcome(RaceState& state, RaceContext& context);
 
-// Every stage of an offline race frame, in Engine's order without the disqualification: the
-// result panel, the camera shake, the car's effects and the best lap's ghost as in Engine.
+// Every stage of an offline race frame, in TrackRace's order without the disqualification: the
+// result panel, the camera shake, the car's effects and the best lap's ghost as in TrackRace.
 void RunOfflineRaceStages(RaceState& state, RaceContext& context);
 
 }  // namespace race

@@ -46,9 +46,12 @@ void CastSideRays(Sensors& s, const engine::Object& car, engine::PhysicsWorld& p
 }
 
 void ComputeGuidance(Guidance& guidance, const Sensors& sensors) {
-  guidance.headingError = sensors.frontLeftDistance - sensors.rearLeftDistance;    // heading error: the line moves sideways ahead
-  guidance.sideOffset = sensors.rearLeftDistance - sensors.rearRightDistance;  // twice the line's sideways offset at the car
-  guidance.guidanceSteer = std::min(0.2f * guidance.headingError + 0.05f * guidance.sideOffset, 1.0f);
+  guidance.headingError = sensors.frontLeftDistance -
+                          sensors.rearLeftDistance;  // heading error: the line moves sideways ahead
+  guidance.sideOffset = sensors.rearLeftDistance -
+                        sensors.rearRightDistance;  // twice the line's sideways offset at the car
+  guidance.guidanceSteer =
+      std::min(0.2f * guidance.headingError + 0.05f * guidance.sideOffset, 1.0f);
 }
 
 void ComputeSteering(Guidance& g, const Sensors& sensors, const CarSetup& setup,
@@ -62,7 +65,8 @@ void ComputeSteering(Guidance& g, const Sensors& sensors, const CarSetup& setup,
     g.guidanceWeight += 0.005f;
   }
   // Capped from above only: a hard left passes below -1.
-  g.steer = std::min(g.guidanceSteer * g.guidanceWeight + g.steer * (1.0f - g.guidanceWeight), 1.0f);
+  g.steer =
+      std::min(g.guidanceSteer * g.guidanceWeight + g.steer * (1.0f - g.guidanceWeight), 1.0f);
   g.steerMagnitude = std::fabs(g.steer);
 }
 
@@ -112,13 +116,13 @@ void PlaceChaseCamera(ChaseCamera& camera, engine::Object& cameraObject, const D
   cameraObject.SetWorldPosition(camera.position);
   cameraObject.SetWorldRotation(camera.rotation);
   // Lower and further back as the speed grows, sideways by the swing.
-  cameraObject.Translate(
-      {camera.swing, 3.0f + drive.speed / -90.0f, drive.speed / -50.0f - 5.0f});
+  cameraObject.Translate({camera.swing, 3.0f + drive.speed / -90.0f, drive.speed / -50.0f - 5.0f});
   // This frame's tilt enters the mean from the next frame on.
   const int length = std::clamp(settings.tiltHistoryLength, 2, kMaxTiltHistory);
   camera.tiltAverage = 0.0f;
   for (int i = length - 1; i >= 1; --i) {
-    camera.tiltHistory[static_cast<std::size_t>(i)] = camera.tiltHistory[static_cast<std::size_t>(i - 1)];
+    camera.tiltHistory[static_cast<std::size_t>(i)] =
+        camera.tiltHistory[static_cast<std::size_t>(i - 1)];
     camera.tiltAverage += camera.tiltHistory[static_cast<std::size_t>(i)];
   }
   camera.tiltHistory[0] = input.tilt;

@@ -31,7 +31,8 @@ CentreHit CastCentreRay(Sensors& sensors, const engine::Object& car, engine::Phy
                         const RaceSettings& settings) {
   sensors.centreRayOrigin = car.TransformPoint(settings.centreRayOrigin);
   sensors.centreRayDirection = car.TransformDirection({0.0f, 0.0f, 1.0f});
-  sensors.centreHit = physics.Raycast(sensors.centreRayOrigin, sensors.centreRayDirection, kCentreRayLength);
+  sensors.centreHit =
+      physics.Raycast(sensors.centreRayOrigin, sensors.centreRayDirection, kCentreRayLength);
   if (!sensors.centreHit) {
     sensors.centreDistance = kCentreRayMissed;
     return CentreHit::Nothing;
@@ -60,7 +61,8 @@ void ShowDisqualification(LapTiming& timing, Hud& hud) {
 }
 
 void PassCheckpoint(LapTiming& timing, int checkpoint) {
-  engine::Stopwatch& debounce = checkpoint == 1 ? timing.checkpoint1Debounce : timing.checkpoint2Debounce;
+  engine::Stopwatch& debounce =
+      checkpoint == 1 ? timing.checkpoint1Debounce : timing.checkpoint2Debounce;
   int& count = checkpoint == 1 ? timing.checkpoint1Passes : timing.checkpoint2Passes;
   if (debounce.ElapsedMilliseconds() < kCheckpointDebounceMs) return;
   // Reversing back over a checkpoint, or meeting one before the first crossing, must not let its

@@ -20,8 +20,8 @@ enum class CentreHit { Nothing, Finish, Check1, Check2, FaultBox, Obstacle };
 // What a name stands for on the track, by how it begins.
 CentreHit ClassifyTrackObject(const std::string& name);
 
-// Casts the centre ray from the car; centreDistance and centreHitName record any hit, and what was met within
-// the controller's reach is returned.
+// Casts the centre ray from the car; centreDistance and centreHitName record any hit, and what was
+// met within the controller's reach is returned.
 CentreHit CastCentreRay(Sensors& sensors, const engine::Object& car, engine::PhysicsWorld& physics,
                         const RaceSettings& settings);
 

@@ -38,8 +38,8 @@ TEST(DurationTextTest, FormatsMinutesSecondsAndWholeMilliseconds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ticks);
-    EXPECT_EQ(common::trasformaTempo(common::FromTicks(c.ticks)), c.text);
-    EXPECT_EQ(common::trasformaTempoStr(std::to_string(c.ticks)), c.text);
+    EXPECT_EQ(common::LapClockText(common::FromTicks(c.ticks)), c.text);
+    EXPECT_EQ(common::LapClockTextOfTicks(std::to_string(c.ticks)), c.text);
   }
 }
 
@@ -47,7 +47,7 @@ TEST(DurationTextTest, TextThatIsNotATicksValueShowsNoTime) {
   for (const char* text : {"", " ", "abc", "12.5", "+250000000", " 250000000", "250000000 ",
                            "25,000", "-", "0x10", "99999999999999999999"}) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(common::trasformaTempoStr(text), common::kNoDurationText);
+    EXPECT_EQ(common::LapClockTextOfTicks(text), common::kNoDurationText);
   }
 }
 

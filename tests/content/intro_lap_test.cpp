@@ -1,7 +1,7 @@
 // The intro's track drives itself: a car of setup level 2 under full throttle, steered by the
 // guidance alone, crosses the finish line more than a second after it sets off and ends its lap
 // (the second crossing) well before 6.9 s, so the intro can route 2.1 s later inside its 9 s.
-// The intro's controller `Calibrazione` drives it from the first frame, with no input at all.
+// The intro's controller `IntroLap` drives it from the first frame, with no input at all.
 // Until the intro routes away its car's body stays clear of both walls, after the lap end too.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// "SpecialTrack" runs EngineSpecial, which opens with five frames instead of the fly-in: the lap
+// "SpecialTrack" runs HiddenTrackRace, which opens with five frames instead of the fly-in: the lap
 // clock runs from the car's standing start, so its run-up must be long enough that even the
 // fastest car crosses the line only after the shortest lap, or the race clock starts a lap late.
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ TEST(SpecialTrackRunUp, TheBuilderAsksAControllerWithoutTheFlyInForALongerRunUp)
   const double start = special["start"].get<double>();
   const double shortest =
       trackbuild::ShortestRunUp(trackbuild::ParseTrackDescription(special, "SpecialTrack"));
-  // The fastest car of EngineSpecial's table (level 4) covers about 86 units in 2.25 s.
+  // The fastest car of HiddenTrackRace's table (level 4) covers about 86 units in 2.25 s.
   EXPECT_GT(shortest, 80.0);
   EXPECT_DOUBLE_EQ(
       trackbuild::ShortestRunUp(trackbuild::ParseTrackDescription(TrackJson("Italy"), "Italy")),

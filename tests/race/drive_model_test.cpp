@@ -66,7 +66,7 @@ class SpeedUpdate : public ::testing::Test {
   void Step(int touchPow) {
     race.Frames(1);
     race::UpdateSpeed(state.drive, state.setup, state.sounds, touchPow, state.sensors.topDistance,
-                      race::kEngineSettings, kDt);
+                      race::kTrackRaceSettings, kDt);
   }
 
   RaceSession race;
@@ -114,7 +114,7 @@ TEST_F(SpeedUpdate, ReverseDelayReArmsOnlyStrictlyBetweenOneAndThree) {
 
 TEST_F(SpeedUpdate, DelayLeftRunningFromAnEarlierReverseReversesAtOnce) {
   state.drive.reverseDelay.Start();
-  race.Frames(40);               // 0.67 s: the delay is long over
+  race.Frames(40);            // 0.67 s: the delay is long over
   state.drive.speed = -4.0f;  // skipped the 1..3 band, as after an obstacle rebound
   Step(-1);
   EXPECT_FLOAT_EQ(state.drive.speed, -4.0f - 15.0f * kDt);

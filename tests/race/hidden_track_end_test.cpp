@@ -1,4 +1,4 @@
-// The end of EngineSpecial's race on the straight fixture: the result panel, judged again on the
+// The end of HiddenTrackRace's race on the straight fixture: the result panel, judged again on the
 // line, and the best lap's ghost kept as after the player's race.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ TEST_P(HiddenTrackEnd, ShowsTheResultPanelThatFollowsEachJudgement) {
   DriveOneLapOntoTheLine(race);
   ASSERT_TRUE(race.State().timing.ended) << c.what;
   const std::string limitText =
-      std::string("   LIMIT ") + common::trasformaTempo(common::FromTicks(std::stoll(c.limit)));
+      std::string("   LIMIT ") + common::LapClockText(common::FromTicks(std::stoll(c.limit)));
   for (int judged = 0; judged < 2; ++judged) {
     const std::string result = race.Text("TextResults");
     ASSERT_THAT(result, StartsWith(c.outcome)) << c.what;

@@ -8,8 +8,8 @@
 
 #include "common/duration_text.h"
 #include "common/ticks.h"
-#include "race/calibrazione.h"
 #include "race/intro_drive.h"
+#include "race/intro_lap.h"
 #include "race/version_check.h"
 #include "support/headless_session.h"
 #include "support/test_http_server.h"
@@ -77,7 +77,7 @@ class RouteTargets {
 
 // An intro that never asks for the version: no reply ever comes.
 void WithoutVersionQuery(engine::ScriptRegistry& registry) {
-  registry.Add("Calibrazione", [] { return std::make_unique<race::Calibrazione>(); });
+  registry.Add("Calibrazione", [] { return std::make_unique<race::IntroLap>(); });
 }
 
 struct IntroOptions {
@@ -121,8 +121,8 @@ class Intro {
   testsupport::HeadlessSession& Session() { return session_; }
   const std::string& SceneName() { return session_.CurrentScene().Name(); }
   bool InIntro() { return !session_.GetPlatform().Failed() && SceneName() == "Intro"; }
-  race::Calibrazione& Script() {
-    race::Calibrazione* script = session_.FindScript<race::Calibrazione>("Camera");
+  race::IntroLap& Script() {
+    race::IntroLap* script = session_.FindScript<race::IntroLap>("Camera");
     EXPECT_NE(script, nullptr);
     return *script;
   }
@@ -240,8 +240,8 @@ TEST(Intro, DrivesOneLapByItselfAndShowsTheDeviceTime) {
   EXPECT_NEAR(std::stod(stored), static_cast<double>(lap) / 10000.0, 51.0) << stored;
   EXPECT_EQ(intro.Text("TextResults"),
             "YOUR DEVICE TIME: " +
-                common::trasformaTempo(common::FromTicks(std::llround(std::stod(stored) * 10000))));
-  EXPECT_EQ(endText, "YOUR DEVICE TIME: " + common::trasformaTempo(lapTime));
+                common::LapClockText(common::FromTicks(std::llround(std::stod(stored) * 10000))));
+  EXPECT_EQ(endText, "YOUR DEVICE TIME: " + common::LapClockText(lapTime));
   EXPECT_TRUE(intro.Object("ImageLogo").ShownSelf());
   EXPECT_FALSE(intro.Object("ImgWin").ShownSelf());
   EXPECT_FALSE(intro.Object("ImgLose").ShownSelf());

@@ -28,7 +28,8 @@ TEST(Italy, StartsWithEveryBoundObjectAndTheCarOnTheGuideLine) {
   race.SkipFlyIn();
   race.Frames(1);
   const race::RaceState& s = race.State();
-  for (const float distance : {s.sensors.frontLeftDistance, s.sensors.frontRightDistance, s.sensors.rearLeftDistance, s.sensors.rearRightDistance})
+  for (const float distance : {s.sensors.frontLeftDistance, s.sensors.frontRightDistance,
+                               s.sensors.rearLeftDistance, s.sensors.rearRightDistance})
     EXPECT_LT(distance, 30.0f);
   EXPECT_NEAR(s.guidance.sideOffset, 0.0f, 1.0f);  // the car starts on the line
   EXPECT_LT(s.sensors.topDistance, race::kTopRayMissed);

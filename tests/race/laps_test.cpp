@@ -203,10 +203,10 @@ TEST(BestLap, EveryLapCompetesAndTheStoreIsFlushedAtOnce) {
     EXPECT_EQ(lines, unusable ? 1u : 0u) << (c.stored ? c.stored : "none") << ": " << log;
     const race::RaceState& s = race.State();
     const common::Ticks lap = s.timing.lapTicks;
-    EXPECT_EQ(race.Text("TempoPrev"), "Prev: " + common::trasformaTempo(common::FromTicks(lap)));
+    EXPECT_EQ(race.Text("TempoPrev"), "Prev: " + common::LapClockText(common::FromTicks(lap)));
     const common::Ticks best = c.replaced ? lap : 10000000;
     EXPECT_EQ(s.timing.bestLapTicks, best) << (c.stored ? c.stored : "none");
-    EXPECT_EQ(race.Text("TempoBest"), "Best: " + common::trasformaTempo(common::FromTicks(best)));
+    EXPECT_EQ(race.Text("TempoBest"), "Best: " + common::LapClockText(common::FromTicks(best)));
     // Another reader of the store file sees the new best at once.
     engine::PreferencesStore reader(race.Session().Folder() / "prefs.sqlite");
     EXPECT_EQ(reader.GetString("BestLapTST"), c.replaced ? common::TicksText(lap) : c.stored);
@@ -271,7 +271,7 @@ TEST(BestLap, ACrossingTheLapCountRefusedNeverCompetesNorBecomesTheGhost) {
     if (!storedBest.empty()) {
       // Shorter than the best ("mm:ss.mmm" texts compare as times): it would have replaced it.
       const std::string best =
-          common::trasformaTempo(common::FromTicks(common::ParseTicks(storedBest).value_or(0)));
+          common::LapClockText(common::FromTicks(common::ParseTicks(storedBest).value_or(0)));
       EXPECT_LT(prev.substr(6), best) << c.what;
     }
     EXPECT_EQ(race.Prefs().GetString("BestLapTST"), storedBest) << c.what;
@@ -318,7 +318,7 @@ TEST(RaceEnd, WinsOnlyBelowTheLimitAndAWonCareerRaceAdvancesTheCareer) {
     ASSERT_TRUE(s.timing.ended);
     EXPECT_EQ(common::ToTicks(s.timing.raceTime), time);
     EXPECT_EQ(race.Text("TextResults"),
-              (c.won ? "WIN: " : "LOSE: ") + common::trasformaTempo(common::FromTicks(time)));
+              (c.won ? "WIN: " : "LOSE: ") + common::LapClockText(common::FromTicks(time)));
     EXPECT_EQ(race.Object("ImgWin").ShownSelf(), c.won);
     EXPECT_EQ(race.Object("ImgLose").ShownSelf(), !c.won);
     EXPECT_EQ(race.Prefs().GetInt("Game"), c.game);
@@ -466,7 +466,8 @@ TEST(Obstacle, ImpactSoundPlaysOnceUntilTheCarIsAcceleratedThrough22To35Again) {
     s.sounds.impact->Stop();
     s.drive.speed = step.velocita;
     if (step.throttleFirst) {
-      race::UpdateSpeed(s.drive, s.setup, s.sounds, 1, 1.0f, race::kEngineSettings, 1.0f / 60.0f);
+      race::UpdateSpeed(s.drive, s.setup, s.sounds, 1, 1.0f, race::kTrackRaceSettings,
+                        1.0f / 60.0f);
     }
     race::HitObstacle(s.drive, s.sounds);
     EXPECT_FLOAT_EQ(s.drive.speed, step.after) << step.velocita;

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "race/car_body.h"
-#include "race/engine_controller.h"
 #include "race/race_context.h"
 #include "race/race_settings.h"
+#include "race/track_race.h"
 #include "support/headless_session.h"
 
 namespace racetest {

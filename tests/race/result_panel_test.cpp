@@ -70,7 +70,7 @@ TEST_P(ResultPanel, ShowsTheOutcomeOnlyOnceTheRaceIsOver) {
     EXPECT_EQ(race.Text("ResultTime"), "RACE " + result.substr(5) + "   LIMIT 01:00.000") << c.what;
     EXPECT_EQ(race.Text("ResultLaps"), "LAPS 1/1") << c.what;
     EXPECT_EQ(race.Text("ResultBestLap"),
-              "BEST LAP " + common::trasformaTempo(common::FromTicks(s.timing.bestLapTicks)))
+              "BEST LAP " + common::LapClockText(common::FromTicks(s.timing.bestLapTicks)))
         << c.what;
   }
   EXPECT_EQ(race.Text("ResultNewBest"), c.newBest ? "NEW BEST LAP!" : "") << c.what;

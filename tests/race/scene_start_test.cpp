@@ -155,8 +155,8 @@ TEST(SceneStart, StoredValuesOfTheWrongKindOrOutOfRangeAreLoggedByName) {
   const Case cases[] = {
       {"a text stage", RaceSeed().Text("Game", "three"), "\"Game\" is a text", 0, 1, 600000000, 0},
       // A stage the career never writes keeps its own rules (the default livery).
-      {"a negative stage", RaceSeed().CareerStage(-5), "\"Game\" is -5, out of range", -5, 1, 600000000,
-       0},
+      {"a negative stage", RaceSeed().CareerStage(-5), "\"Game\" is -5, out of range", -5, 1,
+       600000000, 0},
       {"negative laps", RaceSeed().Laps(-3), "\"TotLap\" is -3, out of range", 3, 0, 600000000, 0},
       {"laps as a text", RaceSeed().Text("TotLap", "2"), "\"TotLap\" is a text", 3, 0, 600000000,
        0},

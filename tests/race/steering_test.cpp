@@ -54,7 +54,8 @@ TEST(SensorRays, AMissDropsTheAssistanceAndItClimbsBackByFrames) {
   RaceSession race(RaceSeed().Level(3));  // ceiling 0.35
   race.SkipFlyIn();
   race.Frames(5);
-  EXPECT_FLOAT_EQ(race.State().guidance.guidanceWeight, 0.4f);  // above the ceiling until the first miss
+  EXPECT_FLOAT_EQ(race.State().guidance.guidanceWeight,
+                  0.4f);  // above the ceiling until the first miss
   race.PlaceCar(260.0f);
   race.Frames(1);
   EXPECT_EQ(race.State().guidance.guidanceWeight, 0.0f);
@@ -94,7 +95,8 @@ TEST(AssistanceWeight, ClimbsInFloatStepsToJustAboveItsCeiling) {
   };
   for (const Case c : {Case{0.4f, 80, 0x1.9eb842p-2f}, Case{0.35f, 70, 0x1.6b8512p-2f}}) {
     race::RaceState s;
-    s.sensors.frontLeftDistance = s.sensors.frontRightDistance = s.sensors.rearLeftDistance = s.sensors.rearRightDistance = 15.0f;
+    s.sensors.frontLeftDistance = s.sensors.frontRightDistance = s.sensors.rearLeftDistance =
+        s.sensors.rearRightDistance = 15.0f;
     s.guidance.guidanceWeight = 0.0f;
     s.setup.guidanceWeightCeiling = c.ceiling;
     const race::DriverInput input;
@@ -121,7 +123,8 @@ TEST(SteeringValue, BlendsPlayerAndGuidanceAndCapsOnlyFromAbove) {
   };
   for (const Case& c : cases) {
     race::RaceState s;
-    s.sensors.frontLeftDistance = s.sensors.frontRightDistance = s.sensors.rearLeftDistance = s.sensors.rearRightDistance = 15.0f;
+    s.sensors.frontLeftDistance = s.sensors.frontRightDistance = s.sensors.rearLeftDistance =
+        s.sensors.rearRightDistance = 15.0f;
     s.guidance.guidanceSteer = c.guidanceSteer;
     s.guidance.guidanceWeight = s.setup.guidanceWeightCeiling = c.guidanceWeight;
     engine::Input input;
@@ -227,9 +230,10 @@ TEST(ChaseCamera, SitsBehindAndAboveByTheSpeedAndSwingsSideways) {
     s.drive.speed = c.velocita;
     s.camera.swing = c.curve;
     engine::Object& camera = race.Object("Camera");
-    race::PlaceChaseCamera(s.camera, camera, s.drive, s.setup, s.input, race::kEngineSettings);
+    race::PlaceChaseCamera(s.camera, camera, s.drive, s.setup, s.input, race::kTrackRaceSettings);
     // Own x of a car facing +x is world -z; own z is world +x.
-    const engine::Vec3 expected = s.camera.position + engine::Vec3(c.offset.z, c.offset.y, -c.offset.x);
+    const engine::Vec3 expected =
+        s.camera.position + engine::Vec3(c.offset.z, c.offset.y, -c.offset.x);
     const engine::Vec3 at = camera.WorldPosition();
     EXPECT_NEAR(at.x, expected.x, 1e-4f) << c.velocita;
     EXPECT_NEAR(at.y, expected.y, 1e-4f) << c.velocita;
@@ -249,7 +253,7 @@ TEST(ChaseCamera, RollsAgainstTheMeanTiltOfThePreviousFrames) {
   const Frame frames[] = {{0.3f, 0.0f}, {0.6f, 0.1f}, {0.9f, 0.3f}, {0.0f, 0.6f}, {0.0f, 0.5f}};
   for (const Frame& f : frames) {
     s.input.tilt = f.tilt;
-    race::PlaceChaseCamera(s.camera, camera, s.drive, s.setup, s.input, race::kEngineSettings);
+    race::PlaceChaseCamera(s.camera, camera, s.drive, s.setup, s.input, race::kTrackRaceSettings);
     EXPECT_NEAR(s.camera.tiltAverage, f.mean, 1e-6f) << f.tilt;
     const engine::Vec3 right = camera.WorldRotation() * engine::Vec3(1.0f, 0.0f, 0.0f);
     EXPECT_NEAR(std::asin(right.y) * 180.0f / 3.14159265f, -20.0f * f.mean, 1e-3f);

@@ -1,5 +1,6 @@
-// The race variants on the straight fixture track: EngineSpec's centre ray against Engine's, and
-// EngineSpecial's setup table, livery, fault boxes, opening frames, labels and race end.
+// The race variants on the straight fixture track: TrackRaceRaisedRay's centre ray against
+// Engine's, and HiddenTrackRace's setup table, livery, fault boxes, opening frames, labels and race
+// end.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ TEST(CentreRay, ReachesAheadAndBehindTheCarByController) {
   }
 }
 
-TEST(EngineSpec, IsEngineWithItsOnlineSubmission) {
+TEST(TrackRaceRaisedRay, IsEngineWithItsOnlineSubmission) {
   VariantRace v("EngineSpec", RaceSeed().Online().Laps(1));
   RaceSession& race = v.race;
   race.SkipFlyIn();
@@ -113,7 +114,7 @@ TEST(EngineSpec, IsEngineWithItsOnlineSubmission) {
   EXPECT_EQ(race.State().setup.cameraRollGain, 15);
 }
 
-TEST(EngineSpecial, SetupTableAndLivery) {
+TEST(HiddenTrackRace, SetupTableAndLivery) {
   struct Case {
     const char* what;
     const char* controller;
@@ -155,7 +156,7 @@ TEST(EngineSpecial, SetupTableAndLivery) {
   }
 }
 
-TEST(EngineSpecial, ReadsNoSensitivityNoOnlineFlagAndBindsNoSaveLabel) {
+TEST(HiddenTrackRace, ReadsNoSensitivityNoOnlineFlagAndBindsNoSaveLabel) {
   VariantRace v("EngineSpecial",
                 RaceSeed().Online().Int("SliderCam", 7).Int("SliderTilt", -20).Laps(2));
   const race::RaceState& s = v.race.State();
@@ -171,7 +172,7 @@ TEST(EngineSpecial, ReadsNoSensitivityNoOnlineFlagAndBindsNoSaveLabel) {
   EXPECT_EQ(v.race.Text("LapTime"), "TEMPO: 00:00.166");
 }
 
-TEST(EngineSpecial, FaultBoxOnLapZeroIsAnObstacle) {
+TEST(HiddenTrackRace, FaultBoxOnLapZeroIsAnObstacle) {
   struct Case {
     const char* what;
     const char* controller;
@@ -200,7 +201,7 @@ TEST(EngineSpecial, FaultBoxOnLapZeroIsAnObstacle) {
   }
 }
 
-TEST(EngineSpecial, PedalTouchesInTheOpeningFramesAreForgotten) {
+TEST(HiddenTrackRace, PedalTouchesInTheOpeningFramesAreForgotten) {
   struct Case {
     const char* what;
     const char* input;
@@ -224,7 +225,7 @@ TEST(EngineSpecial, PedalTouchesInTheOpeningFramesAreForgotten) {
   }
 }
 
-TEST(EngineSpecial, TheEndIsJudgedAgainOnTheLineAndReturnsToWelcome) {
+TEST(HiddenTrackRace, TheEndIsJudgedAgainOnTheLineAndReturnsToWelcome) {
   struct Case {
     const char* what;
     RaceSeed seed;

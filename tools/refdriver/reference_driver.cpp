@@ -111,7 +111,8 @@ ReferenceDriver::Hands ReferenceDriver::Decide(const std::vector<GroundPoint>& l
       expected -= 60.0 * car_.brakePow * dt_;
     else if (h.throttle)
       expected +=
-          race::ThrottleRate(static_cast<float>(expected), static_cast<float>(car_.horsepower)) * dt_;
+          race::ThrottleRate(static_cast<float>(expected), static_cast<float>(car_.horsepower)) *
+          dt_;
     else
       expected -= 15.0 * dt_;
   }

@@ -31,7 +31,7 @@ double StepSeconds(double v0, double v1) {
 }  // namespace
 
 CarSetup SetupLevel(int level) {
-  return SetupLevel(level, race::kEngineSetupTable);
+  return SetupLevel(level, race::kTrackRaceSetupTable);
 }
 
 CarSetup SetupLevel(int level, const race::SetupTable& table) {

@@ -11,10 +11,10 @@ namespace trackbuild {
 
 // The numbers of one car setup level that decide lap times.
 struct CarSetup {
-  double horsepower = 1.0;    // scales the throttle rates
-  double grip = 20.0;      // turn amount is capped at grip / speed
-  double brakePow = 0.5;   // scales the braking rate of 60
-  double turnRate = 85.0;  // degrees per second per unit of turn amount
+  double horsepower = 1.0;  // scales the throttle rates
+  double grip = 20.0;       // turn amount is capped at grip / speed
+  double brakePow = 0.5;    // scales the braking rate of 60
+  double turnRate = 85.0;   // degrees per second per unit of turn amount
 };
 
 // Rows of the car setup table used by the career on the tracks, by setup level (0..5); the race

@@ -214,10 +214,10 @@ constexpr double kNoFlyInRunUpMarginSeconds = 0.25;
 constexpr double kNoFlyInCheckpointSeconds = 4.25;
 
 const race::RaceSettings& ControllerSettings(const std::string& controller) {
-  if (controller == "EngineSpec") return race::kEngineSpecSettings;
-  if (controller == "EngineSpecial") return race::kEngineSpecialSettings;
-  if (controller == "Calibrazione") return race::kCalibrazioneSettings;
-  return race::kEngineSettings;
+  if (controller == "EngineSpec") return race::kRaisedRaySettings;
+  if (controller == "EngineSpecial") return race::kHiddenTrackSettings;
+  if (controller == "Calibrazione") return race::kIntroLapSettings;
+  return race::kTrackRaceSettings;
 }
 
 }  // namespace

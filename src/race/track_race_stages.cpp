@@ -1,5 +1,5 @@
 // The player's race: Engine's composition of the shared stages.
-#include "race/engine_race.h"
+#include "race/track_race_stages.h"
 
 #include "common/scene_names.h"
 #include "common/ticks.h"

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "common/purifica.h"
+#include "common/name_cleaning.h"
 
 namespace {
 
-TEST(PurificaTest, KeepsLettersDigitsSpaceAndHyphenOnly) {
+TEST(NameCleaning, KeepsLettersDigitsSpaceAndHyphenOnly) {
   struct Case {
     std::string input;
     std::string cleaned;
@@ -36,7 +36,7 @@ TEST(PurificaTest, KeepsLettersDigitsSpaceAndHyphenOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    EXPECT_EQ(common::Purifica(c.input), c.cleaned);
+    EXPECT_EQ(common::CleanNameText(c.input), c.cleaned);
   }
 }
 

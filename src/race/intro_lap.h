@@ -1,4 +1,4 @@
-// Calibrazione: the intro's script, a demo lap by the car alone and the version check.
+// IntroLap: the intro's script, a demo lap by the car alone and the version check.
 #pragma once
 
 #include <string>
@@ -14,10 +14,10 @@ namespace race {
 // after the lap end or an update notice, whichever comes first, the scene goes on to "Updates"
 // (a newer version), "Welcome" (no career begun) or "MainMenu"; from 9001 ms it goes to
 // "MainMenu" in any case, and `Skip` goes there at once. The pedals do nothing here.
-class Calibrazione : public RaceController {
+class IntroLap : public RaceController {
  public:
   // `askVersion` is the version query; null: the intro asks nothing.
-  explicit Calibrazione(VersionRequest askVersion = nullptr);
+  explicit IntroLap(VersionRequest askVersion = nullptr);
 
   void Start() override;
   void Update() override;

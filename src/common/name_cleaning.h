@@ -7,6 +7,6 @@ namespace common {
 
 // Keeps only the letters A-Z and a-z, the digits, the space and the hyphen, in their order:
 // every character matched by "[^a-zA-Z0-9 -]" is removed (each byte of a non-ASCII character).
-std::string Purifica(const std::string& Dato);
+std::string CleanNameText(const std::string& text);
 
 }  // namespace common

@@ -1,4 +1,4 @@
-// Engine: the race controller of a track scene, hung on the scene's camera.
+// TrackRace: the race controller of a track scene, hung on the scene's camera.
 #pragma once
 
 #include <memory>
@@ -8,10 +8,10 @@
 
 namespace race {
 
-class Engine : public RaceController {
+class TrackRace : public RaceController {
  public:
   // `makeSubmission` gives the online mode its score write; null: online wins send nothing.
-  explicit Engine(ScoreSubmissionFactory makeSubmission = nullptr);
+  explicit TrackRace(ScoreSubmissionFactory makeSubmission = nullptr);
 
   void Start() override;
   void Update() override;
@@ -20,8 +20,8 @@ class Engine : public RaceController {
   void Exit();
 
  protected:
-  // A controller that is Engine with other settings.
-  Engine(ScoreSubmissionFactory makeSubmission, const RaceSettings& settings);
+  // A controller that is TrackRace with other settings.
+  TrackRace(ScoreSubmissionFactory makeSubmission, const RaceSettings& settings);
 
  private:
   std::unique_ptr<ScoreSubmission> submission_;

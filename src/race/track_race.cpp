@@ -1,22 +1,23 @@
-// Engine: scene start and frame step of the race controller, composed from the shared stages.
-#include "race/engine_controller.h"
+// TrackRace: scene start and frame step of the race controller, composed from the shared stages.
+#include "race/track_race.h"
 
-#include "race/engine_race.h"
 #include "race/race_frame.h"
 #include "race/scene_start.h"
+#include "race/track_race_stages.h"
 
 namespace race {
 
-Engine::Engine(ScoreSubmissionFactory makeSubmission) : Engine(makeSubmission, kEngineSettings) {}
+TrackRace::TrackRace(ScoreSubmissionFactory makeSubmission)
+    : TrackRace(makeSubmission, kTrackRaceSettings) {}
 
-Engine::Engine(ScoreSubmissionFactory makeSubmission, const RaceSettings& settings)
+TrackRace::TrackRace(ScoreSubmissionFactory makeSubmission, const RaceSettings& settings)
     : RaceController(settings),
       submission_(makeSubmission != nullptr ? makeSubmission() : nullptr) {
-  Publish("GotoMenu", &Engine::GotoMenu);
-  Publish("Exit", &Engine::Exit);
+  Publish("GotoMenu", &TrackRace::GotoMenu);
+  Publish("Exit", &TrackRace::Exit);
 }
 
-void Engine::Start() {
+void TrackRace::Start() {
   PrepareRecords();
   CarParts& parts = state_.parts;
   parts.specialSkinBody = MaterialParam("SkinMartPanda");
@@ -38,13 +39,13 @@ void Engine::Start() {
   StartLapClock(state_.timing, context);
 }
 
-void Engine::Update() {
+void TrackRace::Update() {
   if (PlayFlyIn(state_.camera, state_.pedals, Self(), Settings())) return;
   RaceContext context = Context(submission_.get());
   RunRaceStages(state_, context);
 }
 
-void Engine::Exit() {
+void TrackRace::Exit() {
   GetPlatform().RequestQuit();
 }
 

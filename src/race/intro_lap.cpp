@@ -1,14 +1,14 @@
-// Calibrazione: scene start and frame step of the intro.
-#include "race/calibrazione.h"
+// IntroLap: scene start and frame step of the intro.
+#include "race/intro_lap.h"
 
 #include "common/scene_names.h"
 #include "common/store_keys.h"
-#include "race/engine_race.h"
 #include "race/intro_drive.h"
 #include "race/labels.h"
 #include "race/lap_timing.h"
 #include "race/race_frame.h"
 #include "race/scene_start.h"
+#include "race/track_race_stages.h"
 
 namespace race {
 
@@ -19,13 +19,13 @@ constexpr std::int64_t kIntroLimitMs = 9001;
 
 }  // namespace
 
-Calibrazione::Calibrazione(VersionRequest askVersion)
-    : RaceController(kCalibrazioneSettings), askVersion_(askVersion), IntroTime(IdleClock()) {
-  Publish("Skip", &Calibrazione::Skip);
-  Publish("GotoMenu", &Calibrazione::GotoMenu);
+IntroLap::IntroLap(VersionRequest askVersion)
+    : RaceController(kIntroLapSettings), askVersion_(askVersion), IntroTime(IdleClock()) {
+  Publish("Skip", &IntroLap::Skip);
+  Publish("GotoMenu", &IntroLap::GotoMenu);
 }
 
-void Calibrazione::Start() {
+void IntroLap::Start() {
   PrepareRecords();
   IntroTime = engine::Stopwatch(GetPlatform().GetClock());
   RaceContext context = Context();
@@ -49,7 +49,7 @@ void Calibrazione::Start() {
   StartLapClock(state_.timing, context);
 }
 
-void Calibrazione::Update() {
+void IntroLap::Update() {
   CompareVersion();
   if (IntroTime.ElapsedMilliseconds() >= kIntroLimitMs) {
     GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
@@ -62,11 +62,11 @@ void Calibrazione::Update() {
   RunDemoCar(state_, context, blockedAhead, target);
 }
 
-void Calibrazione::Skip() {
+void IntroLap::Skip() {
   GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
 }
 
-void Calibrazione::CompareVersion() {
+void IntroLap::CompareVersion() {
   // A failed request is left as it is and changes nothing.
   if (StrVersion.empty() || StrVersion.starts_with("Error")) return;
   if (AnnouncesNewerVersion(GetPlatform().GetDevice().VersionText(), StrVersion)) {
@@ -78,7 +78,7 @@ void Calibrazione::CompareVersion() {
   StrVersion.clear();
 }
 
-bool Calibrazione::RouteAfterIntro(RaceContext& context) {
+bool IntroLap::RouteAfterIntro(RaceContext& context) {
   if (!(SecondsSinceEnd(state_.timing) > Settings().welcomeAfterSeconds)) return false;
   if (Aggiorna) {
     context.platform.RequestSceneLoad(common::scenes::kUpdateNotice);

@@ -1,13 +1,13 @@
 // Removes the characters a name or identifier may not carry, by regular-expression replacement.
-#include "common/purifica.h"
+#include "common/name_cleaning.h"
 
 #include <regex>
 
 namespace common {
 
-std::string Purifica(const std::string& Dato) {
+std::string CleanNameText(const std::string& text) {
   static const std::regex kNotAllowed("[^a-zA-Z0-9 -]");
-  return std::regex_replace(Dato, kNotAllowed, "");
+  return std::regex_replace(text, kNotAllowed, "");
 }
 
 }  // namespace common

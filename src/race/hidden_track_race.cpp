@@ -1,16 +1,16 @@
-// EngineSpecial: scene start and frame step of the hidden track's controller.
-#include "race/engine_special.h"
+// HiddenTrackRace: scene start and frame step of the hidden track's controller.
+#include "race/hidden_track_race.h"
 
 #include "race/scene_start.h"
 #include "race/special_race.h"
 
 namespace race {
 
-EngineSpecial::EngineSpecial() : RaceController(kEngineSpecialSettings) {
-  Publish("GotoMenu", &EngineSpecial::GotoMenu);
+HiddenTrackRace::HiddenTrackRace() : RaceController(kHiddenTrackSettings) {
+  Publish("GotoMenu", &HiddenTrackRace::GotoMenu);
 }
 
-void EngineSpecial::Start() {
+void HiddenTrackRace::Start() {
   PrepareRecords();
   RaceContext context = Context();
   // No sensitivity settings and no online flag are read.
@@ -26,7 +26,7 @@ void EngineSpecial::Start() {
   StartLapClock(state_.timing, context);
 }
 
-void EngineSpecial::Update() {
+void HiddenTrackRace::Update() {
   CountOpeningFrames(state_.camera, state_.pedals, Settings());
   RaceContext context = Context();
   RunOfflineRaceStages(state_, context);

@@ -1,4 +1,4 @@
-// The race as the player's controller `Engine` runs it, composed from the shared stages: its
+// The race as the player's controller `TrackRace` runs it, composed from the shared stages: its
 // reactions at the centre ray, its finish line, its end of race and its frame order.
 #pragma once
 
