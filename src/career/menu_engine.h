@@ -26,18 +26,18 @@ class MenuEngine : public engine::Script {
   void GotoNetWarsIntro();
   void Quit();
 
-  float RotSpeed = 0.0f;  // not used: the car turns one degree per rendered frame
-  engine::Object* CarX = nullptr;
-  std::int32_t Game = 0;
-  std::int32_t SetupLevel = 0;
-  std::int32_t TotLap = 0;
-  std::string Location;
-  std::int64_t TimeLimit = 0;
-  std::string Rwd0, Rwd1, Rwd2, Rwd3, Rwd4;  // the reward pictures the scene assigns
+  engine::Object* carObject = nullptr;
+  std::int32_t careerStage = 0;
+  std::int32_t setupLevel = 0;
+  std::int32_t totalLaps = 0;
+  std::string trackScene;
+  std::int64_t timeLimit = 0;
+  std::string rewardPicture0, rewardPicture1, rewardPicture2, rewardPicture3,
+      rewardPicture4;  // the reward pictures the scene assigns
   std::shared_ptr<engine::Material> yellowColour;
-  std::shared_ptr<engine::Material> ColGray;
+  std::shared_ptr<engine::Material> grayColour;
   std::shared_ptr<engine::Material> yellowSkin;
-  std::shared_ptr<engine::Material> SkinGray;
+  std::shared_ptr<engine::Material> graySkin;
   std::shared_ptr<engine::Material> specialSkinBody;
   std::shared_ptr<engine::Material> specialSkinBodyKit;
   std::shared_ptr<engine::Material> specialSkinSpoiler;

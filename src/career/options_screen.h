@@ -28,12 +28,12 @@ class OptionsScreen : public engine::Script {
   // Stores the phone's sideways tilt of this moment as its resting tilt.
   void CentreTilt();
 
-  engine::Widget* UserTxt = nullptr;      // "TextEgg": what the player typed
-  engine::Widget* SliderCam = nullptr;    // "SliderCam"
-  engine::Widget* SliderTilt = nullptr;   // "SliderTilt": the turning rate
-  engine::Widget* InvertLabel = nullptr;  // "ButtonInvert": says whether tilt is inverted
-  engine::Widget* CentreLabel = nullptr;  // "ButtonCentre": says when the tilt was centred
-  engine::Widget* Career = nullptr;       // "TextCareer": the career reset's message
+  engine::Widget* typedText = nullptr;      // "TextEgg": what the player typed
+  engine::Widget* cameraSlider = nullptr;   // "SliderCam"
+  engine::Widget* tiltSlider = nullptr;     // "SliderTilt": the turning rate
+  engine::Widget* invertLabel = nullptr;    // "ButtonInvert": says whether tilt is inverted
+  engine::Widget* centreLabel = nullptr;    // "ButtonCentre": says when the tilt was centred
+  engine::Widget* careerMessage = nullptr;  // "TextCareer": the career reset's message
 };
 
 }  // namespace career

@@ -19,7 +19,7 @@ struct StageRow {
   const char* colorBodykit;
   const char* hp;
   const char* grip;
-  int reward;  // the reward picture Rwd0..Rwd4, or -1: the picture is hidden
+  int reward;  // the reward picture rewardPicture0..rewardPicture4, or -1: the picture is hidden
   Captions captions;
   const char* rewardText;
 };

@@ -14,7 +14,7 @@ class TargetScreen : public engine::Script {
  public:
   void Start() override;
   void GoToRace();
-  static std::string LapClockText(engine::Duration TempoSpan);
+  static std::string LapClockText(engine::Duration duration);
 
  protected:
   explicit TargetScreen(const char* race);

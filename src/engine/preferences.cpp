@@ -245,9 +245,11 @@ bool PreferencesStore::Impl::Load() {
       case SQLITE_INTEGER: {
         // Only a file edited from outside holds numbers beyond 32 bits: keep the nearest one.
         sqlite3_int64 number = sqlite3_column_int64(stmt, 1);
-        constexpr sqlite3_int64 lo = std::numeric_limits<std::int32_t>::min();
-        constexpr sqlite3_int64 hi = std::numeric_limits<std::int32_t>::max();
-        values[key] = static_cast<std::int32_t>(number < lo ? lo : number > hi ? hi : number);
+        constexpr sqlite3_int64 kLowest = std::numeric_limits<std::int32_t>::min();
+        constexpr sqlite3_int64 kHighest = std::numeric_limits<std::int32_t>::max();
+        values[key] = static_cast<std::int32_t>(number < kLowest    ? kLowest
+                                                : number > kHighest ? kHighest
+                                                                    : number);
         break;
       }
       case SQLITE_TEXT:

@@ -33,9 +33,9 @@ std::filesystem::path GhostFile(engine::Scene& scene, engine::PreferencesStore& 
 
 void Bind(LapGhost& g, RaceContext& context) {
   g.bound = true;
-  g.Ghost = context.scene.FindIncludingHidden("Ghost");
-  if (g.Ghost == nullptr) return;
-  g.Ghost->SetShown(false);
+  g.ghostCar = context.scene.FindIncludingHidden("Ghost");
+  if (g.ghostCar == nullptr) return;
+  g.ghostCar->SetShown(false);
   if (!context.platform.GetSettings().ghost) return;
   g.file = GhostFile(context.scene, context.platform.Prefs());
   if (g.file.empty()) return;
@@ -75,13 +75,13 @@ void KeepNewBest(LapGhost& g, const LapTiming& timing) {
 
 void Replay(LapGhost& g, const LapTiming& timing) {
   const bool drives = !g.best.empty() && timing.raceClock.IsRunning();
-  g.Ghost->SetShown(drives);
+  g.ghostCar->SetShown(drives);
   if (!drives) return;
   const float length = g.best.back().seconds;
   const float raced = Seconds(timing.raceClock.Elapsed());
   const GhostPose pose = GhostPoseAt(g.best, length > 0.0f ? std::fmod(raced, length) : 0.0f);
-  g.Ghost->SetWorldPosition(pose.position);
-  g.Ghost->SetWorldRotation(pose.rotation);
+  g.ghostCar->SetWorldPosition(pose.position);
+  g.ghostCar->SetWorldRotation(pose.rotation);
 }
 
 }  // namespace
@@ -162,7 +162,7 @@ GhostPose GhostPoseAt(const std::vector<GhostPose>& lap, float seconds) {
 void RunLapGhost(RaceState& state, RaceContext& context) {
   LapGhost& g = state.ghost;
   if (!g.bound) Bind(g, context);
-  if (g.Ghost == nullptr || state.parts.car == nullptr) return;
+  if (g.ghostCar == nullptr || state.parts.car == nullptr) return;
   KeepNewBest(g, state.timing);
   Record(g, state.timing, *state.parts.car);
   Replay(g, state.timing);

@@ -38,13 +38,13 @@ common::Ticks StoredBestLap(engine::Scene& scene, engine::PreferencesStore& pref
 
 void Bind(Presentation& p, const Pedals& pedals, RaceContext& context) {
   engine::Scene& scene = context.scene;
-  p.ResultPanel = scene.FindIncludingHidden("ResultPanel");
-  p.ResultTime = LabelOf(scene, "ResultTime");
-  p.ResultLaps = LabelOf(scene, "ResultLaps");
-  p.ResultBestLap = LabelOf(scene, "ResultBestLap");
-  p.ResultNewBest = LabelOf(scene, "ResultNewBest");
-  p.ResultReason = LabelOf(scene, "ResultReason");
-  if (p.ResultPanel != nullptr) p.ResultPanel->SetShown(false);
+  p.resultPanel = scene.FindIncludingHidden("ResultPanel");
+  p.resultTime = LabelOf(scene, "ResultTime");
+  p.resultLaps = LabelOf(scene, "ResultLaps");
+  p.resultBestLap = LabelOf(scene, "ResultBestLap");
+  p.resultNewBest = LabelOf(scene, "ResultNewBest");
+  p.resultReason = LabelOf(scene, "ResultReason");
+  if (p.resultPanel != nullptr) p.resultPanel->SetShown(false);
   if (pedals.rightButton != nullptr) p.accTint = pedals.rightButton->Tint();
   if (pedals.leftButton != nullptr) p.freTint = pedals.leftButton->Tint();
   p.bestBeforeRace = StoredBestLap(scene, context.platform.Prefs());
@@ -64,23 +64,23 @@ void LightPedals(const Presentation& p, Pedals& pedals, const engine::Input& dev
 
 void ShowResultPanel(Presentation& p, const LapTiming& timing) {
   p.resultShown = true;
-  if (p.ResultPanel == nullptr) return;
+  if (p.resultPanel == nullptr) return;
   const std::string limit = common::LapClockText(common::FromTicks(timing.timeLimit));
-  ShowText(p.ResultTime, timing.disqualified ? "LIMIT " + limit
+  ShowText(p.resultTime, timing.disqualified ? "LIMIT " + limit
                                              : "RACE " + common::LapClockText(timing.raceTime) +
                                                    "   LIMIT " + limit);
-  ShowText(p.ResultLaps, LapsDrivenText(timing));
-  ShowText(p.ResultBestLap,
+  ShowText(p.resultLaps, LapsDrivenText(timing));
+  ShowText(p.resultBestLap,
            timing.bestLapTicks != 0
                ? "BEST LAP " + common::LapClockText(common::FromTicks(timing.bestLapTicks))
                : "BEST LAP --:--.---");
   const bool newBest =
       timing.bestLapTicks != 0 && (p.bestBeforeRace == 0 || timing.bestLapTicks < p.bestBeforeRace);
-  ShowText(p.ResultNewBest, newBest ? "NEW BEST LAP!" : "");
+  ShowText(p.resultNewBest, newBest ? "NEW BEST LAP!" : "");
   // The only way to be disqualified: a fault box behind the start line, met before lap one.
-  ShowText(p.ResultReason,
+  ShowText(p.resultReason,
            timing.disqualified ? "Wrong way at the start: drive forward over the line" : "");
-  p.ResultPanel->SetShown(true);
+  p.resultPanel->SetShown(true);
 }
 
 }  // namespace

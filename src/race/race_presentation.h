@@ -19,12 +19,12 @@ struct Pedals;
 // The result panel's objects and what the panel needs to know from the race's start.
 struct Presentation {
   bool bound = false;
-  engine::Object* ResultPanel = nullptr;
-  engine::Widget* ResultTime = nullptr;
-  engine::Widget* ResultLaps = nullptr;
-  engine::Widget* ResultBestLap = nullptr;
-  engine::Widget* ResultNewBest = nullptr;
-  engine::Widget* ResultReason = nullptr;
+  engine::Object* resultPanel = nullptr;
+  engine::Widget* resultTime = nullptr;
+  engine::Widget* resultLaps = nullptr;
+  engine::Widget* resultBestLap = nullptr;
+  engine::Widget* resultNewBest = nullptr;
+  engine::Widget* resultReason = nullptr;
   engine::Vec4 accTint{1.0f};
   engine::Vec4 freTint{1.0f};
   common::Ticks bestBeforeRace = 0;  // the track's stored best lap when the race began

@@ -64,7 +64,7 @@ struct RaceSettings {
   // Turning rate and camera roll of a controller that reads no sensitivity settings.
   float fixedTiltCorrector;
   int fixedCameraRoll;
-  // Career stages above 8 get the special livery.
+  // careerMessage stages above 8 get the special livery.
   bool martiniLivery;
   // The demo car is always yellow in body and kit, whatever the career stage.
   bool alwaysYellowBody;

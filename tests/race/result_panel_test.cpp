@@ -36,9 +36,9 @@ struct PanelCase {
   bool newBest;
 };
 
-class ResultPanel : public ::testing::TestWithParam<PanelCase> {};
+class resultPanel : public ::testing::TestWithParam<PanelCase> {};
 
-TEST_P(ResultPanel, ShowsTheOutcomeOnlyOnceTheRaceIsOver) {
+TEST_P(resultPanel, ShowsTheOutcomeOnlyOnceTheRaceIsOver) {
   const PanelCase& c = GetParam();
   RaceSeed seed = RaceSeed().Limit("600000000");
   if (!c.storedBest.empty()) seed.Text("BestLapTST", c.storedBest);
@@ -77,7 +77,7 @@ TEST_P(ResultPanel, ShowsTheOutcomeOnlyOnceTheRaceIsOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Outcomes, ResultPanel,
+    Outcomes, resultPanel,
     ::testing::Values(PanelCase{"first_lap_on_the_track", "", false, true},
                       PanelCase{"slower_than_the_stored_best", "10000", false, false},
                       PanelCase{"faster_than_the_stored_best", "900000000", false, true},

@@ -19,10 +19,10 @@ class InputTest : public ::testing::Test {
   void Start() {
     owned.reset();
     owned = std::make_unique<WindowSession>();
-    ASSERT_TRUE(session().Boot("window_widgets")) << session().GetPlatform().Failure();
+    ASSERT_TRUE(Session().Boot("window_widgets")) << Session().GetPlatform().Failure();
     log.clear();
     for (const char* name : {"Left", "Right"}) {
-      engine::Widget& widget = session().WidgetOf(name);
+      engine::Widget& widget = Session().WidgetOf(name);
       const std::string n = name;
       widget.AddPointerEnter([this, n](const engine::PointerEvent& e) {
         log.push_back("enter " + n + " " + std::to_string(e.pointer));
@@ -33,14 +33,14 @@ class InputTest : public ::testing::Test {
       widget.AddClick([this, n] { log.push_back("click " + n); });
     }
   }
-  Vec2 Screen() { return session().Backend().ScreenSize(); }
+  Vec2 Screen() { return Session().Backend().ScreenSize(); }
   // A point on the named widget, `fraction` of the way across it.
   Vec2 On(const std::string& name, float fraction = 0.5f) {
-    const engine::Rect r = session().RectOf(name);
+    const engine::Rect r = Session().RectOf(name);
     return {r.x + r.width * fraction, r.y + r.height * 0.5f};
   }
 
-  WindowSession& session() { return *owned; }
+  WindowSession& Session() { return *owned; }
   std::unique_ptr<WindowSession> owned;
   std::vector<std::string> log;
 };
@@ -125,7 +125,7 @@ TEST_F(InputTest, PointersEnterAndExitOneByOne) {
           PushWindowEvent(SDL_WINDOWEVENT_LEAVE);
           break;
       }
-      session().Frame();  // one event a frame, as a player's hands would
+      Session().Frame();  // one event a frame, as a player's hands would
     }
     EXPECT_EQ(log, c.expected) << c.name;
   }
@@ -138,20 +138,20 @@ TEST_F(InputTest, SliderFollowsTheDraggingPointer) {
   } cases[] = {{"mouse", false}, {"finger", true}};
   for (const Case& c : cases) {
     Start();
-    engine::Widget& slider = session().WidgetOf("Volume");
+    engine::Widget& slider = Session().WidgetOf("Volume");
     auto press = [&](float fraction) {
       if (c.finger)
         PushFinger(SDL_FINGERDOWN, 4, On("Volume", fraction), Screen());
       else
         PushMouseButton(SDL_MOUSEBUTTONDOWN, On("Volume", fraction));
-      session().Frame();
+      Session().Frame();
     };
     auto drag = [&](float fraction) {
       if (c.finger)
         PushFinger(SDL_FINGERMOTION, 4, On("Volume", fraction), Screen());
       else
         PushMouseMotion(On("Volume", fraction), true);
-      session().Frame();
+      Session().Frame();
     };
     press(0.25f);
     EXPECT_NEAR(slider.Value(), 2.5f, 0.05f) << c.name;
@@ -163,75 +163,75 @@ TEST_F(InputTest, SliderFollowsTheDraggingPointer) {
       PushFinger(SDL_FINGERUP, 4, On("Volume", 1.5f), Screen());
     else
       PushMouseButton(SDL_MOUSEBUTTONUP, On("Volume", 1.5f));
-    session().Frame();
+    Session().Frame();
     drag(0.1f);  // released: moving no longer drags
     EXPECT_FLOAT_EQ(slider.Value(), 10.0f) << c.name;
   }
 }
 
 TEST_F(InputTest, TextInputTakesTypedTextWhileFocusedAndSubmitsOnReturn) {
-  engine::Widget& input = session().WidgetOf("Name");
+  engine::Widget& input = Session().WidgetOf("Name");
   int submits = 0;
   input.AddSubmit([&] { ++submits; });
 
   PushText("ignored");  // nothing is focused yet
-  session().Frame();
+  Session().Frame();
   EXPECT_EQ(input.Text(), "");
   EXPECT_FALSE(SDL_IsTextInputActive());
 
-  PushMouseButton(SDL_MOUSEBUTTONDOWN, session().CentreOf("Name"));
-  PushMouseButton(SDL_MOUSEBUTTONUP, session().CentreOf("Name"));
-  session().Frame();
+  PushMouseButton(SDL_MOUSEBUTTONDOWN, Session().CentreOf("Name"));
+  PushMouseButton(SDL_MOUSEBUTTONUP, Session().CentreOf("Name"));
+  Session().Frame();
   EXPECT_TRUE(SDL_IsTextInputActive());
 
   PushText("Caff\xC3\xA8");              // "Caffè"
   PushKey(SDL_KEYDOWN, SDLK_BACKSPACE);  // takes the whole "è", not half of it
   PushText(" Ros");
   PushText("so");
-  session().Frame();
+  Session().Frame();
   EXPECT_EQ(input.Text(), "Caff Rosso");
 
   PushKey(SDL_KEYDOWN, SDLK_RETURN);
-  session().Frame();
+  Session().Frame();
   EXPECT_EQ(submits, 1);
   EXPECT_EQ(input.Text(), "Caff Rosso");
   EXPECT_FALSE(SDL_IsTextInputActive()) << "typing ends with the submit";
   PushText("x");
-  session().Frame();
+  Session().Frame();
   EXPECT_EQ(input.Text(), "Caff Rosso");
 }
 
 TEST_F(InputTest, ArrowKeysAreHeldUntilReleasedOrTheWindowLosesFocus) {
-  engine::Input& in = session().GetPlatform().GetInput();
+  engine::Input& in = Session().GetPlatform().GetInput();
   PushKey(SDL_KEYDOWN, SDLK_UP);
   PushKey(SDL_KEYDOWN, SDLK_LEFT);
-  session().Frame();
+  Session().Frame();
   EXPECT_TRUE(in.KeyHeld(engine::Key::Up));
   EXPECT_TRUE(in.KeyHeld(engine::Key::Left));
   EXPECT_LT(in.Axis("Horizontal"), 0.0f) << "left ramps the axis towards -1";
   PushKey(SDL_KEYUP, SDLK_LEFT);
-  session().Frame();
+  Session().Frame();
   EXPECT_FALSE(in.KeyHeld(engine::Key::Left));
   EXPECT_TRUE(in.KeyHeld(engine::Key::Up));
 
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-  session().Frame();
-  EXPECT_TRUE(session().Backend().Paused());
+  Session().Frame();
+  EXPECT_TRUE(Session().Backend().Paused());
   EXPECT_FALSE(in.KeyHeld(engine::Key::Up)) << "a key released while away never reports it";
 
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-  session().Backend().WaitWhilePaused(session().GetPlatform(), 1000);
-  EXPECT_FALSE(session().Backend().Paused());
-  EXPECT_FALSE(session().GetPlatform().QuitRequested());
+  Session().Backend().WaitWhilePaused(Session().GetPlatform(), 1000);
+  EXPECT_FALSE(Session().Backend().Paused());
+  EXPECT_FALSE(Session().GetPlatform().QuitRequested());
 }
 
 TEST_F(InputTest, QuitEventEndsTheWindowLoopEvenWhilePaused) {
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-  session().Frame();
-  ASSERT_TRUE(session().Backend().Paused());
+  Session().Frame();
+  ASSERT_TRUE(Session().Backend().Paused());
   PushQuit();
-  session().Backend().WaitWhilePaused(session().GetPlatform(), 1000);
-  EXPECT_TRUE(session().GetPlatform().QuitRequested());
+  Session().Backend().WaitWhilePaused(Session().GetPlatform(), 1000);
+  EXPECT_TRUE(Session().GetPlatform().QuitRequested());
 }
 
 }  // namespace
