@@ -14,7 +14,7 @@ namespace {
 
 using Stored = std::map<std::string, std::variant<int, std::string>>;
 
-// Which of the car's parts show, in the order bodyKit, spoiler, RuoteStd, ruoteGrosse, scarico.
+// Which of the car's parts show, in the order bodyKit, spoiler, standardWheels, bigWheels, exhaust.
 struct Parts {
   bool bodyKit, spoiler, standardWheels, largeWheels, exhaust;
 };
