@@ -52,6 +52,12 @@ set(TILTRACE_RUNTIME_CONTENT_DIRS "/content:/generated")
 if(NOT EXISTS "${TILTRACE_GENERATED_CONTENT_DIR}/scenes")
   message(FATAL_ERROR "${TILTRACE_GENERATED_CONTENT_DIR} has no generated scenes: build the release preset first")
 endif()
+include(cmake/game_pictures.cmake)
+foreach(picture ${TILTRACE_GAME_PICTURES})
+  if(NOT EXISTS "${TILTRACE_GENERATED_CONTENT_DIR}/pictures/${picture}")
+    message(FATAL_ERROR "${TILTRACE_GENERATED_CONTENT_DIR}/pictures/${picture} is missing: build the release preset again")
+  endif()
+endforeach()
 
 add_subdirectory(src)
 

@@ -127,10 +127,9 @@ TEST_F(ProgramCommandLines, TheGameRefusesABadLineWithOneMessage) {
 TEST_F(ProgramCommandLines, EveryToolAnswersHelpVersionAndABadLine) {
   std::vector<Case> cases;
   const std::pair<const char*, const char*> tools[] = {
-      {"check_content", TILTRACE_CHECK_CONTENT},
-      {"refdriver", TILTRACE_REFDRIVER},
-      {"trackbuild", TILTRACE_TRACKBUILD},
-      {"menubuild", TILTRACE_MENUBUILD},
+      {"check_content", TILTRACE_CHECK_CONTENT}, {"refdriver", TILTRACE_REFDRIVER},
+      {"trackbuild", TILTRACE_TRACKBUILD},       {"menubuild", TILTRACE_MENUBUILD},
+      {"picturebuild", TILTRACE_PICTUREBUILD},
   };
   for (const auto& [name, program] : tools) {
     cases.push_back({"help", name, program, "--help", Answer::Usage});
@@ -145,6 +144,11 @@ TEST_F(ProgramCommandLines, EveryToolAnswersHelpVersionAndABadLine) {
   cases.push_back({"nothing to write", "trackbuild", trackbuild,
                    "--track content/tracks/Italy.json", Answer::OneError});
   cases.push_back({"no scene file", "check_content", TILTRACE_CHECK_CONTENT, "", Answer::OneError});
+  const std::string drawInto = "--font " TILTRACE_FONT_FILE " --out " + temp_.Path().string();
+  cases.push_back(
+      {"no picture to draw", "picturebuild", TILTRACE_PICTUREBUILD, drawInto, Answer::OneError});
+  cases.push_back({"a picture the game does not draw", "picturebuild", TILTRACE_PICTUREBUILD,
+                   drawInto + " flag-xyz.png", Answer::OneError});
   Check(cases);
 }
 

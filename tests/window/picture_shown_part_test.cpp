@@ -1,4 +1,5 @@
-// Pictures with clear margins: only the part that shows is drawn, and it lands where it did.
+// Picture files in the window: with clear margins only the part that shows is drawn, and it lands
+// where it did; at their edges only a ".tile.png" picture runs on into its other side.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -145,6 +146,39 @@ TEST(ShownPart, APictureWithClearMarginsShowsItsSquaresWhereTheyStand) {
     EXPECT_TRUE(Near(p, look.expected, 8))
         << look.what << ": drawn as (" << p.r << ", " << p.g << ", " << p.b << ")";
   }
+}
+
+// Red on its left half, blue on its right, shown far bigger than its 4 × 4 texels: at the
+// widget's left edge a clamped picture is red, a repeating one already half its right side's blue.
+TEST(PictureEdges, OnlyAPictureNamedAsATileRunsOnIntoItsOtherSide) {
+  WindowSession session;
+  const std::vector<std::uint8_t> rgba = PictureWith(4, 4,
+                                                     {{0, 0, 2, 230, 25, 25, 255},
+                                                      {2, 0, 2, 25, 50, 230, 255},
+                                                      {0, 2, 2, 230, 25, 25, 255},
+                                                      {2, 2, 2, 25, 50, 230, 255}});
+  std::filesystem::create_directories(session.Folder() / "content" / "pictures");
+  for (const char* name : {"halves.png", "halves.tile.png"})
+    WritePng(session.Folder() / "content" / "pictures" / name, 4, 4, rgba);
+  session.WriteScene("window_edges", R"({
+    "environment": {"sky": [0.1, 0.2, 0.3]},
+    "objects": [
+      {"name": "Camera", "camera": {"fov": 60}},
+      {"name": "Clamped", "widget": {"type": "image", "anchor": [0.25, 0.5], "size": [256, 256],
+       "picture": "pictures/halves.png"}},
+      {"name": "Tiled", "widget": {"type": "image", "anchor": [0.75, 0.5], "size": [256, 256],
+       "picture": "pictures/halves.tile.png"}}]})");
+  ASSERT_TRUE(session.Boot("window_edges")) << session.GetPlatform().Failure();
+  const auto& frame = session.DrawAndCapture();
+  auto leftEdge = [&](const char* object) {
+    const engine::Rect r = session.RectOf(object);
+    return PixelAt(frame, static_cast<int>(r.x), static_cast<int>(r.y + r.height / 2));
+  };
+  const Pixel clamped = leftEdge("Clamped"), tiled = leftEdge("Tiled");
+  EXPECT_TRUE(Near(clamped, {0.9f, 0.1f, 0.1f}, 8))
+      << "clamped: (" << clamped.r << ", " << clamped.g << ", " << clamped.b << ")";
+  EXPECT_TRUE(Near(tiled, {0.5f, 0.15f, 0.5f}, 16))
+      << "tiled: (" << tiled.r << ", " << tiled.g << ", " << tiled.b << ")";
 }
 
 }  // namespace

@@ -110,17 +110,29 @@ TEST_F(RenderTest, LabelTextLandsInsideItsRectangleOnlyWhenDrawn) {
   EXPECT_EQ(TextPixelsIn(frame, session.RectOf("Quiet")), 0) << "a label with drawn: false";
 }
 
-TEST_F(RenderTest, PicturesAreDrawnWithTheirTintAndMissingOnesPlain) {
+TEST_F(RenderTest, PicturesAreDrawnWithTheirTintAndMissingOrBrokenOnesPlain) {
+  testing::internal::CaptureStderr();
   const auto& frame = session.DrawAndCapture();
+  const std::string log = testing::internal::GetCapturedStderr();
   const engine::Rect flag = session.RectOf("Flag");
   const float midY = flag.y + flag.height * 0.5f;
   // The Italian flag: green at the hoist, red at the fly.
   EXPECT_TRUE(Near(PixelAtPoint(frame, {flag.x + flag.width / 6, midY}), {0.0f, 0.57f, 0.27f}, 10));
   EXPECT_TRUE(
       Near(PixelAtPoint(frame, {flag.x + flag.width * 5 / 6, midY}), {0.81f, 0.17f, 0.22f}, 10));
-  // A picture that is not there is drawn plain white, so the tint shows.
-  const Pixel broken = PixelAtPoint(frame, session.CentreOf("Broken"));
-  EXPECT_TRUE(Near(broken, {0.2f, 1.0f, 0.2f})) << Describe(broken);
+  // A picture that is not there, or a file that is no picture, is drawn plain white, so the tint
+  // shows, and the log says which picture and why.
+  const Pixel missing = PixelAtPoint(frame, session.CentreOf("Broken"));
+  EXPECT_TRUE(Near(missing, {0.2f, 1.0f, 0.2f})) << Describe(missing);
+  const Pixel corrupt = PixelAtPoint(frame, session.CentreOf("Corrupt"));
+  EXPECT_TRUE(Near(corrupt, {1.0f, 0.5f, 0.1f})) << Describe(corrupt);
+  EXPECT_NE(log.find("picture 'pictures/missing.png' not found in the content folders: drawn "
+                     "plain white\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("picture 'pictures/not-a-picture.png' cannot be decoded as PNG ("),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(RenderTest, ReplacingOrEditingAMaterialChangesTheDrawnColourAtOnce) {

@@ -143,48 +143,4 @@ std::vector<GlyphQuad> Font::LayoutLine(std::string_view line, float pixelHeight
   return quads;
 }
 
-std::vector<std::uint8_t> Font::Render(std::string_view text, float pixelHeight, int& width,
-                                       int& height) const {
-  width = height = 0;
-  stbtt_fontinfo info;
-  if (fontData_.empty() || !stbtt_InitFont(&info, fontData_.data(), 0)) return {};
-  const float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
-  int ascent = 0, descent = 0, lineGap = 0;
-  stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
-  const std::vector<std::uint32_t> cps = DecodeUtf8(text);
-  float penX = 0.0f;
-  for (std::uint32_t cp : cps) {
-    int advance = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(&info, static_cast<int>(cp), &advance, &bearing);
-    penX += advance * scale;
-  }
-  width = static_cast<int>(std::ceil(penX)) + 2;
-  height = static_cast<int>(std::ceil((ascent - descent) * scale)) + 2;
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height, 0);
-  const int baseline = static_cast<int>(std::round(ascent * scale));
-  penX = 1.0f;
-  for (std::uint32_t cp : cps) {
-    int advance = 0, bearing = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetCodepointHMetrics(&info, static_cast<int>(cp), &advance, &bearing);
-    stbtt_GetCodepointBitmapBox(&info, static_cast<int>(cp), scale, scale, &x0, &y0, &x1, &y1);
-    const int gx = static_cast<int>(std::round(penX)) + x0, gy = baseline + y0 + 1;
-    const int gw = x1 - x0, gh = y1 - y0;
-    if (gw > 0 && gh > 0) {
-      std::vector<std::uint8_t> glyph(static_cast<std::size_t>(gw) * gh, 0);
-      stbtt_MakeCodepointBitmap(&info, glyph.data(), gw, gh, gw, scale, scale,
-                                static_cast<int>(cp));
-      for (int y = 0; y < gh; ++y) {
-        for (int x = 0; x < gw; ++x) {
-          const int ox = gx + x, oy = gy + y;
-          if (ox < 0 || oy < 0 || ox >= width || oy >= height) continue;
-          std::uint8_t& dst = out[static_cast<std::size_t>(oy) * width + ox];
-          dst = std::max(dst, glyph[static_cast<std::size_t>(y) * gw + x]);
-        }
-      }
-    }
-    penX += advance * scale;
-  }
-  return out;
-}
-
 }  // namespace engine::sdl

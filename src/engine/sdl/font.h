@@ -1,4 +1,4 @@
-// TrueType text: a baked glyph atlas for the UI, line measuring, and text drawn into pictures.
+// TrueType text: a baked glyph atlas for the UI and line measuring.
 #pragma once
 
 #include <cstdint>
@@ -38,10 +38,6 @@ class Font {
   float Ascent(float pixelHeight) const;
   // The glyph quads of one line whose top-left corner is at `topLeft`.
   std::vector<GlyphQuad> LayoutLine(std::string_view line, float pixelHeight, Vec2 topLeft) const;
-
-  // A coverage bitmap of `text` at `pixelHeight` (for pictures drawn at start-up).
-  std::vector<std::uint8_t> Render(std::string_view text, float pixelHeight, int& width,
-                                   int& height) const;
 
  private:
   struct Baked {

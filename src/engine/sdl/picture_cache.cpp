@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 
+#include "engine/builtin_pictures.h"
 #include "engine/content.h"
 #include "engine/log.h"
-#include "engine/sdl/builtin_pictures.h"
 #include "engine/sdl/gl_program.h"
 
 #define STB_IMAGE_STATIC
@@ -18,6 +19,8 @@ namespace engine::sdl {
 
 namespace {
 constexpr const char* kBuiltinPrefix = "builtin:";
+// A file picture made to repeat without a seam says so at the end of its name.
+constexpr std::string_view kTilingSuffix = ".tile.png";
 // Bilinear filtering at the level of a quarter size reads up to two of its texels round a
 // point: eight of the picture's own.
 constexpr int kFilterMargin = 8;
@@ -58,9 +61,8 @@ const Texture* PictureCache::Builtin(const std::string& name) {
   const std::string key = kBuiltinPrefix + name;
   if (auto it = textures_.find(key); it != textures_.end()) return &it->second;
   Picture picture;
-  if (!DrawBuiltinPicture(name, font_, picture)) return nullptr;
-  return &(textures_[key] =
-               Uploaded(picture.rgba.data(), picture.width, picture.height, picture.tiles));
+  if (!DrawBuiltinPicture(name, picture)) return nullptr;
+  return &(textures_[key] = Uploaded(picture.rgba.data(), picture.width, picture.height, false));
 }
 
 const Texture& PictureCache::Get(const std::string& name) {
@@ -85,7 +87,7 @@ const Texture& PictureCache::Get(const std::string& name) {
     if (pixels == nullptr) {
       problem = std::string("cannot be decoded as PNG (") + stbi_failure_reason() + ")";
     } else {
-      texture = Uploaded(pixels, width, height, true);
+      texture = Uploaded(pixels, width, height, std::string_view(name).ends_with(kTilingSuffix));
       stbi_image_free(pixels);
     }
   }

@@ -1,4 +1,5 @@
-// GL textures of pictures by name: built-in ones and PNG files from the content folders.
+// GL textures of pictures by name: the engine's built-in ones and PNG files from the content
+// folders.
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -37,14 +38,15 @@ class PictureCache {
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
 
-  // The font the built-in badges write with (may be null). Built-in pictures are drawn when
-  // first asked for, so start-up pays only for those the first scene shows.
-  void SetFont(const Font* font) { font_ = font; }
+  // No built-in picture writes text; the backend still hands its font over at start-up.
+  void SetFont(const Font*) {}
   void SetContent(const ContentLibrary* content) { content_ = content; }
 
   // "builtin:NAME", a bare built-in name, or a PNG path under a content folder (needs a current
-  // GL context). A picture that cannot be found or decoded is reported once on the log and
-  // drawn as plain white.
+  // GL context), each made when first asked for, so start-up pays only for what the first scene
+  // shows. A file picture is clamped at its edges, unless its name ends in ".tile.png": such a
+  // picture is made to repeat without a seam (a surface laid over the ground). A picture that
+  // cannot be found or decoded is reported once on the log and drawn as plain white.
   const Texture& Get(const std::string& name);
   const Texture& White() { return Get("builtin:white"); }
 
@@ -52,7 +54,6 @@ class PictureCache {
   const Texture* Builtin(const std::string& name);  // null for an unknown name
 
   const ContentLibrary* content_ = nullptr;
-  const Font* font_ = nullptr;
   std::map<std::string, Texture> textures_;
 };
 
