@@ -45,11 +45,11 @@ function chromiumPath() {
   throw new Error('no chromium on PATH (or set TILTRACE_CHROMIUM)');
 }
 
-// The reference score server on a free port, serving the web build under /play/.
-function startServer(folder) {
+// The reference score server on a free port, serving the web build (or `webRoot`) under /play/.
+function startServer(folder, webRoot = site) {
   const program = path.join(hostBuild, 'tools', 'score_server', 'tiltrace_score_server');
   const server = spawn(program, ['--port', '0', '--db', path.join(folder, 'scores.sqlite'),
-    '--web-root', site, '--write-interval', '0', '--floor', 'TrackITA=1'],
+    '--web-root', webRoot, '--write-interval', '0', '--floor', 'TrackITA=1'],
   { stdio: ['ignore', 'pipe', 'pipe'] });
   let log = '';
   server.stderr.on('data', (chunk) => { log += chunk; });
@@ -426,6 +426,65 @@ cases.push(['after one visit the game starts and races offline, and the online s
   } finally {
     await ctx.context.setOffline(false);
     await page.close();
+  }
+}]);
+
+// A new build put on the server replaces the one a phone keeps: the next visit finds the new
+// worker, which fills its own cache, deletes the old one and takes over; from then on the page
+// and the game come from the new cache, offline too. The site is a copy on a server of its own
+// (its own origin, so its own worker and caches), and the new build is that copy with another
+// version in its worker and a changed page.css.
+cases.push(['a new version on the server replaces the kept one on the next visit', async (ctx) => {
+  const folder = path.join(ctx.folder, 'new-version');
+  const root = path.join(folder, 'site');
+  fs.mkdirSync(folder);
+  fs.cpSync(site, root, { recursive: true });
+  const workerFile = path.join(root, 'service-worker.js');
+  const oldVersion = /const VERSION = '([0-9a-f]+)'/.exec(fs.readFileSync(workerFile, 'utf8'))[1];
+  const newVersion = `${oldVersion}2`;
+  const marker = '/* the next build */';
+  const { server, port } = await startServer(folder, root);
+  const base = `http://127.0.0.1:${port}/play/?scene=Demo&frames=2&autostart=1&prefs=versions`;
+  const page = await ctx.context.newPage();
+  const cacheNames = () => page.evaluate(async () => (await caches.keys()).filter((n) => n.startsWith('tiltrace-')));
+  // Every visit runs the game to its end: whichever files the worker hands out must work together.
+  const visit = async () => {
+    await page.goto(base);
+    return runOver(page);
+  };
+  try {
+    await visit();
+    await page.waitForFunction(() => window.tiltraceState.offlineReady, null, { timeout: WAIT_MS });
+    const first = await cacheNames();
+    // The next build goes up.
+    fs.writeFileSync(workerFile, fs.readFileSync(workerFile, 'utf8').replace(oldVersion, newVersion));
+    fs.appendFileSync(path.join(root, 'page.css'), `\n${marker}\n`);
+    await visit();
+    // The new worker installs in the background of that visit: its cache is the only one left
+    // once it has taken over.
+    const replacedBy = Date.now() + WAIT_MS;
+    let names = await cacheNames();
+    while (!(names.length === 1 && names[0] === `tiltrace-${newVersion}`) && Date.now() < replacedBy) {
+      await page.waitForTimeout(100);
+      names = await cacheNames();
+    }
+    // The visit after: offline, so that only the new cache can answer.
+    await ctx.context.setOffline(true);
+    let after;
+    try {
+      after = await visit();
+    } finally {
+      await ctx.context.setOffline(false);
+    }
+    const css = await page.evaluate(() => fetch('page.css').then((reply) => reply.text()));
+    const kept = await cacheNames();
+    expect(first.length === 1 && first[0] === `tiltrace-${oldVersion}`, `the first visit kept ${JSON.stringify(first)}`);
+    expect(JSON.stringify(kept) === JSON.stringify([`tiltrace-${newVersion}`]), `after the new version: ${JSON.stringify(kept)}`);
+    expect(css.includes(marker), 'offline, page.css is still the old build\'s');
+    return `tiltrace-${oldVersion} replaced by tiltrace-${newVersion}; offline the new one ran ${after.firstFrameMs.toFixed(0)} ms to its first frame`;
+  } finally {
+    await page.close();
+    server.kill('SIGTERM');
   }
 }]);
 
