@@ -62,15 +62,19 @@ std::string FrameStats::Report() const {
     return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(share * sorted.size()))];
   };
   const double seconds = Ms(last_ - first_) / 1000.0;
+  // The first frame holds the scene's start (shaders, pictures): the steady rate leaves it out.
+  const double steadySeconds =
+      frameMs_.empty() ? 0.0 : seconds - static_cast<double>(frameMs_.front()) / 1000.0;
   const MemoryFigures memory = ReadMemoryFigures();
   char text[512];
   std::snprintf(text, sizeof text,
-                "stats: frames %zu\nstats: fps %.1f\n"
+                "stats: frames %zu\nstats: fps %.1f\nstats: fps after the first frame %.1f\n"
                 "stats: frame ms median %.2f p95 %.2f max %.2f\n"
                 "stats: draw calls %d\nstats: vertices %lld\n"
                 "stats: first frame shown %.1f ms after start\n"
                 "stats: resident %.1f MB (anonymous %.1f MB), peak resident %.1f MB\n",
-                frameMs_.size(), seconds > 0 ? frameMs_.size() / seconds : 0.0, at(0.5), at(0.95),
+                frameMs_.size(), seconds > 0 ? frameMs_.size() / seconds : 0.0,
+                steadySeconds > 0 ? (frameMs_.size() - 1) / steadySeconds : 0.0, at(0.5), at(0.95),
                 sorted.empty() ? 0.0f : sorted.back(), drawCalls_,
                 static_cast<long long>(vertices_), firstFrameShownMs_, memory.residentMb,
                 memory.anonymousMb, memory.peakResidentMb);
