@@ -4,7 +4,8 @@
 // Both sides draw the same frames: one game step of 1/60 s a frame (--dt). With frame times
 // measured instead, the browser's frames return before its GPU process has drawn them, so most
 // of them ran no game step and drew the opening fly-in again while the native frames raced.
-// The rate leaves out the first frame (the scene's start), and each side is run --runs times,
+// The rate is the later half's ("fps of the later half"): a browser's GPU process compiles the
+// shaders at their first draws, which stalls a frame some way in. Each side is run --runs times,
 // the two sides in turn, keeping each side's best: the machine is shared, and a run beside
 // someone's build only says how busy it was.
 //
@@ -38,7 +39,7 @@ const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tiltrace-web-bench-'));
 fs.writeFileSync(path.join(site, 'bench-accelerator.input'), '1 key up down\n');
 
 function fps(text) {
-  const found = /stats: fps after the first frame ([\d.]+)/.exec(text);
+  const found = /stats: fps of the later half ([\d.]+)/.exec(text);
   return found ? Number(found[1]) : NaN;
 }
 
