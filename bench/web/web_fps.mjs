@@ -43,10 +43,10 @@ function fps(text) {
   return found ? Number(found[1]) : NaN;
 }
 
-function nativeFps(track, run) {
+function nativeFps(track, attempt) {
   const run = spawnSync(path.join(hostBuild, 'tiltrace'), ['--scene', track, '--frames', String(frames),
     '--dt', STEP_DT, '--uncapped', '--stats', '--input', path.join(site, 'bench-accelerator.input'),
-    '--prefs', path.join(folder, `native-${track}-${run}.sqlite`), '--set-text', 'TimeLimit=600000000',
+    '--prefs', path.join(folder, `native-${track}-${attempt}.sqlite`), '--set-text', 'TimeLimit=600000000',
     ...RACE.flatMap((v) => ['--set-int', v])], { encoding: 'utf8' });
   return fps(run.stdout + run.stderr);
 }
