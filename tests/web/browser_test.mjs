@@ -471,13 +471,13 @@ cases.push(['a new version on the server replaces the kept one on the next visit
     }
     // The visit after: offline, so that only the new cache can answer.
     await ctx.context.setOffline(true);
-    let after;
+    let after, css;
     try {
       after = await visit();
+      css = await page.evaluate(() => fetch('page.css').then((reply) => reply.text()));
     } finally {
       await ctx.context.setOffline(false);
     }
-    const css = await page.evaluate(() => fetch('page.css').then((reply) => reply.text()));
     const kept = await cacheNames();
     expect(first.length === 1 && first[0] === `tiltrace-${oldVersion}`, `the first visit kept ${JSON.stringify(first)}`);
     expect(JSON.stringify(kept) === JSON.stringify([`tiltrace-${newVersion}`]), `after the new version: ${JSON.stringify(kept)}`);
