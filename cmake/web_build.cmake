@@ -77,13 +77,21 @@ target_link_options(tiltrace PRIVATE
   # The drawing buffer's scale is the page's (capped and adaptive), not the device's.
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/engine/web/drawing_scale.js")
 
-# gzip'd copies of the two large files, which the score server sends to browsers that take gzip.
+# gzip'd copies of the large files, which the score server sends to browsers that take gzip
+# (rather than compressing them anew for every request).
 add_custom_command(OUTPUT "${TILTRACE_SITE_DIR}/tiltrace.wasm.gz" "${TILTRACE_SITE_DIR}/tiltrace.data.gz"
+                          "${TILTRACE_SITE_DIR}/tiltrace.js.gz"
   COMMAND gzip -9 -k -f -n "${TILTRACE_SITE_DIR}/tiltrace.wasm" "${TILTRACE_SITE_DIR}/tiltrace.data"
+          "${TILTRACE_SITE_DIR}/tiltrace.js"
   DEPENDS tiltrace
   VERBATIM)
+add_custom_command(OUTPUT "${TILTRACE_SITE_DIR}/page.js.gz"
+  COMMAND gzip -9 -k -f -n "${TILTRACE_SITE_DIR}/page.js"
+  DEPENDS "${CMAKE_SOURCE_DIR}/web/page.js" tiltrace_page
+  VERBATIM)
 add_custom_target(tiltrace_gzip ALL
-  DEPENDS "${TILTRACE_SITE_DIR}/tiltrace.wasm.gz" "${TILTRACE_SITE_DIR}/tiltrace.data.gz")
+  DEPENDS "${TILTRACE_SITE_DIR}/tiltrace.wasm.gz" "${TILTRACE_SITE_DIR}/tiltrace.data.gz"
+          "${TILTRACE_SITE_DIR}/tiltrace.js.gz" "${TILTRACE_SITE_DIR}/page.js.gz")
 
 # The packed content is made at link time: a changed scene, picture or font links again.
 file(GLOB_RECURSE TILTRACE_PACKED_FILES CONFIGURE_DEPENDS "${TILTRACE_CONTENT_DIR}/*"

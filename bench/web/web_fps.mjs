@@ -1,10 +1,17 @@
 // The game in headless Chromium (SwiftShader) beside the native window (Mesa's llvmpipe) on the
 // same machine, in one run: fps of each track at the same resolution, accelerator held, frames
 // as fast as they draw; page load to the first frame; and the bytes a phone downloads.
+// Both sides draw the same frames: one game step of 1/60 s a frame (--dt). With frame times
+// measured instead, the browser's frames return before its GPU process has drawn them, so most
+// of them ran no game step and drew the opening fly-in again while the native frames raced.
+// The rate is the later half's ("fps of the later half"): a browser's GPU process compiles the
+// shaders at their first draws, which stalls a frame some way in. Each side is run --runs times,
+// the two sides in turn, keeping each side's best: the machine is shared, and a run beside
+// someone's build only says how busy it was.
 //
 // Under a display, from the repository (tests/web's node_modules give playwright-core):
 //   xvfb-run -a -s "-screen 0 1280x720x24" env LIBGL_ALWAYS_SOFTWARE=1 \
-//     node bench/web/web_fps.mjs --site build/web/site --host-build build/release [--frames 600]
+//     node bench/web/web_fps.mjs --site build/web/site --host-build build/release [--frames 600] [--runs 2]
 import { spawn, spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
@@ -18,6 +25,7 @@ const { chromium } = require('playwright-core');
 const TRACKS = ['Italy', 'Spain', 'France', 'Finland', 'SpecialTrack'];
 const SIZE = { width: 1280, height: 720 };  // the native window's size
 const RACE = ['SetupLevel=3', 'TotLap=3'];
+const STEP_DT = '0.0166667';  // one game step a frame, on both sides
 
 function option(name, fallback) {
   const at = process.argv.indexOf(`--${name}`);
@@ -26,18 +34,19 @@ function option(name, fallback) {
 const site = path.resolve(option('site', 'build/web/site'));
 const hostBuild = path.resolve(option('host-build', 'build/release'));
 const frames = Number(option('frames', '600'));
+const runs = Number(option('runs', '2'));
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tiltrace-web-bench-'));
 fs.writeFileSync(path.join(site, 'bench-accelerator.input'), '1 key up down\n');
 
 function fps(text) {
-  const found = /stats: fps ([\d.]+)/.exec(text);
+  const found = /stats: fps of the later half ([\d.]+)/.exec(text);
   return found ? Number(found[1]) : NaN;
 }
 
-function nativeFps(track) {
+function nativeFps(track, attempt) {
   const run = spawnSync(path.join(hostBuild, 'tiltrace'), ['--scene', track, '--frames', String(frames),
-    '--uncapped', '--stats', '--input', path.join(site, 'bench-accelerator.input'),
-    '--prefs', path.join(folder, `native-${track}.sqlite`), '--set-text', 'TimeLimit=600000000',
+    '--dt', STEP_DT, '--uncapped', '--stats', '--input', path.join(site, 'bench-accelerator.input'),
+    '--prefs', path.join(folder, `native-${track}-${attempt}.sqlite`), '--set-text', 'TimeLimit=600000000',
     ...RACE.flatMap((v) => ['--set-int', v])], { encoding: 'utf8' });
   return fps(run.stdout + run.stderr);
 }
@@ -85,10 +94,13 @@ try {
   const context = await browser.newContext({ viewport: SIZE, deviceScaleFactor: 1 });
   const lines = [];
   for (const track of TRACKS) {
-    const native = nativeFps(track);
-    const web = fps((await browserRun(context, base, `scene=${track}&frames=${frames}&uncapped=1&stats=1` +
-      `&input=bench-accelerator.input&prefs=bench-${track}&set-text=TimeLimit=600000000&` +
-      RACE.map((v) => `set-int=${v}`).join('&'))).log);
+    let native = 0, web = 0;
+    for (let run = 0; run < runs; ++run) {
+      native = Math.max(native, nativeFps(track, run));
+      web = Math.max(web, fps((await browserRun(context, base, `scene=${track}&frames=${frames}` +
+        `&dt=${STEP_DT}&uncapped=1&stats=1&input=bench-accelerator.input&prefs=bench-${track}-${run}` +
+        `&set-text=TimeLimit=600000000&${RACE.map((v) => `set-int=${v}`).join('&')}`)).log));
+    }
     lines.push(`| ${track} | ${web.toFixed(1)} | ${native.toFixed(1)} | ${(web / native).toFixed(2)} |`);
     console.log(lines[lines.length - 1]);
   }

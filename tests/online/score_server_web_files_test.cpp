@@ -35,6 +35,9 @@ const FileCase kCases[] = {
     {"WasmForStreamingCompile", "/play/game.wasm", "", 200, "wasm bytes", "application/wasm", ""},
     {"GzipCopyWhenAccepted", "/play/game.wasm", "deflate, gzip", 200, "gzip'd wasm",
      "application/wasm", "gzip"},
+    // Sent as the build made it, not compressed a second time for a browser that takes brotli.
+    {"GzipCopyOfAScriptAsItIs", "/play/sub/game.js", "gzip, deflate, br", 200, "gzip'd script",
+     "text/javascript; charset=utf-8", "gzip"},
     {"NoGzipCopyWhenRefused", "/play/game.wasm", "gzip;q=0, br", 200, "wasm bytes",
      "application/wasm", ""},
     {"GzipCopyLeadingOutIsNotUsed", "/play/sub/content.data", "gzip", 200, "packed",
@@ -59,6 +62,7 @@ TEST_P(ScoreServerWebFiles, ServesOnlyTheWebFolder) {
   const std::filesystem::path site = temp.Path() / "site";
   WriteFile(site / "index.html", "<p>page</p>");
   WriteFile(site / "sub" / "game.js", "let x;");
+  WriteFile(site / "sub" / "game.js.gz", "gzip'd script");
   WriteFile(site / "game.wasm", "wasm bytes");
   WriteFile(site / "game.wasm.gz", "gzip'd wasm");
   WriteFile(temp.Path() / "secret.txt", "secret");

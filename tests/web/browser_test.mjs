@@ -45,11 +45,12 @@ function chromiumPath() {
   throw new Error('no chromium on PATH (or set TILTRACE_CHROMIUM)');
 }
 
-// The reference score server on a free port, serving the web build under /play/.
-function startServer(folder) {
+// The reference score server on a free port, serving the web build (or `webRoot`) under /play/;
+// `more` are further flags (a certificate).
+function startServer(folder, webRoot = site, more = []) {
   const program = path.join(hostBuild, 'tools', 'score_server', 'tiltrace_score_server');
   const server = spawn(program, ['--port', '0', '--db', path.join(folder, 'scores.sqlite'),
-    '--web-root', site, '--write-interval', '0', '--floor', 'TrackITA=1'],
+    '--web-root', webRoot, '--write-interval', '0', '--floor', 'TrackITA=1', ...more],
   { stdio: ['ignore', 'pipe', 'pipe'] });
   let log = '';
   server.stderr.on('data', (chunk) => { log += chunk; });
@@ -426,6 +427,131 @@ cases.push(['after one visit the game starts and races offline, and the online s
   } finally {
     await ctx.context.setOffline(false);
     await page.close();
+  }
+}]);
+
+// A new build put on the server replaces the one a phone keeps: the next visit finds the new
+// worker, which fills its own cache, deletes the old one and takes over; from then on the page
+// and the game come from the new cache, offline too. The site is a copy on a server of its own
+// (its own origin, so its own worker and caches), and the new build is that copy with another
+// version in its worker and a changed page.css.
+cases.push(['a new version on the server replaces the kept one on the next visit', async (ctx) => {
+  const folder = path.join(ctx.folder, 'new-version');
+  const root = path.join(folder, 'site');
+  fs.mkdirSync(folder);
+  fs.cpSync(site, root, { recursive: true });
+  const workerFile = path.join(root, 'service-worker.js');
+  const oldVersion = /const VERSION = '([0-9a-f]+)'/.exec(fs.readFileSync(workerFile, 'utf8'))[1];
+  const newVersion = `${oldVersion}2`;
+  const marker = '/* the next build */';
+  const { server, port } = await startServer(folder, root);
+  const base = `http://127.0.0.1:${port}/play/?scene=Demo&frames=2&autostart=1&prefs=versions`;
+  const page = await ctx.context.newPage();
+  const cacheNames = () => page.evaluate(async () => (await caches.keys()).filter((n) => n.startsWith('tiltrace-')));
+  // Every visit runs the game to its end: whichever files the worker hands out must work together.
+  const visit = async () => {
+    await page.goto(base);
+    return runOver(page);
+  };
+  try {
+    await visit();
+    await page.waitForFunction(() => window.tiltraceState.offlineReady, null, { timeout: WAIT_MS });
+    const first = await cacheNames();
+    // The next build goes up.
+    fs.writeFileSync(workerFile, fs.readFileSync(workerFile, 'utf8').replace(oldVersion, newVersion));
+    fs.appendFileSync(path.join(root, 'page.css'), `\n${marker}\n`);
+    await visit();
+    // The new worker installs in the background of that visit: its cache is the only one left
+    // once it has taken over.
+    const replacedBy = Date.now() + WAIT_MS;
+    let names = await cacheNames();
+    while (!(names.length === 1 && names[0] === `tiltrace-${newVersion}`) && Date.now() < replacedBy) {
+      await page.waitForTimeout(100);
+      names = await cacheNames();
+    }
+    // The visit after: offline, so that only the new cache can answer.
+    await ctx.context.setOffline(true);
+    let after, css;
+    try {
+      after = await visit();
+      css = await page.evaluate(() => fetch('page.css').then((reply) => reply.text()));
+    } finally {
+      await ctx.context.setOffline(false);
+    }
+    const kept = await cacheNames();
+    expect(first.length === 1 && first[0] === `tiltrace-${oldVersion}`, `the first visit kept ${JSON.stringify(first)}`);
+    expect(JSON.stringify(kept) === JSON.stringify([`tiltrace-${newVersion}`]), `after the new version: ${JSON.stringify(kept)}`);
+    expect(css.includes(marker), 'offline, page.css is still the old build\'s');
+    return `tiltrace-${oldVersion} replaced by tiltrace-${newVersion}; offline the new one ran ${after.firstFrameMs.toFixed(0)} ms to its first frame`;
+  } finally {
+    await page.close();
+    server.kill('SIGTERM');
+  }
+}]);
+
+// A phone on the network reaches the machine by a name or an address that is not its own
+// loopback, so the page is a secure one (motion events, the wake lock, the service worker) only
+// over HTTPS. Here "tiltrace.test" resolves to 127.0.0.1 inside Chromium, a certificate made now
+// names it, and Chromium trusts that certificate's key as a phone that installed it would: over
+// HTTPS the page is secure, keeps itself offline and steers by tilt; over plain HTTP from the same
+// name it still plays, without motion events, the service worker or the wake lock.
+cases.push(['from another machine the page is secure over HTTPS and still plays over plain HTTP', async (ctx) => {
+  const HOST = 'tiltrace.test';
+  const folder = path.join(ctx.folder, 'https');
+  fs.mkdirSync(folder);
+  const key = path.join(folder, 'key.pem'), cert = path.join(folder, 'cert.pem');
+  const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2',
+    '-keyout', key, '-out', cert, '-subj', `/CN=${HOST}`, '-addext', `subjectAltName=DNS:${HOST}`],
+  { encoding: 'utf8' });
+  expect(made.status === 0, `openssl could not make the certificate: ${made.stderr}`);
+  // The key's SPKI digest, which Chromium is told to trust.
+  const spki = spawnSync('sh', ['-c', `openssl x509 -in '${cert}' -pubkey -noout | openssl pkey -pubin -outform der | ` +
+    'openssl dgst -sha256 -binary | base64'], { encoding: 'utf8' }).stdout.trim();
+  const secure = await startServer(folder, site, ['--cert', cert, '--key', key]);
+  const plainFolder = path.join(folder, 'plain');
+  fs.mkdirSync(plainFolder);
+  const plain = await startServer(plainFolder);
+  const args = ['--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
+    `--host-resolver-rules=MAP ${HOST} 127.0.0.1`, `--ignore-certificate-errors-spki-list=${spki}`];
+  if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+  try {
+    const phone = await browser.newContext({ viewport: VIEWPORT, hasTouch: true, isMobile: true,
+      deviceScaleFactor: DEVICE_SCALE });
+    const visit = async (base) => {
+      const page = await startGame(phone, base, `scene=Italy&prefs=https&${FIXED_FRAMES}&${RACE_PARAMS}`);
+      await waitForFrame(page, 10);
+      // A page that is not secure has no motion events at all.
+      const seen = await page.evaluate(() => ({ secure: window.isSecureContext, protocol: location.protocol,
+        motion: typeof DeviceMotionEvent !== 'undefined', worker: 'serviceWorker' in navigator,
+        wakeLock: 'wakeLock' in navigator }));
+      if (seen.motion) {
+        await page.evaluate(() => window.dispatchEvent(new DeviceMotionEvent('devicemotion',
+          { accelerationIncludingGravity: { x: 0, y: -6, z: 7 }, interval: 16 })));
+      }
+      const frame = (await probe(page)).frame;
+      await waitForFrame(page, frame + 2);
+      seen.tilt = (await probe(page)).tilt;
+      if (seen.worker) {
+        await page.waitForFunction(() => window.tiltraceState.offlineReady, null, { timeout: WAIT_MS });
+      }
+      await page.close();
+      return seen;
+    };
+    const overTls = await visit(`https://${HOST}:${secure.port}`);
+    const overPlain = await visit(`http://${HOST}:${plain.port}`);
+    await phone.close();
+    const tilted = (seen) => Math.abs(seen.tilt[0] - 6 / 9.80665) < 1e-3;
+    expect(overTls.protocol === 'https:' && overTls.secure && overTls.worker && overTls.wakeLock,
+      `over HTTPS: ${JSON.stringify(overTls)}`);
+    expect(tilted(overTls), `over HTTPS the tilt in the game is ${overTls.tilt}`);
+    expect(!overPlain.secure && !overPlain.motion && !overPlain.worker && !overPlain.wakeLock,
+      `over plain HTTP from ${HOST}: ${JSON.stringify(overPlain)}`);
+    return `https://${HOST}: secure, offline, tilt ${overTls.tilt[0].toFixed(3)} g; http://${HOST}: plays without motion, worker or wake lock`;
+  } finally {
+    await browser.close();
+    secure.server.kill('SIGTERM');
+    plain.server.kill('SIGTERM');
   }
 }]);
 

@@ -123,11 +123,20 @@ void AddRoutes(httplib::Server& server, const Options& options, scoreserver::Sco
                scoreserver::WebReply reply = scoreserver::ServeWebFile(
                    webRoot, request.path, request.get_header_value("Accept-Encoding"));
                response.status = reply.status;
-               if (!reply.contentEncoding.empty()) {
-                 response.set_header("Content-Encoding", reply.contentEncoding);
-                 response.set_header("Vary", "Accept-Encoding");
+               if (reply.contentEncoding.empty()) {
+                 response.set_content(reply.body, reply.contentType);
+                 return;
                }
-               response.set_content(reply.body, reply.contentType);
+               response.set_header("Content-Encoding", reply.contentEncoding);
+               response.set_header("Vary", "Accept-Encoding");
+               // A body of a known length is sent as it stands: the library compresses only a
+               // plain body, and a gzip'd copy must not be compressed a second time.
+               auto body = std::make_shared<std::string>(std::move(reply.body));
+               response.set_content_provider(
+                   body->size(), reply.contentType,
+                   [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                     return sink.write(body->data() + offset, length);
+                   });
              });
 }
 

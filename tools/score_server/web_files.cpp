@@ -89,12 +89,11 @@ WebReply ServeWebFile(const std::filesystem::path& root, std::string_view reques
     return reply;
   }
   reply.contentType = WebContentType(*file);
-  // Text, JavaScript and JSON the HTTP library compresses itself for a browser that takes gzip;
-  // the large binary files (the program, the packed content) come as the build's gzip'd copies.
-  const bool binary =
-      reply.contentType == "application/wasm" || reply.contentType == "application/octet-stream";
+  // The large files (the program, its JavaScript, the packed content, the page's script) come as
+  // the build's gzip'd copies: compressing them for every request would hold the reply back
+  // (the HTTP library's brotli takes 0.4 s over the program's JavaScript).
   std::optional<std::string> body;
-  if (binary && AcceptsGzip(acceptEncoding)) {
+  if (AcceptsGzip(acceptEncoding)) {
     if (const auto packed = InsideRoot(realRoot, file->string() + ".gz")) {
       body = ReadWhole(*packed);
       if (body) reply.contentEncoding = "gzip";

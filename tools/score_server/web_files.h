@@ -28,9 +28,9 @@ struct WebReply {
   std::string contentEncoding;  // "gzip" when the body is the file's NAME.gz beside it
 };
 
-// The reply to a GET of `requestPath`: the file, or for a .wasm or .data file its gzip'd copy
-// NAME.gz (made by the web build) when `acceptEncoding` allows gzip and the copy is there inside
-// the root; 404 for whatever WebFile refuses.
+// The reply to a GET of `requestPath`: the file, or its gzip'd copy NAME.gz (the web build makes
+// them for its large files) when `acceptEncoding` allows gzip and the copy is there inside the
+// root; 404 for whatever WebFile refuses.
 WebReply ServeWebFile(const std::filesystem::path& root, std::string_view requestPath,
                       std::string_view acceptEncoding);
 

@@ -26,8 +26,10 @@ void FrameStats::AddFrame(Clock::time_point start, Clock::time_point end, int dr
     first_ = start;
     firstFrameShownMs_ = Ms(end - kProgramStart);
     frameMs_.reserve(1 << 16);
+    frameStarts_.reserve(1 << 16);
   }
   last_ = end;
+  frameStarts_.push_back(start);
   frameMs_.push_back(static_cast<float>(Ms(end - start)));
   drawCalls_ = drawCalls;
   vertices_ = vertices;
@@ -62,16 +64,23 @@ std::string FrameStats::Report() const {
     return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(share * sorted.size()))];
   };
   const double seconds = Ms(last_ - first_) / 1000.0;
+  // The steady rate: the later half of the frames, past the scene's start and whatever it left
+  // to do (a browser's GPU process compiles its shaders at their first draws, frames later).
+  const std::size_t half = frameStarts_.size() / 2;
+  const double laterSeconds =
+      half < frameStarts_.size() ? Ms(last_ - frameStarts_[half]) / 1000.0 : 0.0;
+  const std::size_t laterFrames = frameStarts_.size() - half;
   const MemoryFigures memory = ReadMemoryFigures();
   char text[512];
   std::snprintf(text, sizeof text,
-                "stats: frames %zu\nstats: fps %.1f\n"
+                "stats: frames %zu\nstats: fps %.1f\nstats: fps of the later half %.1f\n"
                 "stats: frame ms median %.2f p95 %.2f max %.2f\n"
                 "stats: draw calls %d\nstats: vertices %lld\n"
                 "stats: first frame shown %.1f ms after start\n"
                 "stats: resident %.1f MB (anonymous %.1f MB), peak resident %.1f MB\n",
-                frameMs_.size(), seconds > 0 ? frameMs_.size() / seconds : 0.0, at(0.5), at(0.95),
-                sorted.empty() ? 0.0f : sorted.back(), drawCalls_,
+                frameMs_.size(), seconds > 0 ? frameMs_.size() / seconds : 0.0,
+                laterSeconds > 0 ? static_cast<double>(laterFrames) / laterSeconds : 0.0, at(0.5),
+                at(0.95), sorted.empty() ? 0.0f : sorted.back(), drawCalls_,
                 static_cast<long long>(vertices_), firstFrameShownMs_, memory.residentMb,
                 memory.anonymousMb, memory.peakResidentMb);
   return text + StepsReport();

@@ -20,9 +20,9 @@ class FrameStats {
   // whether it owed more than a frame runs.
   void AddSteps(int steps, bool hitBound);
 
-  // The lines printed at exit: frames, fps, frame time median / p95 / max, game steps a frame
-  // and how often the bound was hit, draw calls and vertices of the last frame, the first
-  // frame's time after the program started, memory.
+  // The lines printed at exit: frames, fps (all frames, and the later half's), frame time median /
+  // p95 / max, game steps a frame and how often the bound was hit, draw calls and vertices of the
+  // last frame, the first frame's time after the program started, memory.
   std::string Report() const;
 
   // When the program started (its static initialisation), for the time to the first frame.
@@ -32,6 +32,7 @@ class FrameStats {
   std::string StepsReport() const;
 
   std::vector<float> frameMs_;
+  std::vector<Clock::time_point> frameStarts_;
   std::vector<std::int64_t> framesWithSteps_;  // [n]: frames that ran n steps
   std::int64_t boundHits_ = 0;
   Clock::time_point first_{}, last_{};
