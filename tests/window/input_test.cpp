@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sdl/window_loop.h"
 #include "window_session.h"
 
 namespace windowtest {
@@ -220,7 +221,7 @@ TEST_F(InputTest, ArrowKeysAreHeldUntilReleasedOrTheWindowLosesFocus) {
   EXPECT_FALSE(in.KeyHeld(engine::Key::Up)) << "a key released while away never reports it";
 
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-  session().Backend().WaitWhilePaused(session().GetPlatform(), 1000);
+  session().Backend().WaitWhilePaused(1000);
   EXPECT_FALSE(session().Backend().Paused());
   EXPECT_FALSE(session().GetPlatform().QuitRequested());
 }
@@ -229,9 +230,12 @@ TEST_F(InputTest, QuitEventEndsTheWindowLoopEvenWhilePaused) {
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
   session().Frame();
   ASSERT_TRUE(session().Backend().Paused());
+  engine::sdl::WindowFrames frames(session().GetPlatform(), session().Backend(), {});
+  engine::sdl::SteadyFrameTimer timer;
   PushQuit();
-  session().Backend().WaitWhilePaused(session().GetPlatform(), 1000);
+  EXPECT_EQ(frames.Step(timer, 1000), engine::sdl::FrameStep::Paused);
   EXPECT_TRUE(session().GetPlatform().QuitRequested());
+  EXPECT_EQ(frames.Step(timer, 0), engine::sdl::FrameStep::Over);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ const PauseCase kPauses[] = {
        PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
        s.Frame();
        PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-       s.Backend().WaitWhilePaused(s.GetPlatform(), 100);  // as the window loop does while away
+       s.Backend().WaitWhilePaused(100);  // as the window loop does while away
        s.Frame();
      }},
     {"pause_button", [](WindowSession& s) { Click(s, "ButtonMenu"); }},
