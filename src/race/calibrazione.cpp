@@ -21,6 +21,7 @@ constexpr std::int64_t kIntroLimitMs = 9001;
 
 Calibrazione::Calibrazione(VersionRequest askVersion)
     : RaceController(kCalibrazioneSettings), askVersion_(askVersion), IntroTime(IdleClock()) {
+  driver_ = DriveByGuidanceAlone;  // the intro's lap drives itself; the player cannot
   Publish("Skip", &Calibrazione::Skip);
   Publish("GotoMenu", &Calibrazione::GotoMenu);
 }

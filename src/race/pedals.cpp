@@ -10,9 +10,12 @@ int PedalCommand(bool throttle, bool brake) {
 
 void ReadPlayerControls(DriverInput& input, const Pedals& pedals, const engine::Input& device,
                         const TiltHold& hold) {
-  const bool throttle = device.KeyHeld(engine::Key::Up) || pedals.AccBtn;
-  const bool brake = device.KeyHeld(engine::Key::Down) || pedals.FreBtn;
-  input.TouchPow = PedalCommand(throttle, brake);
+  const bool throttleKey = device.KeyHeld(engine::Key::Up);
+  const bool brakeKey = device.KeyHeld(engine::Key::Down);
+  input.TouchPow = PedalCommand(throttleKey || pedals.AccBtn, brakeKey || pedals.FreBtn);
+  input.pedals = static_cast<std::uint8_t>(
+      (throttleKey ? kThrottleKey : 0) | (brakeKey ? kBrakeKey : 0) |
+      (pedals.AccBtn ? kThrottleFinger : 0) | (pedals.FreBtn ? kBrakeFinger : 0));
   input.steering = device.Axis("Horizontal");
   const float tilt = device.Acceleration().x - hold.resting;
   input.DeviceTilt = hold.inverted ? -tilt : tilt;
