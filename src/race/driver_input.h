@@ -17,10 +17,10 @@ enum PedalBits : std::uint8_t {
 // RaceDriver): the player from the keys, the pedals and the tilt, a replay played back, the
 // intro's lap or a tool's driver. The car stages, the pedal pictures and the replay only read it.
 struct DriverInput {
-  int TouchPow = 0;         // pedal command: 1 throttle, -1 brake, 0 coast
+  int pedal = 0;            // pedal command: 1 throttle, -1 brake, 0 coast
   float steering = 0.0f;    // the "Horizontal" axis, -1 to 1
-  float DeviceTilt = 0.0f;  // the accelerometer's x, towards the screen's right, in g
-  std::uint8_t pedals = 0;  // PedalBits: what made TouchPow (the replay keeps it)
+  float tilt = 0.0f;        // the accelerometer's x, towards the screen's right, in g
+  std::uint8_t pedals = 0;  // PedalBits: what made pedal (the replay keeps it)
 };
 
 }  // namespace race

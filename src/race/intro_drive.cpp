@@ -22,9 +22,9 @@ constexpr common::Ticks kIntroTimeLimit = 99999;
 }  // namespace
 
 void UseIntroRace(RaceState& state) {
-  state.timing.TimeLimit = kIntroTimeLimit;
-  state.setup.SetupLevel = kIntroSetupLevel;
-  state.timing.TotLap = kIntroLaps;
+  state.timing.timeLimit = kIntroTimeLimit;
+  state.setup.setupLevel = kIntroSetupLevel;
+  state.timing.totalLaps = kIntroLaps;
 }
 
 CentreHit AsDemoLap(CentreHit met) {
@@ -47,13 +47,13 @@ void CrossIntroFinish(RaceState& state, RaceContext& context) {
 
 void EndIntroLap(RaceState& state, RaceContext& context) {
   LapTiming& timing = state.timing;
-  timing.CronTotTS = timing.CronomTot.Elapsed();
-  ShowText(state.hud.TextResults, "YOUR DEVICE TIME: " + common::trasformaTempo(timing.CronTotTS));
+  timing.raceTime = timing.raceClock.Elapsed();
+  ShowText(state.hud.resultsText, "YOUR DEVICE TIME: " + common::LapClockText(timing.raceTime));
   context.platform.Prefs().SetString(common::keys::kIntroDeviceTime,
-                                     MillisecondsText(common::ToTicks(timing.CronTotTS)));
-  if (state.hud.ImgLogo != nullptr) state.hud.ImgLogo->SetShown(true);
-  timing.SWfine.Start();
-  timing.Fine = true;
+                                     MillisecondsText(common::ToTicks(timing.raceTime)));
+  if (state.hud.logoPicture != nullptr) state.hud.logoPicture->SetShown(true);
+  timing.endClock.Start();
+  timing.ended = true;
 }
 
 std::string MillisecondsText(common::Ticks ticks) {
@@ -66,7 +66,7 @@ std::string MillisecondsText(common::Ticks ticks) {
 }
 
 void DriveByGuidanceAlone(RaceState& state, RaceContext& /*context*/) {
-  state.input = DriverInput{.TouchPow = 1};
+  state.input = DriverInput{.pedal = 1};
 }
 
 void RunDemoCar(RaceState& state, RaceContext& context, bool blockedAhead,

@@ -12,18 +12,19 @@ void ReadPlayerControls(DriverInput& input, const Pedals& pedals, const engine::
                         const TiltHold& hold) {
   const bool throttleKey = device.KeyHeld(engine::Key::Up);
   const bool brakeKey = device.KeyHeld(engine::Key::Down);
-  input.TouchPow = PedalCommand(throttleKey || pedals.AccBtn, brakeKey || pedals.FreBtn);
+  input.pedal =
+      PedalCommand(throttleKey || pedals.fingerOnThrottle, brakeKey || pedals.fingerOnBrake);
   input.pedals = static_cast<std::uint8_t>(
       (throttleKey ? kThrottleKey : 0) | (brakeKey ? kBrakeKey : 0) |
-      (pedals.AccBtn ? kThrottleFinger : 0) | (pedals.FreBtn ? kBrakeFinger : 0));
+      (pedals.fingerOnThrottle ? kThrottleFinger : 0) | (pedals.fingerOnBrake ? kBrakeFinger : 0));
   input.steering = device.Axis("Horizontal");
   const float tilt = device.Acceleration().x - hold.resting;
-  input.DeviceTilt = hold.inverted ? -tilt : tilt;
+  input.tilt = hold.inverted ? -tilt : tilt;
 }
 
 void ForgetPedalTouches(Pedals& pedals) {
-  pedals.AccBtn = false;
-  pedals.FreBtn = false;
+  pedals.fingerOnThrottle = false;
+  pedals.fingerOnBrake = false;
 }
 
 }  // namespace race

@@ -13,8 +13,8 @@ RaceContext RaceController::Context(ScoreSubmission* submission) {
 
 void RaceController::PrepareRecords() {
   state_.UseClock(GetPlatform().GetClock());
-  state_.parts.ColYellow = MaterialParam("ColYellow");
-  state_.parts.SkinYellow = MaterialParam("SkinYellow");
+  state_.parts.yellowColour = MaterialParam("ColYellow");
+  state_.parts.yellowSkin = MaterialParam("SkinYellow");
 }
 
 void RaceController::WirePedals(RaceContext& context) {
@@ -44,16 +44,16 @@ void RaceController::AddLeftButtonEvents() {
 }
 
 void RaceController::OnRightButtonEnter(const engine::PointerEvent& /*data*/) {
-  state_.pedals.AccBtn = true;
+  state_.pedals.fingerOnThrottle = true;
 }
 void RaceController::OnRightButtonExit(const engine::PointerEvent& /*data*/) {
-  state_.pedals.AccBtn = false;
+  state_.pedals.fingerOnThrottle = false;
 }
 void RaceController::OnLeftButtonEnter(const engine::PointerEvent& /*data*/) {
-  state_.pedals.FreBtn = true;
+  state_.pedals.fingerOnBrake = true;
 }
 void RaceController::OnLeftButtonExit(const engine::PointerEvent& /*data*/) {
-  state_.pedals.FreBtn = false;
+  state_.pedals.fingerOnBrake = false;
 }
 
 }  // namespace race

@@ -11,37 +11,37 @@ namespace race {
 
 bool PlayFlyIn(ChaseCamera& camera, Pedals& pedals, engine::Object& cameraObject,
                const RaceSettings& settings) {
-  if (!(camera.PrimiUpdates < settings.LoopAvvio)) return false;
+  if (!(camera.flyInFrames < settings.flyInLength)) return false;
   ForgetPedalTouches(pedals);
-  camera.PrimiUpdates += 1.0f;
-  cameraObject.SetWorldPosition(camera.Pos);
-  cameraObject.SetWorldRotation(camera.Rot);
-  cameraObject.Translate({0.0f, (camera.PrimiUpdates - settings.LoopAvvio) / -110.0f + 3.0f,
-                          (settings.LoopAvvio - camera.PrimiUpdates) / -20.0f - 5.0f});
+  camera.flyInFrames += 1.0f;
+  cameraObject.SetWorldPosition(camera.position);
+  cameraObject.SetWorldRotation(camera.rotation);
+  cameraObject.Translate({0.0f, (camera.flyInFrames - settings.flyInLength) / -110.0f + 3.0f,
+                          (settings.flyInLength - camera.flyInFrames) / -20.0f - 5.0f});
   return true;
 }
 
 CentreHit SenseTrack(RaceState& state, RaceContext& context) {
-  if (state.parts.Car == nullptr) return CentreHit::Nothing;
-  return SenseAhead(state.sensors, *state.parts.Car, context.scene.Physics(), context.settings);
+  if (state.parts.car == nullptr) return CentreHit::Nothing;
+  return SenseAhead(state.sensors, *state.parts.car, context.scene.Physics(), context.settings);
 }
 
 void CastSensorRays(RaceState& state, RaceContext& context) {
-  if (state.parts.Car == nullptr) return;
+  if (state.parts.car == nullptr) return;
   engine::PhysicsWorld& physics = context.scene.Physics();
-  CastTopRay(state.sensors, *state.parts.Car, physics);
-  CastSideRays(state.sensors, *state.parts.Car, physics);
+  CastTopRay(state.sensors, *state.parts.car, physics);
+  CastSideRays(state.sensors, *state.parts.car, physics);
 }
 
 void DriveCar(RaceState& state, RaceContext& context, bool blockedAhead) {
-  const int pedal = state.input.TouchPow;
+  const int pedal = state.input.pedal;
   ResetReverseDelay(state.drive);
   HidePedalPicturesOnUse(state.pedals, pedal);
-  UpdateSpeed(state.drive, state.setup, state.sounds, pedal, state.sensors.Td, context.settings,
-              context.Dt());
-  if (state.parts.Car != nullptr) {
-    MoveCar(*state.parts.Car, context.scene.Physics(), state.drive.Velocita, context.Dt(),
-            blockedAhead, state.sensors.RayCRot);
+  UpdateSpeed(state.drive, state.setup, state.sounds, pedal, state.sensors.topDistance,
+              context.settings, context.Dt());
+  if (state.parts.car != nullptr) {
+    MoveCar(*state.parts.car, context.scene.Physics(), state.drive.speed, context.Dt(),
+            blockedAhead, state.sensors.centreRayDirection);
   }
   SetEnginePitch(state.drive, state.sounds);
 }
@@ -50,8 +50,8 @@ void SteerCar(RaceState& state, RaceContext& context) {
   ComputeGuidance(state.guidance, state.sensors);
   ComputeSteering(state.guidance, state.sensors, state.setup, state.input);
   const float turnAmount =
-      LimitSteering(state.guidance, state.setup, state.drive, state.sounds, state.parts.Telaio);
-  if (engine::Object* car = state.parts.Car) {
+      LimitSteering(state.guidance, state.setup, state.drive, state.sounds, state.parts.chassis);
+  if (engine::Object* car = state.parts.car) {
     TurnCar(*car, state.setup, turnAmount, context.Dt());
     KeepOutOfObstacles(*car, context.scene.Physics());
     RecordPose(state.camera, *car);
@@ -72,7 +72,7 @@ void RunPlayersCar(RaceState& state, RaceContext& context, bool blockedAhead) {
   RecordInput(state, context);
   DriveCar(state, context, blockedAhead);
   SteerCar(state, context);
-  if (!state.timing.Fine) {
+  if (!state.timing.ended) {
     PlaceChaseCamera(state.camera, context.camera, state.drive, state.setup, state.input,
                      context.settings);
   }

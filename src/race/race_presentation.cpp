@@ -37,13 +37,13 @@ common::Ticks StoredBestLap(engine::Scene& scene, engine::PreferencesStore& pref
 
 void Bind(Presentation& p, const Pedals& pedals, RaceContext& context) {
   engine::Scene& scene = context.scene;
-  p.ResultPanel = scene.FindIncludingHidden("ResultPanel");
-  p.ResultTime = LabelOf(scene, "ResultTime");
-  p.ResultLaps = LabelOf(scene, "ResultLaps");
-  p.ResultBestLap = LabelOf(scene, "ResultBestLap");
-  p.ResultNewBest = LabelOf(scene, "ResultNewBest");
-  p.ResultReason = LabelOf(scene, "ResultReason");
-  if (p.ResultPanel != nullptr) p.ResultPanel->SetShown(false);
+  p.resultPanel = scene.FindIncludingHidden("ResultPanel");
+  p.resultTime = LabelOf(scene, "ResultTime");
+  p.resultLaps = LabelOf(scene, "ResultLaps");
+  p.resultBestLap = LabelOf(scene, "ResultBestLap");
+  p.resultNewBest = LabelOf(scene, "ResultNewBest");
+  p.resultReason = LabelOf(scene, "ResultReason");
+  if (p.resultPanel != nullptr) p.resultPanel->SetShown(false);
   if (pedals.rightButton != nullptr) p.accTint = pedals.rightButton->Tint();
   if (pedals.leftButton != nullptr) p.freTint = pedals.leftButton->Tint();
   p.bestBeforeRace = StoredBestLap(scene, context.platform.Prefs());
@@ -63,23 +63,23 @@ void LightPedals(const Presentation& p, Pedals& pedals, const DriverInput& input
 
 void ShowResultPanel(Presentation& p, const LapTiming& timing) {
   p.resultShown = true;
-  if (p.ResultPanel == nullptr) return;
-  const std::string limit = common::trasformaTempo(common::FromTicks(timing.TimeLimit));
-  ShowText(p.ResultTime, timing.Squalificato ? "LIMIT " + limit
-                                             : "RACE " + common::trasformaTempo(timing.CronTotTS) +
+  if (p.resultPanel == nullptr) return;
+  const std::string limit = common::LapClockText(common::FromTicks(timing.timeLimit));
+  ShowText(p.resultTime, timing.disqualified ? "LIMIT " + limit
+                                             : "RACE " + common::LapClockText(timing.raceTime) +
                                                    "   LIMIT " + limit);
-  ShowText(p.ResultLaps, LapsDrivenText(timing));
-  ShowText(p.ResultBestLap,
-           timing.BestLapLong != 0
-               ? "BEST LAP " + common::trasformaTempo(common::FromTicks(timing.BestLapLong))
+  ShowText(p.resultLaps, LapsDrivenText(timing));
+  ShowText(p.resultBestLap,
+           timing.bestLapTicks != 0
+               ? "BEST LAP " + common::LapClockText(common::FromTicks(timing.bestLapTicks))
                : "BEST LAP --:--.---");
   const bool newBest =
-      timing.BestLapLong != 0 && (p.bestBeforeRace == 0 || timing.BestLapLong < p.bestBeforeRace);
-  ShowText(p.ResultNewBest, newBest ? "NEW BEST LAP!" : "");
+      timing.bestLapTicks != 0 && (p.bestBeforeRace == 0 || timing.bestLapTicks < p.bestBeforeRace);
+  ShowText(p.resultNewBest, newBest ? "NEW BEST LAP!" : "");
   // The only way to be disqualified: a fault box behind the start line, met before lap one.
-  ShowText(p.ResultReason,
-           timing.Squalificato ? "Wrong way at the start: drive forward over the line" : "");
-  p.ResultPanel->SetShown(true);
+  ShowText(p.resultReason,
+           timing.disqualified ? "Wrong way at the start: drive forward over the line" : "");
+  p.resultPanel->SetShown(true);
 }
 
 }  // namespace
@@ -91,9 +91,9 @@ engine::Vec4 PressedTint(engine::Vec4 tint, bool pressed, bool accelerator) {
 }
 
 std::string LapsDrivenText(const LapTiming& timing) {
-  // The crossing that starts the race clock is counted too, so NumLap runs one ahead.
-  const int driven = std::clamp(timing.NumLap - 1, 0, std::max(timing.TotLap, 0));
-  return "LAPS " + std::to_string(driven) + "/" + std::to_string(timing.TotLap);
+  // The crossing that starts the race clock is counted too, so lapsDriven runs one ahead.
+  const int driven = std::clamp(timing.lapsDriven - 1, 0, std::max(timing.totalLaps, 0));
+  return "LAPS " + std::to_string(driven) + "/" + std::to_string(timing.totalLaps);
 }
 
 void ShakeCameraOnImpact(Presentation& p, bool impactHeard, bool raceOver, engine::Object& camera,
@@ -109,9 +109,9 @@ void ShakeCameraOnImpact(Presentation& p, bool impactHeard, bool raceOver, engin
 }
 
 void BuzzOnImpactAndFinish(const Presentation& p, const RaceState& state, engine::Device& device) {
-  if (state.timing.Fine) {
+  if (state.timing.ended) {
     if (!p.resultShown) device.Vibrate(kFinishBuzzMs);
-  } else if (state.sounds.Scioked && !p.impactHeard) {
+  } else if (state.sounds.impactPlayed && !p.impactHeard) {
     device.Vibrate(kImpactBuzzMs);
   }
 }
@@ -121,8 +121,9 @@ void PresentRace(RaceState& state, RaceContext& context) {
   if (!p.bound) Bind(p, state.pedals, context);
   LightPedals(p, state.pedals, state.input);
   BuzzOnImpactAndFinish(p, state, context.platform.GetDevice());
-  if (state.timing.Fine && !p.resultShown) ShowResultPanel(p, state.timing);
-  ShakeCameraOnImpact(p, state.sounds.Scioked, state.timing.Fine, context.camera, context.Dt());
+  if (state.timing.ended && !p.resultShown) ShowResultPanel(p, state.timing);
+  ShakeCameraOnImpact(p, state.sounds.impactPlayed, state.timing.ended, context.camera,
+                      context.Dt());
 }
 
 }  // namespace race

@@ -22,11 +22,11 @@ constexpr std::size_t kMostRuns = kMostReplayBytes / 8;
 // The playback has no keys held: a pedal pressed by key or finger is fed as a finger, which the
 // race reads the same way.
 void Feed(const ReplayStep& step, DriverInput& input, Pedals& pedals) {
-  pedals.AccBtn = (step.pedals & (kThrottleKey | kThrottleFinger)) != 0;
-  pedals.FreBtn = (step.pedals & (kBrakeKey | kBrakeFinger)) != 0;
-  input.TouchPow = PedalCommand(pedals.AccBtn, pedals.FreBtn);
+  pedals.fingerOnThrottle = (step.pedals & (kThrottleKey | kThrottleFinger)) != 0;
+  pedals.fingerOnBrake = (step.pedals & (kBrakeKey | kBrakeFinger)) != 0;
+  input.pedal = PedalCommand(pedals.fingerOnThrottle, pedals.fingerOnBrake);
   input.steering = step.steering;
-  input.DeviceTilt = step.tilt;
+  input.tilt = step.tilt;
   input.pedals = step.pedals;
 }
 
@@ -125,7 +125,7 @@ std::filesystem::path ReplayFile(const std::filesystem::path& storeFile, const s
 
 void FeedPlayback(ReplayTape& tape, DriverInput& input, Pedals& pedals) {
   if (tape.playback == nullptr) return;
-  ReplayStep step{input.pedals, input.steering, input.DeviceTilt};
+  ReplayStep step{input.pedals, input.steering, input.tilt};
   if (const ReplayStep* played = NextPlayed(tape)) step = *played;
   Feed(step, input, pedals);
 }
@@ -133,7 +133,7 @@ void FeedPlayback(ReplayTape& tape, DriverInput& input, Pedals& pedals) {
 void RecordInput(RaceState& state, RaceContext& context) {
   ReplayTape& tape = state.replay;
   if (!tape.started) StartRecording(tape, context);
-  const ReplayStep step{state.input.pedals, state.input.steering, state.input.DeviceTilt};
+  const ReplayStep step{state.input.pedals, state.input.steering, state.input.tilt};
   if (!tape.kept) {
     std::vector<ReplayRun>& runs = tape.recording.runs;
     if (tape.recordedSteps == tape.budget) {
@@ -144,7 +144,7 @@ void RecordInput(RaceState& state, RaceContext& context) {
       AppendStep(runs, step);
       ++tape.recordedSteps;
     }
-    if (state.timing.Fine) KeepReplay(tape, context);
+    if (state.timing.ended) KeepReplay(tape, context);
   }
 }
 

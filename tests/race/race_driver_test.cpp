@@ -41,7 +41,7 @@ TEST_P(PlayersControls, FillTheRecordWithTheCommandAndWhatMadeIt) {
   ASSERT_TRUE(race.Booted());
   race.Frames(racetest::kFlyInFrames + 5);
   EXPECT_EQ(race.State().input.pedals, c.pedals);
-  EXPECT_EQ(race.State().input.TouchPow, c.touchPow);
+  EXPECT_EQ(race.State().input.pedal, c.touchPow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Race, PlayersControls, ::testing::ValuesIn(kControls),
@@ -55,11 +55,11 @@ TEST(RaceDriver, ADriverGivenToTheControllerDrivesInThePlayersPlace) {
   race.Controller().SetDriver([&filled](race::RaceState& state, race::RaceContext&) {
     ++filled;
     state.input = race::DriverInput{
-        .TouchPow = 1, .steering = 0.25f, .DeviceTilt = 0.0f, .pedals = race::kThrottleKey};
+        .pedal = 1, .steering = 0.25f, .tilt = 0.0f, .pedals = race::kThrottleKey};
   });
   race.Frames(racetest::kFlyInFrames + 60);
   EXPECT_GT(filled, 50) << "asked at every car step";
-  EXPECT_GT(race.State().drive.Velocita, 5.0f) << "the car took the driver's throttle";
+  EXPECT_GT(race.State().drive.speed, 5.0f) << "the car took the driver's throttle";
   const race::RaceReplay& recorded = race.State().replay.recording;
   ASSERT_FALSE(recorded.runs.empty());
   EXPECT_EQ(recorded.runs.back().step.pedals, race::kThrottleKey);

@@ -112,7 +112,8 @@ ReferenceDriver::Hands ReferenceDriver::Decide(const std::vector<GroundPoint>& l
       expected -= 60.0 * car_.brakePow * dt_;
     else if (h.throttle)
       expected +=
-          race::ThrottleRate(static_cast<float>(expected), static_cast<float>(car_.cavalli)) * dt_;
+          race::ThrottleRate(static_cast<float>(expected), static_cast<float>(car_.horsepower)) *
+          dt_;
     else
       expected -= 15.0 * dt_;
   }
@@ -163,9 +164,9 @@ void ReferenceDriver::Look(engine::PhysicsWorld& physics, const engine::Object& 
 
 void ReferenceDriver::Fill(race::DriverInput& input) const {
   const Hands hands = pending_.empty() ? Hands{} : pending_.front();
-  input.TouchPow = race::PedalCommand(hands.throttle, hands.brake);
+  input.pedal = race::PedalCommand(hands.throttle, hands.brake);
   input.steering = std::clamp(hands.steer, -1.0f, 1.0f);
-  input.DeviceTilt = 0.0f;  // it holds no phone
+  input.tilt = 0.0f;  // it holds no phone
   input.pedals = static_cast<std::uint8_t>((hands.throttle ? race::kThrottleKey : 0) |
                                            (hands.brake ? race::kBrakeKey : 0));
 }
