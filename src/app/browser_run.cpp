@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "engine/dump.h"
@@ -47,7 +48,9 @@ void TellPageAboutDevice(BrowserRun& run) {
 
 void StepOnAnimationFrame(void* arg) {
   auto& run = *static_cast<BrowserRun*>(arg);
-  run.motion.Apply(run.platform->GetInput());
+  if (const std::optional<engine::TiltEvent> tilt = run.motion.TakeReading()) {
+    run.platform->QueueInput(*tilt);
+  }
   run.textField.ApplyPageEdits(*run.platform);
   // The browser must never be kept waiting: a paused game only looks at its events.
   const engine::sdl::FrameStep step = run.frames.Step(run.timer, 0);

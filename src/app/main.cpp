@@ -54,7 +54,8 @@ engine::ScriptRegistry AllScripts() {
 int RunHeadless(const app::CommandLine& cl, engine::Settings settings,
                 engine::ScriptedInput input) {
   engine::Platform platform(std::move(settings), AllScripts(),
-                            std::make_unique<engine::HeadlessBackend>(std::move(input)));
+                            std::make_unique<engine::HeadlessBackend>());
+  platform.UseScriptedInput(std::move(input));
   app::SeedPrefs(cl, platform.Prefs());
   if (!platform.Boot(cl.scene)) return 2;  // the platform logged why
   for (long frame = 0; frame < cl.frames && !platform.QuitRequested() && !platform.Failed();

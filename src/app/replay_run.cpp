@@ -59,7 +59,7 @@ int RunReplay(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
   int code = 0;
   {
     engine::Platform platform(std::move(settings), std::move(registry),
-                              std::make_unique<engine::HeadlessBackend>(engine::ScriptedInput{}));
+                              std::make_unique<engine::HeadlessBackend>());
     race::SeedReplayStore(*replay, platform.Prefs());
     if (!platform.Boot(replay->track)) return 2;  // the platform logged why
     if (!race::PlayReplay(platform, *replay, problem)) {

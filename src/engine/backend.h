@@ -4,27 +4,32 @@
 #include <string>
 
 #include "engine/audio.h"
+#include "engine/input_events.h"
 #include "engine/math.h"
 
 namespace engine {
 
-class Platform;
+class Clock;
+class ContentLibrary;
 class Scene;
+class UiEvents;
 
 class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Called once by the platform's constructor, before anything else.
-  virtual void AttachPlatform(Platform& /*platform*/) {}
+  // Called once by the platform's constructor, before anything else: the game clock (a silent
+  // device keeps its sounds' time by it) and the content the pictures are read from.
+  virtual void Attach(const Clock& /*clock*/, const ContentLibrary& /*content*/) {}
 
   virtual AudioDevice& Audio() = 0;
   virtual Vec2 ScreenSize() const = 0;
 
-  // Frame stage 1: input and UI events into platform.GetInput() and platform.Ui().
-  virtual void PumpEvents(Platform& platform) = 0;
-  // Frame stage 6.
-  virtual void Draw(Scene& scene) = 0;
+  // Frame stage 1: the device's events since the last call, translated and queued in the order
+  // they came; the platform applies them.
+  virtual void PumpEvents(InputQueue& queue) = 0;
+  // Frame stage 6: the scene and its widgets, hovered and focused as `ui` holds them.
+  virtual void Draw(Scene& scene, const UiEvents& ui) = 0;
 
   // A scene was built (before its scripts start) / is about to be destroyed.
   virtual void SceneLoaded(Scene& /*scene*/) {}

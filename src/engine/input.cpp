@@ -6,20 +6,33 @@
 
 namespace engine {
 
-bool KeyFromName(std::string_view name, Key& out) {
-  if (name == "up")
-    out = Key::Up;
-  else if (name == "down")
-    out = Key::Down;
-  else if (name == "left")
-    out = Key::Left;
-  else if (name == "right")
-    out = Key::Right;
-  else if (name == "back")
-    out = Key::Back;
+void Input::Press(Key key) {
+  const auto at = static_cast<std::size_t>(key);
+  held_[at] = true;
+  pressedThisFrame_[at] = true;
+  releaseHeldBack_[at] = false;
+}
+
+void Input::Release(Key key) {
+  const auto at = static_cast<std::size_t>(key);
+  if (pressedThisFrame_[at])
+    releaseHeldBack_[at] = true;
   else
-    return false;
-  return true;
+    held_[at] = false;
+}
+
+void Input::ReleaseAll() {
+  held_.fill(false);
+  pressedThisFrame_.fill(false);
+  releaseHeldBack_.fill(false);
+}
+
+void Input::BeginFrame() {
+  for (std::size_t at = 0; at < held_.size(); ++at) {
+    if (releaseHeldBack_[at]) held_[at] = false;
+  }
+  pressedThisFrame_.fill(false);
+  releaseHeldBack_.fill(false);
 }
 
 float Input::Axis(std::string_view name) const {

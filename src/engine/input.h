@@ -12,7 +12,6 @@ namespace engine {
 
 // Back is Escape on a keyboard and the back button of a phone.
 enum class Key { Up, Down, Left, Right, Back, Count };
-bool KeyFromName(std::string_view name, Key& out);  // "up", "down", "left", "right", "back"
 
 class Input {
  public:
@@ -23,7 +22,14 @@ class Input {
   // The accelerometer in units of g (0 on a desktop without a sensor).
   Vec3 Acceleration() const { return acceleration_; }
 
-  // Backends and scripted input.
+  // Key events, applied at the frame's start. A key pressed and released again before the frame's
+  // scripts run is still held through that frame, so a short tap is seen once.
+  void Press(Key key);
+  void Release(Key key);
+  void ReleaseAll();  // keys lifted while the window was away never report it
+  // A new frame's input begins: the releases held back for the last frame's taps take effect.
+  void BeginFrame();
+  // Sets a key's state at once, outside the events (tests holding a key down).
   void SetKey(Key key, bool held) { held_[static_cast<int>(key)] = held; }
   void SetDirectAxis(std::string_view name, float value);
   void SetAcceleration(Vec3 acceleration) { acceleration_ = acceleration; }
@@ -38,7 +44,10 @@ class Input {
   static constexpr float kAxisGravity = 3.0f;      // back to 0 when released
 
  private:
-  std::array<bool, static_cast<int>(Key::Count)> held_{};
+  static constexpr int kKeys = static_cast<int>(Key::Count);
+  std::array<bool, kKeys> held_{};
+  std::array<bool, kKeys> pressedThisFrame_{};
+  std::array<bool, kKeys> releaseHeldBack_{};
   float keyHorizontal_ = 0.0f;
   float directHorizontal_ = 0.0f;
   Vec3 acceleration_{0.0f};

@@ -1,6 +1,7 @@
 // The frame's game steps, each in its fixed order, and scene replacement.
 #include "engine/platform.h"
 
+#include "engine/input_dispatch.h"
 #include "engine/log.h"
 #include "engine/scene_loader.h"
 
@@ -22,7 +23,7 @@ Platform::Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<B
       prefs_(std::make_unique<PreferencesStore>(settings_.prefsFile)),
       http_(HttpOptions{.caFile = settings_.caFile.string()}),
       device_(settings_.dataDir, backend_.get()) {
-  backend_->AttachPlatform(*this);
+  backend_->Attach(clock_, content_);
   device_.AllowVibration(settings_.vibration);
   sound_ = LoadSoundSettings(settings_.dataDir);
   backend_->Audio().SetMasterGain(sound_.Gain());
@@ -59,12 +60,12 @@ int Platform::RunFrame(float frameSeconds) {
   const int due = steps_.StepsFor(frameSeconds);
   int run = 0;
   while (run < due && !Failed() && !quit_) RunStep(run++ == 0);
-  if (run > 0 && !Failed() && !quit_) backend_->Draw(*scene_);
+  if (run > 0 && !Failed() && !quit_) backend_->Draw(*scene_, ui_);
   return run;
 }
 
 void Platform::Redraw() {
-  if (!Failed() && !quit_ && scene_ != nullptr) backend_->Draw(*scene_);
+  if (!Failed() && !quit_ && scene_ != nullptr) backend_->Draw(*scene_, ui_);
 }
 
 void Platform::RunStep(bool firstOfFrame) {
@@ -88,7 +89,11 @@ void Platform::RunStep(bool firstOfFrame) {
 // The window's events, and the scripted input of this frame and of any earlier frames that ran no
 // step: a click acts once, at the first step after it.
 void Platform::TakeInput() {
-  backend_->PumpEvents(*this);
+  input_.BeginFrame();
+  backend_->PumpEvents(queuedInput_);
+  // The queue keeps its room from frame to frame: a race's frames allocate nothing for input.
+  for (const InputEvent& event : queuedInput_) ApplyInputEvent(event, *this);
+  queuedInput_.clear();
   for (std::int64_t frame = inputTakenThrough_ + 1; frame <= time_.frame; ++frame) {
     std::string inputProblem;
     if (!scriptedInput_.Apply(frame, *this, inputProblem)) Log(inputProblem);

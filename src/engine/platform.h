@@ -12,6 +12,7 @@
 #include "engine/device.h"
 #include "engine/http.h"
 #include "engine/input.h"
+#include "engine/input_events.h"
 #include "engine/preferences.h"
 #include "engine/scene.h"
 #include "engine/scripted_input.h"
@@ -59,6 +60,9 @@ class Platform {
   // Scripted input (headless runs, and window runs given --input): applied in stage 1, after the
   // backend's own events. An event naming a widget the scene lacks is logged and skipped.
   void UseScriptedInput(ScriptedInput input) { scriptedInput_ = std::move(input); }
+  // An event from outside the backend (the page's motion sensor): applied at the next frame's
+  // start, before the backend's own.
+  void QueueInput(InputEvent event) { queuedInput_.push_back(std::move(event)); }
 
   // Called at every step after the frame's input, before the scripts run: a tool's driver that
   // decides per game step whatever the frame rate (the reference driver).
@@ -113,6 +117,7 @@ class Platform {
   HttpClient http_;
   Device device_;
   ScriptedInput scriptedInput_;
+  InputQueue queuedInput_;
   std::unique_ptr<Scene> scene_;
   bool gamePaused_ = false;
   SoundSettings sound_;

@@ -3,17 +3,43 @@
 
 #include <charconv>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
+#include "engine/input_dispatch.h"
 #include "engine/platform.h"
 
 namespace engine {
 
 namespace {
 
-const std::set<std::string> kVerbs = {"key",   "axis", "tilt", "enter",  "exit",
-                                      "click", "call", "type", "submit", "slider"};
+const std::set<std::string> kVerbs = {"key",  "press", "text", "axis", "tilt",   "enter",
+                                      "exit", "click", "call", "type", "submit", "slider"};
+
+// The keys "key" holds and lets go of, as the keyboard's: "back" is Escape.
+std::optional<KeyCode> HeldKeyCode(const std::string& name) {
+  if (name == "up") return KeyCode::Up;
+  if (name == "down") return KeyCode::Down;
+  if (name == "left") return KeyCode::Left;
+  if (name == "right") return KeyCode::Right;
+  if (name == "back") return KeyCode::Escape;
+  return std::nullopt;
+}
+
+// A key "press" taps: down and up again within the frame.
+struct TappedKey {
+  KeyCode code;
+  bool shift;
+};
+std::optional<TappedKey> TappedKeyOf(const std::string& name) {
+  if (name == "tab") return TappedKey{KeyCode::Tab, false};
+  if (name == "shift-tab") return TappedKey{KeyCode::Tab, true};
+  if (name == "enter") return TappedKey{KeyCode::Enter, false};
+  if (name == "backspace") return TappedKey{KeyCode::Backspace, false};
+  if (const std::optional<KeyCode> held = HeldKeyCode(name)) return TappedKey{*held, false};
+  return std::nullopt;
+}
 
 bool ParseFloat(const std::string& text, float& out) {
   const char* end = text.data() + text.size();
@@ -44,10 +70,15 @@ std::string Trim(const std::string& s) {
 std::string CheckArguments(const ScriptedInput::Event& e) {
   const auto& a = e.args;
   if (e.verb == "key") {
-    Key key;
-    if (a.size() != 2 || !KeyFromName(a[0], key) || (a[1] != "down" && a[1] != "up")) {
-      return "key takes a key (up, down, left, right) and down or up";
+    if (a.size() != 2 || !HeldKeyCode(a[0]) || (a[1] != "down" && a[1] != "up")) {
+      return "key takes a key (up, down, left, right, back) and down or up";
     }
+  } else if (e.verb == "press") {
+    if (a.size() != 1 || !TappedKeyOf(a[0])) {
+      return "press takes one key: tab, shift-tab, enter, back, backspace, up, down, left, right";
+    }
+  } else if (e.verb == "text") {
+    if (e.rest.empty()) return "text takes the characters to type";
   } else if (e.verb == "axis") {
     float v;
     if (a.size() != 2 || !ParseFloat(a[1], v)) return "axis takes a name and a number";
@@ -120,7 +151,9 @@ bool ScriptedInput::Parse(const std::string& text, const std::string& sourceName
     }
     std::string rest;
     std::getline(words, rest);
-    if (event.verb == "type") {
+    if (event.verb == "text") {
+      event.rest = Trim(rest);
+    } else if (event.verb == "type") {
       std::istringstream restWords(rest);
       std::string target;
       restWords >> target;
@@ -157,19 +190,28 @@ bool ScriptedInput::Apply(std::int64_t frame, Platform& platform, std::string& e
       error += where + problem;
       ok = false;
     };
-    Input& input = platform.GetInput();
+    // The device's own events, as a backend reports them.
     if (e.verb == "key") {
-      Key key;
-      KeyFromName(e.args[0], key);
-      input.SetKey(key, e.args[1] == "down");
+      ApplyInputEvent(KeyEvent{*HeldKeyCode(e.args[0]), e.args[1] == "down", false}, platform);
+      continue;
+    }
+    if (e.verb == "press") {
+      const TappedKey tap = *TappedKeyOf(e.args[0]);
+      ApplyInputEvent(KeyEvent{tap.code, true, tap.shift}, platform);
+      ApplyInputEvent(KeyEvent{tap.code, false, tap.shift}, platform);
+      continue;
+    }
+    if (e.verb == "text") {
+      ApplyInputEvent(TextEvent{e.rest}, platform);
       continue;
     }
     if (e.verb == "axis") {
-      input.SetDirectAxis(e.args[0], ToFloat(e.args[1]));
+      ApplyInputEvent(AxisEvent{e.args[0], ToFloat(e.args[1])}, platform);
       continue;
     }
     if (e.verb == "tilt") {
-      input.SetAcceleration({ToFloat(e.args[0]), ToFloat(e.args[1]), ToFloat(e.args[2])});
+      ApplyInputEvent(TiltEvent{{ToFloat(e.args[0]), ToFloat(e.args[1]), ToFloat(e.args[2])}},
+                      platform);
       continue;
     }
     if (!platform.HasScene()) continue;

@@ -11,8 +11,13 @@ namespace engine {
 
 class Platform;
 
+// The device's events go the way a backend's do (held keys, menu moves, typing); the others act
+// on a named object's widget or a script directly.
 //   # frame  event   arguments
-//   1    key     up down          hold the up arrow; "up up" releases it
+//   1    key     up down          hold the up arrow; "up up" releases it; "back" is Escape
+//   2    press   tab              a key pressed and let go of: tab, shift-tab, enter, back,
+//                                 backspace, up, down, left, right
+//   3    text    Player One       characters typed into the focused text input
 //   60   axis    Horizontal -0.5
 //   150  tilt    0.3 -1 0         accelerometer in g
 //   10   enter   ButtonAcc [1]    pointer 0 (or the given one) enters that object's widget

@@ -144,6 +144,10 @@ void UiEvents::PointerGone(int pointer) {
   pointers_.erase(pointer);
 }
 
+void UiEvents::ForgetPointers() {
+  while (!pointers_.empty()) PointerGone(pointers_.begin()->first);
+}
+
 void UiEvents::FocusMainControl(const Scene& scene) {
   for (Widget* control : ShownControls(scene)) {
     if (control->opensFocused) {

@@ -24,6 +24,7 @@ class UiEvents {
   void PointerDown(int pointer, Vec2 position, const Scene& scene, Vec2 screenSize);
   void PointerUp(int pointer, Vec2 position, const Scene& scene, Vec2 screenSize);
   void PointerGone(int pointer);  // a finger lifted, or the mouse left the window
+  void ForgetPointers();          // every pointer gone at once (the window lost the focus)
 
   // Direct events on a named widget (scripted input, and the hit-tested paths above).
   void Enter(int pointer, Widget& widget);

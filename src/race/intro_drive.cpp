@@ -65,16 +65,14 @@ std::string MillisecondsText(common::Ticks ticks) {
   return error == std::errc() ? std::string(text, end) : std::string("0");
 }
 
-void DriveByGuidanceAlone(DriverInput& input) {
-  input.pedal = 1;
-  input.steering = 0.0f;
-  input.tilt = 0.0f;
+void DriveByGuidanceAlone(RaceState& state, RaceContext& /*context*/) {
+  state.input = DriverInput{.pedal = 1};
 }
 
 void RunDemoCar(RaceState& state, RaceContext& context, bool blockedAhead,
                 const engine::Object* target) {
   CastSensorRays(state, context);
-  DriveByGuidanceAlone(state.input);
+  FillDriverInput(state, context);
   DriveCar(state, context, blockedAhead);
   SteerCar(state, context);
   // Finished or not, the camera keeps the target in view; it never chases the car.

@@ -25,10 +25,10 @@ void CrossIntroFinish(RaceState& state, RaceContext& context);
 void EndIntroLap(RaceState& state, RaceContext& context);
 // Milliseconds of a Ticks count in general text form, fraction included ("5123.4567", "9000").
 std::string MillisecondsText(common::Ticks ticks);
-// The demo car's input: always full throttle, no steering and no tilt of its own.
-void DriveByGuidanceAlone(DriverInput& input);
-// After the track stages: sensor rays, the demo input, driving, steering, the camera turned
-// towards `target`, the speedometer, the car's sparks and tyre marks.
+// The intro's driver (a RaceDriver): always full throttle, no steering and no tilt of its own.
+void DriveByGuidanceAlone(RaceState& state, RaceContext& context);
+// After the track stages: sensor rays, the driver's input (the controller's driver), driving,
+// steering, the camera turned towards `target`, the speedometer, the car's sparks and tyre marks.
 void RunDemoCar(RaceState& state, RaceContext& context, bool blockedAhead,
                 const engine::Object* target);
 

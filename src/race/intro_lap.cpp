@@ -21,6 +21,7 @@ constexpr std::int64_t kIntroLimitMs = 9001;
 
 IntroLap::IntroLap(VersionRequest askVersion)
     : RaceController(kIntroLapSettings), askVersion_(askVersion), introClock_(IdleClock()) {
+  driver_ = DriveByGuidanceAlone;  // the intro's lap drives itself; the player cannot
   Publish("Skip", &IntroLap::Skip);
   Publish("GotoMenu", &IntroLap::GotoMenu);
 }

@@ -10,9 +10,13 @@ int PedalCommand(bool throttle, bool brake) {
 
 void ReadPlayerControls(DriverInput& input, const Pedals& pedals, const engine::Input& device,
                         const TiltHold& hold) {
-  const bool throttle = device.KeyHeld(engine::Key::Up) || pedals.fingerOnThrottle;
-  const bool brake = device.KeyHeld(engine::Key::Down) || pedals.fingerOnBrake;
-  input.pedal = PedalCommand(throttle, brake);
+  const bool throttleKey = device.KeyHeld(engine::Key::Up);
+  const bool brakeKey = device.KeyHeld(engine::Key::Down);
+  input.pedal =
+      PedalCommand(throttleKey || pedals.fingerOnThrottle, brakeKey || pedals.fingerOnBrake);
+  input.pedals = static_cast<std::uint8_t>(
+      (throttleKey ? kThrottleKey : 0) | (brakeKey ? kBrakeKey : 0) |
+      (pedals.fingerOnThrottle ? kThrottleFinger : 0) | (pedals.fingerOnBrake ? kBrakeFinger : 0));
   input.steering = device.Axis("Horizontal");
   const float tilt = device.Acceleration().x - hold.resting;
   input.tilt = hold.inverted ? -tilt : tilt;

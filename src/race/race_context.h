@@ -5,6 +5,7 @@
 #include "engine/platform.h"
 #include "engine/scene.h"
 #include "race/binding_report.h"
+#include "race/race_driver.h"
 #include "race/race_online.h"
 #include "race/race_settings.h"
 
@@ -17,7 +18,8 @@ struct RaceContext {
   engine::Object& camera;  // the controller's own object: the chase camera
   const RaceSettings& settings;
   ScoreSubmission* submission = nullptr;
-  BindingReport* bindings = nullptr;  // where the scene start reports what it could not bind
+  BindingReport* bindings = nullptr;   // where the scene start reports what it could not bind
+  const RaceDriver* driver = nullptr;  // who fills the car step's driver input
 
   float Dt() const { return platform.DeltaTime(); }
 };

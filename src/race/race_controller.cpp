@@ -7,7 +7,8 @@
 namespace race {
 
 RaceContext RaceController::Context(ScoreSubmission* submission) {
-  return RaceContext{GetPlatform(), CurrentScene(), *this, Self(), settings_, submission, this};
+  return RaceContext{GetPlatform(), CurrentScene(), *this, Self(),
+                     settings_,     submission,     this,  &driver_};
 }
 
 void RaceController::PrepareRecords() {

@@ -5,6 +5,7 @@
 #include "engine/widget.h"
 #include "race/binding_report.h"
 #include "race/race_context.h"
+#include "race/race_driver.h"
 #include "race/race_settings.h"
 #include "race/race_state.h"
 
@@ -31,6 +32,9 @@ class RaceController : public engine::Script, public BindingReport {
   // outlives the scene.
   void PlayBack(const RaceReplay& replay) { StartPlayback(state_.replay, replay); }
   const RaceSettings& Settings() const { return settings_; }
+  // Who drives the car from now on, in the player's place (a tool's driver); the car stages only
+  // read what it fills.
+  void SetDriver(RaceDriver driver) { driver_ = std::move(driver); }
 
  protected:
   explicit RaceController(const RaceSettings& settings) : settings_(settings) {}
@@ -44,6 +48,7 @@ class RaceController : public engine::Script, public BindingReport {
   void WirePedals(RaceContext& context);
 
   RaceState state_;
+  RaceDriver driver_ = DriveAsPlayer;  // a controller that drives by itself sets its own
 
  private:
   const RaceSettings& settings_;

@@ -59,10 +59,17 @@ void SteerCar(RaceState& state, RaceContext& context) {
   SwingCamera(state.camera, state.guidance);
 }
 
+void FillDriverInput(RaceState& state, RaceContext& context) {
+  if (context.driver != nullptr && *context.driver)
+    (*context.driver)(state, context);
+  else
+    DriveAsPlayer(state, context);
+}
+
 void RunPlayersCar(RaceState& state, RaceContext& context, bool blockedAhead) {
   CastSensorRays(state, context);
-  ReadPlayerControls(state.input, state.pedals, context.platform.GetInput(), state.setup.hold);
-  RecordOrReplayInput(state, context);
+  FillDriverInput(state, context);
+  RecordInput(state, context);
   DriveCar(state, context, blockedAhead);
   SteerCar(state, context);
   if (!state.timing.ended) {

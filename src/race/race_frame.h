@@ -29,9 +29,12 @@ void DriveCar(RaceState& state, RaceContext& context, bool blockedAhead);
 // pushed out of any wall it overlaps and its pose is recorded for the camera.
 void SteerCar(RaceState& state, RaceContext& context);
 
-// The car under the player's controls, after the track stages: sensor rays, the player's input
-// (recorded for the replay, or fed from one), driving, steering, the chase camera while the race
-// runs (after it the camera stays where it was; the car still drives) and the speedometer.
+// The car step's driver input, from the controller's driver (the player's controls without one).
+void FillDriverInput(RaceState& state, RaceContext& context);
+
+// The car of a race, after the track stages: sensor rays, the driver's input (recorded for the
+// replay), driving, steering, the chase camera while the race runs (after it the camera stays
+// where it was; the car still drives) and the speedometer.
 void RunPlayersCar(RaceState& state, RaceContext& context, bool blockedAhead);
 
 }  // namespace race

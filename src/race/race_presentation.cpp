@@ -6,7 +6,6 @@
 
 #include "common/duration_text.h"
 #include "common/store_keys.h"
-#include "engine/input.h"
 #include "engine/log.h"
 #include "race/labels.h"
 #include "race/race_state.h"
@@ -51,9 +50,9 @@ void Bind(Presentation& p, const Pedals& pedals, RaceContext& context) {
   p.bound = true;
 }
 
-void LightPedals(const Presentation& p, Pedals& pedals, const engine::Input& device) {
-  const bool throttle = device.KeyHeld(engine::Key::Up) || pedals.fingerOnThrottle;
-  const bool brake = device.KeyHeld(engine::Key::Down) || pedals.fingerOnBrake;
+void LightPedals(const Presentation& p, Pedals& pedals, const DriverInput& input) {
+  const bool throttle = (input.pedals & (kThrottleKey | kThrottleFinger)) != 0;
+  const bool brake = (input.pedals & (kBrakeKey | kBrakeFinger)) != 0;
   if (pedals.rightButton != nullptr) {
     pedals.rightButton->SetTint(PressedTint(p.accTint, throttle, true));
   }
@@ -120,7 +119,7 @@ void BuzzOnImpactAndFinish(const Presentation& p, const RaceState& state, engine
 void PresentRace(RaceState& state, RaceContext& context) {
   Presentation& p = state.presentation;
   if (!p.bound) Bind(p, state.pedals, context);
-  LightPedals(p, state.pedals, context.platform.GetInput());
+  LightPedals(p, state.pedals, state.input);
   BuzzOnImpactAndFinish(p, state, context.platform.GetDevice());
   if (state.timing.ended && !p.resultShown) ShowResultPanel(p, state.timing);
   ShakeCameraOnImpact(p, state.sounds.impactPlayed, state.timing.ended, context.camera,

@@ -10,19 +10,12 @@
 #include <vector>
 
 #include "engine/preferences.h"
+#include "race/driver_input.h"
 
 namespace race {
 
 // The largest replay the game writes or reads.
 inline constexpr std::size_t kMostReplayBytes = 64 * 1024;
-
-// Pedal bits of a step: the arrow keys and the fingers on the on-screen pedals.
-enum PedalBits : std::uint8_t {
-  kThrottleKey = 1,
-  kBrakeKey = 2,
-  kThrottleFinger = 4,
-  kBrakeFinger = 8,
-};
 
 // The driver's input of one car step, as the race used it.
 struct ReplayStep {

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "common/store_keys.h"
-#include "engine/input.h"
 #include "engine/log.h"
 #include "race/pedals.h"
 #include "race/race_state.h"
@@ -20,15 +19,6 @@ namespace {
 // recording never grows past this (and, reserved at the start, never allocates while racing).
 constexpr std::size_t kMostRuns = kMostReplayBytes / 8;
 
-std::uint8_t PedalBitsOf(const Pedals& pedals, const engine::Input& device) {
-  std::uint8_t bits = 0;
-  if (device.KeyHeld(engine::Key::Up)) bits |= kThrottleKey;
-  if (device.KeyHeld(engine::Key::Down)) bits |= kBrakeKey;
-  if (pedals.fingerOnThrottle) bits |= kThrottleFinger;
-  if (pedals.fingerOnBrake) bits |= kBrakeFinger;
-  return bits;
-}
-
 // The playback has no keys held: a pedal pressed by key or finger is fed as a finger, which the
 // race reads the same way.
 void Feed(const ReplayStep& step, DriverInput& input, Pedals& pedals) {
@@ -37,6 +27,7 @@ void Feed(const ReplayStep& step, DriverInput& input, Pedals& pedals) {
   input.pedal = PedalCommand(pedals.fingerOnThrottle, pedals.fingerOnBrake);
   input.steering = step.steering;
   input.tilt = step.tilt;
+  input.pedals = step.pedals;
 }
 
 // The next step of the playback, or nothing once it is all fed.
@@ -132,15 +123,17 @@ std::filesystem::path ReplayFile(const std::filesystem::path& storeFile, const s
   return storeFile.parent_path() / ("replay" + tag + ".txt");
 }
 
-void RecordOrReplayInput(RaceState& state, RaceContext& context) {
+void FeedPlayback(ReplayTape& tape, DriverInput& input, Pedals& pedals) {
+  if (tape.playback == nullptr) return;
+  ReplayStep step{input.pedals, input.steering, input.tilt};
+  if (const ReplayStep* played = NextPlayed(tape)) step = *played;
+  Feed(step, input, pedals);
+}
+
+void RecordInput(RaceState& state, RaceContext& context) {
   ReplayTape& tape = state.replay;
   if (!tape.started) StartRecording(tape, context);
-  ReplayStep step{PedalBitsOf(state.pedals, context.platform.GetInput()), state.input.steering,
-                  state.input.tilt};
-  if (tape.playback != nullptr) {
-    if (const ReplayStep* played = NextPlayed(tape)) step = *played;
-    Feed(step, state.input, state.pedals);
-  }
+  const ReplayStep step{state.input.pedals, state.input.steering, state.input.tilt};
   if (!tape.kept) {
     std::vector<ReplayRun>& runs = tape.recording.runs;
     if (tape.recordedSteps == tape.budget) {

@@ -12,6 +12,7 @@
 
 namespace race {
 
+struct Pedals;
 struct RaceState;
 
 struct ReplayTape {
@@ -36,9 +37,12 @@ std::vector<std::string> RaceStoreKeys(const std::string& trackTag);
 // "replayTAG.txt" beside the store: the last race on that track.
 std::filesystem::path ReplayFile(const std::filesystem::path& storeFile, const std::string& tag);
 
-// The car step's input, after the player's controls were read: in a playback replaced by the
-// replay's next step; then recorded. The step that ends the race keeps the replay.
-void RecordOrReplayInput(RaceState& state, RaceContext& context);
+// In a playback, the player's controls just read are replaced by the replay's next step (once all
+// of it is fed, they are kept as read).
+void FeedPlayback(ReplayTape& tape, DriverInput& input, Pedals& pedals);
+// Records the car step's driver input, whoever filled it. The step that ends the race keeps the
+// replay.
+void RecordInput(RaceState& state, RaceContext& context);
 
 // Feeds `replay` to the race from its next car step on.
 void StartPlayback(ReplayTape& tape, const RaceReplay& replay);

@@ -15,6 +15,10 @@ TEST(ScriptedInput, MalformedLinesNameTheirLineAndProblem) {
   const Case cases[] = {
       {"1 key up\n", "input:1: key takes a key"},
       {"1 key sideways down\n", "input:1: key takes a key"},
+      {"1 press\n", "input:1: press takes one key"},
+      {"1 press escape tab\n", "input:1: press takes one key"},
+      {"1 press F4\n", "input:1: press takes one key"},
+      {"1 text   \n", "input:1: text takes the characters to type"},
       {"\n# fine\n2 axis Horizontal fast\n", "input:3: axis takes a name and a number"},
       {"1 tilt 0.3 x 0\n", "input:1: tilt takes three numbers"},
       {"1 enter ButtonAcc 1.5\n", "input:1: enter takes an object name and an optional pointer"},

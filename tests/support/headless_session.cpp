@@ -49,9 +49,9 @@ HeadlessSession::HeadlessSession(SessionOptions options) : options_(std::move(op
   engine::ScriptRegistry registry;
   app::RegisterGameScripts(registry);
   if (options_.registerExtra != nullptr) options_.registerExtra(registry);
-  platform_ = std::make_unique<engine::Platform>(
-      std::move(settings), std::move(registry),
-      std::make_unique<engine::HeadlessBackend>(std::move(input)));
+  platform_ = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
+                                                 std::make_unique<engine::HeadlessBackend>());
+  platform_->UseScriptedInput(std::move(input));
 }
 
 HeadlessSession::~HeadlessSession() = default;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sdl/window_loop.h"
 #include "window_session.h"
 
 namespace windowtest {
@@ -220,7 +221,7 @@ TEST_F(InputTest, ArrowKeysAreHeldUntilReleasedOrTheWindowLosesFocus) {
   EXPECT_FALSE(in.KeyHeld(engine::Key::Up)) << "a key released while away never reports it";
 
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-  Session().Backend().WaitWhilePaused(Session().GetPlatform(), 1000);
+  Session().Backend().WaitWhilePaused(1000);
   EXPECT_FALSE(Session().Backend().Paused());
   EXPECT_FALSE(Session().GetPlatform().QuitRequested());
 }
@@ -229,9 +230,12 @@ TEST_F(InputTest, QuitEventEndsTheWindowLoopEvenWhilePaused) {
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
   Session().Frame();
   ASSERT_TRUE(Session().Backend().Paused());
+  engine::sdl::WindowFrames frames(Session().GetPlatform(), Session().Backend(), {});
+  engine::sdl::SteadyFrameTimer timer;
   PushQuit();
-  Session().Backend().WaitWhilePaused(Session().GetPlatform(), 1000);
+  EXPECT_EQ(frames.Step(timer, 1000), engine::sdl::FrameStep::Paused);
   EXPECT_TRUE(Session().GetPlatform().QuitRequested());
+  EXPECT_EQ(frames.Step(timer, 0), engine::sdl::FrameStep::Over);
 }
 
 }  // namespace

@@ -32,12 +32,18 @@ void Click(WindowSession& session, const std::string& button) {
 const PauseCase kPauses[] = {
     {"escape", [](WindowSession& s) { Press(s, SDLK_ESCAPE); }},
     {"phone_back_button", [](WindowSession& s) { Press(s, SDLK_AC_BACK); }},
+    {"escape_tapped_between_two_frames",
+     [](WindowSession& s) {
+       PushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+       PushKey(SDL_KEYUP, SDLK_ESCAPE);
+       s.Frame();
+     }},
     {"focus_lost",
      [](WindowSession& s) {
        PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
        s.Frame();
        PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-       s.Backend().WaitWhilePaused(s.GetPlatform(), 100);  // as the window loop does while away
+       s.Backend().WaitWhilePaused(100);  // as the window loop does while away
        s.Frame();
      }},
     {"pause_button", [](WindowSession& s) { Click(s, "ButtonMenu"); }},

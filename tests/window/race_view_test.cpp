@@ -43,7 +43,7 @@ TEST_P(RaceView, TheWholeCarStandsInsideTheFrameBelowTheRoadAhead) {
   // Both pictures of the same moment: drawn again without running a frame, so nothing moves.
   auto draw = [&] {
     session.Backend().CaptureNextFrame();
-    session.Backend().Draw(session.Scene());
+    session.Backend().Draw(session.Scene(), session.GetPlatform().Ui());
     return session.Backend().LastCapture();
   };
   const engine::sdl::FrameCapture withCar = draw();

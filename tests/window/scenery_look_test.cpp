@@ -145,7 +145,7 @@ class TrackPicture {
   engine::Object& Camera() { return *Scene().Find("Camera"); }
   engine::sdl::FrameCapture Draw() {
     session_.Backend().CaptureNextFrame();
-    session_.Backend().Draw(Scene());
+    session_.Backend().Draw(Scene(), session_.GetPlatform().Ui());
     return session_.Backend().LastCapture();
   }
   // Where a world point lands in the last picture (pixels, y down); false when behind the camera.

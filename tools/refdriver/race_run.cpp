@@ -24,15 +24,14 @@ std::string LabelText(engine::Scene& scene, std::string_view name) {
   return o->GetWidget()->Text();
 }
 
-// The setup table of the scene's race controller: the car the driver must expect.
-const race::SetupTable& ControllerSetupTable(engine::Platform& platform) {
+// The scene's race controller, on its camera; null when it has none.
+race::RaceController* SceneController(engine::Platform& platform) {
   if (engine::Object* camera = platform.CurrentScene().FindIncludingHidden("Camera")) {
     for (engine::Script* script : camera->Scripts()) {
-      if (auto* controller = dynamic_cast<race::RaceController*>(script))
-        return *controller->Settings().setupTable;
+      if (auto* controller = dynamic_cast<race::RaceController*>(script)) return controller;
     }
   }
-  return race::kTrackRaceSetupTable;
+  return nullptr;
 }
 
 }  // namespace
@@ -72,19 +71,29 @@ RaceResult RunRace(const RaceSetup& setup, const DriverStyle& style, const Frame
     engine::Log(setup.scene + ": " + out.failure);
     return out;
   }
+  race::RaceController* controller = SceneController(platform);
+  if (controller == nullptr) {
+    out.failure = "the scene has no race controller on its \"Camera\": not a track";
+    engine::Log(setup.scene + ": " + out.failure);
+    return out;
+  }
   out.booted = true;
   if (setup.startYawDegrees != 0.0f) car->Rotate({0, 1, 0}, setup.startYawDegrees);
-  ReferenceDriver driver(style,
-                         trackbuild::SetupLevel(setup.setupLevel, ControllerSetupTable(platform)),
-                         engine::Platform::kStepDeltaSeconds);
+  // The car the driver must expect: the setup table of the scene's own controller.
+  ReferenceDriver driver(
+      style, trackbuild::SetupLevel(setup.setupLevel, *controller->Settings().setupTable),
+      engine::Platform::kStepDeltaSeconds);
+  controller->SetDriver(
+      [&driver](race::RaceState& state, race::RaceContext&) { driver.Fill(state.input); });
   const double limit =
       setup.maxSeconds > 0 ? setup.maxSeconds : 10.0 + 240.0 * std::max(1, setup.laps);
   std::string lastLap = LabelText(platform.CurrentScene(), "TextLap");
-  // The driver's hands act at every game step, so a race at any frame rate meets the same driver.
-  // A step after the race's scene has gone (a load in the frame's first step) has no car.
+  // The driver looks at every game step, so a race at any frame rate meets the same driver; the
+  // race's car step takes what its hands do then. A step after the race's scene has gone (a load
+  // in the frame's first step) has no car.
   platform.SetBeforeStep([&] {
     if (platform.CurrentScene().Name() == scene)
-      driver.Drive(platform.CurrentScene().Physics(), *car, platform.GetInput());
+      driver.Look(platform.CurrentScene().Physics(), *car);
   });
   for (int frame = 0; frame * setup.dt < limit; ++frame) {
     platform.RunFrame(setup.dt);

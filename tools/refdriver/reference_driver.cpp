@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "race/drive_model.h"
+#include "race/pedals.h"
 
 namespace refdriver {
 
@@ -122,8 +123,7 @@ ReferenceDriver::Hands ReferenceDriver::Decide(const std::vector<GroundPoint>& l
   return hands;
 }
 
-void ReferenceDriver::Drive(engine::PhysicsWorld& physics, const engine::Object& car,
-                            engine::Input& input) {
+void ReferenceDriver::Look(engine::PhysicsWorld& physics, const engine::Object& car) {
   const engine::Vec3 p = car.WorldPosition();
   const engine::Vec3 f = car.TransformDirection({0, 0, 1});
   const double heading = std::atan2(f.x, f.z);
@@ -160,10 +160,15 @@ void ReferenceDriver::Drive(engine::PhysicsWorld& physics, const engine::Object&
   pending_.push_back(Decide(line, car));
   const std::size_t late = static_cast<std::size_t>(std::lround(style_.reactionSeconds / dt_));
   while (pending_.size() > late + 1) pending_.pop_front();
-  const Hands& hands = pending_.front();
-  input.SetDirectAxis("Horizontal", hands.steer);
-  input.SetKey(engine::Key::Up, hands.throttle);
-  input.SetKey(engine::Key::Down, hands.brake);
+}
+
+void ReferenceDriver::Fill(race::DriverInput& input) const {
+  const Hands hands = pending_.empty() ? Hands{} : pending_.front();
+  input.pedal = race::PedalCommand(hands.throttle, hands.brake);
+  input.steering = std::clamp(hands.steer, -1.0f, 1.0f);
+  input.tilt = 0.0f;  // it holds no phone
+  input.pedals = static_cast<std::uint8_t>((hands.throttle ? race::kThrottleKey : 0) |
+                                           (hands.brake ? race::kBrakeKey : 0));
 }
 
 }  // namespace refdriver

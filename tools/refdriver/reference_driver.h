@@ -1,15 +1,16 @@
-// A driver that plays a race through the player's own input: the "Horizontal" axis and the arrow
-// keys. It sees what a player sees (the car's pose, the guide line ahead found by ray casts).
+// A driver that plays a race in the player's place: it fills the race's driver input (pedals and
+// steering) as a player's keys would. It sees what a player sees (the car's pose, the guide line
+// ahead found by ray casts).
 #pragma once
 
 #include <deque>
 #include <string>
 
-#include "engine/input.h"
 #include "engine/object.h"
 #include "engine/physics.h"
 #include "guide_tracer.h"
 #include "lap_estimate.h"
+#include "race/driver_input.h"
 
 namespace refdriver {
 
@@ -29,8 +30,10 @@ class ReferenceDriver {
   // `car`: the setup level's row of the scene controller's table.
   ReferenceDriver(DriverStyle style, trackbuild::CarSetup car, float dt);
 
-  // Looks at the car and the line, and sets this frame's keys and axis on `input`.
-  void Drive(engine::PhysicsWorld& physics, const engine::Object& car, engine::Input& input);
+  // Looks at the car and the line, at every game step, and decides what its hands do.
+  void Look(engine::PhysicsWorld& physics, const engine::Object& car);
+  // What its hands do now, as the car step's driver input: the throttle and brake as keys.
+  void Fill(race::DriverInput& input) const;
 
   double Speed() const { return speed_; }
   bool SeesLine() const { return seesLine_; }

@@ -1,24 +1,21 @@
-// The headless backend: no window, no audio device, scripted input, a simulated clock.
+// The headless backend: no window, no audio device, no events of its own, a simulated clock.
 #pragma once
 
 #include <string>
 
 #include "engine/backend.h"
-#include "engine/scripted_input.h"
 #include "engine/silent_audio.h"
 
 namespace engine {
 
 class HeadlessBackend : public Backend {
  public:
-  // The scripted input goes to the platform, which applies it every frame.
-  explicit HeadlessBackend(ScriptedInput input = {});
-
-  void AttachPlatform(Platform& platform) override;
+  // Its input is the platform's scripted input (Platform::UseScriptedInput).
+  void Attach(const Clock& clock, const ContentLibrary& content) override;
   AudioDevice& Audio() override { return audio_; }
   Vec2 ScreenSize() const override { return {1280.0f, 720.0f}; }
-  void PumpEvents(Platform&) override {}
-  void Draw(Scene&) override {}
+  void PumpEvents(InputQueue&) override {}
+  void Draw(Scene&, const UiEvents&) override {}
   bool WaitsForHttp() const override { return true; }
   // No browser and no screen: the address is logged and remembered, the wish is remembered.
   void OpenUrl(const std::string& url) override;
@@ -29,7 +26,6 @@ class HeadlessBackend : public Backend {
 
  private:
   SilentAudioDevice audio_;
-  ScriptedInput input_;
   std::string lastOpenedUrl_;
   bool screenKeptOn_ = false;
 };

@@ -41,14 +41,6 @@ std::vector<std::uint32_t> DecodeUtf8(std::string_view text) {
   return out;
 }
 
-void PopLastCodepoint(std::string& text) {
-  while (!text.empty()) {
-    const auto byte = static_cast<unsigned char>(text.back());
-    text.pop_back();
-    if ((byte & 0xC0) != 0x80) return;  // not a continuation byte: the code point's first byte
-  }
-}
-
 bool Font::Load(const std::filesystem::path& file, std::string& error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {

@@ -55,7 +55,5 @@ class Font {
 
 // Splits UTF-8 text into code points; a malformed byte reads as '?'.
 std::vector<std::uint32_t> DecodeUtf8(std::string_view text);
-// Removes the last code point of UTF-8 text (Backspace).
-void PopLastCodepoint(std::string& text);
 
 }  // namespace engine::sdl

@@ -38,8 +38,6 @@ class PictureCache {
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
 
-  // No built-in picture writes text; the backend still hands its font over at start-up.
-  void SetFont(const Font*) {}
   void SetContent(const ContentLibrary* content) { content_ = content; }
 
   // "builtin:NAME", a bare built-in name, or a PNG path under a content folder (needs a current

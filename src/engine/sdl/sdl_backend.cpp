@@ -7,11 +7,10 @@
 #include <optional>
 
 #include "engine/log.h"
-#include "engine/platform.h"
 #include "engine/sdl/freed_memory.h"
-#include "engine/sdl/menu_keys.h"
 #include "engine/sdl/openal_device.h"
 #include "engine/sdl/tilt_axes.h"
+#include "engine/ui_events.h"
 
 namespace engine::sdl {
 
@@ -19,26 +18,49 @@ namespace {
 constexpr float kStickDeadZone = 0.12f;
 constexpr float kFrameSmoothing = 0.1f;  // share of the newest frame in the shown frame time
 
-bool HeldKey(SDL_Keycode code, Key& key) {
+// The keys the game reads, in its own key codes; the others are the window's own or none.
+std::optional<KeyCode> KeyCodeOf(SDL_Keycode code) {
   switch (code) {
     case SDLK_UP:
-      key = Key::Up;
-      return true;
+      return KeyCode::Up;
     case SDLK_DOWN:
-      key = Key::Down;
-      return true;
+      return KeyCode::Down;
     case SDLK_LEFT:
-      key = Key::Left;
-      return true;
+      return KeyCode::Left;
     case SDLK_RIGHT:
-      key = Key::Right;
-      return true;
+      return KeyCode::Right;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return KeyCode::Enter;
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-      key = Key::Back;
-      return true;
+      return KeyCode::Escape;
+    case SDLK_AC_BACK:  // the phone's back button
+      return KeyCode::PhoneBack;
+    case SDLK_BACKSPACE:
+      return KeyCode::Backspace;
     default:
-      return false;
+      return std::nullopt;
+  }
+}
+
+std::optional<KeyCode> PadKeyCodeOf(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return KeyCode::PadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return KeyCode::PadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return KeyCode::PadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return KeyCode::PadRight;
+    case SDL_CONTROLLER_BUTTON_A:
+      return KeyCode::PadA;
+    case SDL_CONTROLLER_BUTTON_B:
+      return KeyCode::PadB;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -127,7 +149,6 @@ bool SdlBackend::Init(const SdlBackendOptions& options, std::string& error) {
   gfx_ = std::make_unique<Graphics>();
   std::string fontError;
   if (!gfx_->font.Load(TILTRACE_FONT_FILE, fontError)) Log(fontError + ": drawing no text");
-  gfx_->pictures.SetFont(&gfx_->font);
   if (!gfx_->scene.Init(gfx_->pictures, error) ||
       !gfx_->ui.Init(gfx_->pictures, gfx_->font, error)) {
     return false;
@@ -165,10 +186,9 @@ SdlBackend::~SdlBackend() {
   }
 }
 
-void SdlBackend::AttachPlatform(Platform& platform) {
-  platform_ = &platform;
-  silent_.SetClock(platform.GetClock());
-  gfx_->pictures.SetContent(&platform.Content());
+void SdlBackend::Attach(const Clock& clock, const ContentLibrary& content) {
+  silent_.SetClock(clock);
+  gfx_->pictures.SetContent(&content);
 }
 
 void SdlBackend::OpenUrl(const std::string& url) {
@@ -201,14 +221,15 @@ Vec2 SdlBackend::MouseToPixels(int x, int y) const {
   return {x * sx, y * sy};
 }
 
-void SdlBackend::PumpEvents(Platform& platform) {
+void SdlBackend::PumpEvents(InputQueue& queue) {
+  for (InputEvent& told : whileAway_) queue.push_back(std::move(told));
+  whileAway_.clear();
   SDL_Event event;
   // Once the game is away, what follows in the queue belongs to the pause (WaitWhilePaused).
-  while (!paused_ && SDL_PollEvent(&event)) HandleEvent(event, platform);
-  SyncTextInput(platform);
+  while (!paused_ && SDL_PollEvent(&event)) HandleEvent(event, queue);
 }
 
-void SdlBackend::WaitWhilePaused(Platform& platform, int timeoutMs) {
+void SdlBackend::WaitWhilePaused(int timeoutMs) {
   SDL_Event event;
   if (!SDL_WaitEventTimeout(&event, timeoutMs)) return;
   do {
@@ -217,7 +238,7 @@ void SdlBackend::WaitWhilePaused(Platform& platform, int timeoutMs) {
       case SDL_APP_TERMINATING:
       case SDL_APP_DIDENTERFOREGROUND:
       case SDL_WINDOWEVENT:
-        HandleEvent(event, platform);
+        HandleEvent(event, whileAway_);
         break;
       default:
         break;  // input while away is dropped
@@ -225,72 +246,49 @@ void SdlBackend::WaitWhilePaused(Platform& platform, int timeoutMs) {
   } while (SDL_PollEvent(&event));
 }
 
-void SdlBackend::HandleEvent(const SDL_Event& event, Platform& platform) {
-  UiEvents& ui = platform.Ui();
-  const bool hasScene = platform.HasScene();
+void SdlBackend::HandleEvent(const SDL_Event& event, InputQueue& queue) {
   switch (event.type) {
     case SDL_QUIT:
     case SDL_APP_TERMINATING:
-      platform.Prefs().Flush();
-      platform.RequestQuit();
+      quitAsked_ = true;
+      queue.push_back(QuitEvent{});
       break;
     case SDL_APP_WILLENTERBACKGROUND:
     case SDL_APP_DIDENTERBACKGROUND:
-      SetPaused(true, platform);
+      SetPaused(true, queue);
       break;
     case SDL_APP_DIDENTERFOREGROUND:
-      SetPaused(false, platform);
+      SetPaused(false, queue);
       break;
     case SDL_WINDOWEVENT:
-      HandleWindowEvent(event.window, platform);
+      HandleWindowEvent(event.window, queue);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      HandleKey(event.key, platform);
+      HandleKey(event.key, queue);
       break;
     case SDL_TEXTINPUT:
-      if (Widget* focused = ui.Focused()) ui.TypeText(*focused, focused->Text() + event.text.text);
+      queue.push_back(TextEvent{event.text.text});
       break;
     case SDL_MOUSEMOTION:
-      if (event.motion.which == SDL_TOUCH_MOUSEID || !hasScene) break;  // fingers come below
-      ui.PointerMove(0, MouseToPixels(event.motion.x, event.motion.y), platform.CurrentScene(),
-                     ScreenSize());
+      if (event.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers come below
+      queue.push_back(
+          PointerInput{0, PointerPhase::Move, MouseToPixels(event.motion.x, event.motion.y)});
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const SDL_MouseButtonEvent& b = event.button;
-      if (b.which == SDL_TOUCH_MOUSEID || b.button != SDL_BUTTON_LEFT || !hasScene) break;
-      const Vec2 at = MouseToPixels(b.x, b.y);
-      if (event.type == SDL_MOUSEBUTTONDOWN) {
-        ui.PointerDown(0, at, platform.CurrentScene(), ScreenSize());
-      } else {
-        ui.PointerUp(0, at, platform.CurrentScene(), ScreenSize());
-      }
+      if (b.which == SDL_TOUCH_MOUSEID || b.button != SDL_BUTTON_LEFT) break;
+      const PointerPhase phase =
+          event.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down : PointerPhase::Up;
+      queue.push_back(PointerInput{0, phase, MouseToPixels(b.x, b.y)});
       break;
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      if (!hasScene) break;
-      const SDL_TouchFingerEvent& f = event.tfinger;
-      const Vec2 screen = ScreenSize();
-      const Vec2 at{f.x * screen.x, f.y * screen.y};
-      if (event.type == SDL_FINGERDOWN) {
-        std::optional<int> dropped;
-        const int pointer = fingers_.Take(f.fingerId, dropped);
-        if (dropped) ui.PointerGone(*dropped);  // a finger whose lift never came
-        ui.PointerDown(pointer, at, platform.CurrentScene(), screen);
-      } else if (const std::optional<int> pointer = fingers_.Find(f.fingerId)) {
-        if (event.type == SDL_FINGERMOTION) {
-          ui.PointerMove(*pointer, at, platform.CurrentScene(), screen);
-        } else {
-          ui.PointerUp(*pointer, at, platform.CurrentScene(), screen);
-          ui.PointerGone(*pointer);
-          fingers_.Release(f.fingerId);
-        }
-      }
+    case SDL_FINGERUP:
+      HandleFinger(event, queue);
       break;
-    }
     case SDL_CONTROLLERDEVICEADDED:
       if (gamepad_ == nullptr) gamepad_ = SDL_GameControllerOpen(event.cdevice.which);
       break;
@@ -299,17 +297,19 @@ void SdlBackend::HandleEvent(const SDL_Event& event, Platform& platform) {
           SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gamepad_)) == event.cdevice.which) {
         SDL_GameControllerClose(gamepad_);
         gamepad_ = nullptr;
-        platform.GetInput().SetDirectAxis("Horizontal", 0.0f);
+        queue.push_back(AxisEvent{"Horizontal", 0.0f});
       }
       break;
     case SDL_CONTROLLERBUTTONDOWN:
-      MenuPadButton(event.cbutton.button, platform);
+      if (const std::optional<KeyCode> code = PadKeyCodeOf(event.cbutton.button)) {
+        queue.push_back(KeyEvent{*code, true, false});
+      }
       break;
     case SDL_CONTROLLERAXISMOTION:
       if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
         float value = std::clamp(event.caxis.value / 32767.0f, -1.0f, 1.0f);
         if (std::abs(value) < kStickDeadZone) value = 0.0f;
-        platform.GetInput().SetDirectAxis("Horizontal", value);
+        queue.push_back(AxisEvent{"Horizontal", value});
       }
       break;
     case SDL_SENSORUPDATE:
@@ -318,7 +318,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event, Platform& platform) {
         const float* d = event.sensor.data;
         const SDL_DisplayOrientation orientation =
             SDL_GetDisplayOrientation(SDL_GetWindowDisplayIndex(window_));
-        platform.GetInput().SetAcceleration(TiltInScreenAxes(Vec3(d[0], d[1], d[2]), orientation));
+        queue.push_back(TiltEvent{TiltInScreenAxes(Vec3(d[0], d[1], d[2]), orientation)});
       }
       break;
     default:
@@ -326,93 +326,74 @@ void SdlBackend::HandleEvent(const SDL_Event& event, Platform& platform) {
   }
 }
 
-void SdlBackend::HandleKey(const SDL_KeyboardEvent& key, Platform& platform) {
-  const bool down = key.type == SDL_KEYDOWN;
-  Key held;
-  const bool isHeld = HeldKey(key.keysym.sym, held);
-  if (isHeld) platform.GetInput().SetKey(held, down);
-  // Escape and the phone's back button are held keys too (a race pauses on them) and the menus'
-  // back move; the arrows move the focus only in menus that ask for it.
-  const bool isArrow = isHeld && held != Key::Back;
-  if (!down) return;
-  UiEvents& ui = platform.Ui();
-  // Typing keeps Enter for the text; Escape only stops typing.
-  if (ui.Focused() == nullptr || isArrow || key.keysym.sym == SDLK_TAB) {
-    if (MenuKeyDown(key.keysym.sym, (key.keysym.mod & KMOD_SHIFT) != 0, platform) || isArrow) {
-      return;
+void SdlBackend::HandleFinger(const SDL_Event& event, InputQueue& queue) {
+  const SDL_TouchFingerEvent& f = event.tfinger;
+  const Vec2 screen = ScreenSize();
+  const Vec2 at{f.x * screen.x, f.y * screen.y};
+  if (event.type == SDL_FINGERDOWN) {
+    std::optional<int> dropped;
+    const int pointer = fingers_.Take(f.fingerId, dropped);
+    // A finger whose lift never came.
+    if (dropped) queue.push_back(PointerInput{*dropped, PointerPhase::Gone, at});
+    queue.push_back(PointerInput{pointer, PointerPhase::Down, at});
+  } else if (const std::optional<int> pointer = fingers_.Find(f.fingerId)) {
+    if (event.type == SDL_FINGERMOTION) {
+      queue.push_back(PointerInput{*pointer, PointerPhase::Move, at});
+    } else {
+      queue.push_back(PointerInput{*pointer, PointerPhase::Up, at});
+      queue.push_back(PointerInput{*pointer, PointerPhase::Gone, at});
+      fingers_.Release(f.fingerId);
     }
-  } else if (key.keysym.sym == SDLK_ESCAPE || key.keysym.sym == SDLK_AC_BACK) {
-    ui.SetFocused(nullptr);
-    return;
-  }
-  switch (key.keysym.sym) {
-    case SDLK_F3:
-      if (!key.repeat) overlay_ = !overlay_;
-      break;
-    case SDLK_F11:
-      if (!key.repeat) {
-        fullscreen_ = !fullscreen_;
-        if (fullscreen_)
-          EnterDesktopFullscreen(window_);
-        else
-          SDL_SetWindowFullscreen(window_, 0);
-      }
-      break;
-    case SDLK_BACKSPACE:
-      if (Widget* focused = ui.Focused()) {
-        std::string text = focused->Text();
-        PopLastCodepoint(text);
-        ui.TypeText(*focused, std::move(text));
-      }
-      break;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      if (Widget* focused = ui.Focused()) {
-        ui.SetFocused(nullptr);  // done typing: the on-screen keyboard may go
-        ui.Submit(*focused);
-      }
-      break;
-    default:
-      break;
   }
 }
 
-void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& window, Platform& platform) {
+// The window's own keys act here; the game's go to the queue, translated.
+void SdlBackend::HandleKey(const SDL_KeyboardEvent& key, InputQueue& queue) {
+  const bool down = key.type == SDL_KEYDOWN;
+  if (down && !key.repeat && key.keysym.sym == SDLK_F3) overlay_ = !overlay_;
+  if (down && !key.repeat && key.keysym.sym == SDLK_F11) {
+    fullscreen_ = !fullscreen_;
+    if (fullscreen_)
+      EnterDesktopFullscreen(window_);
+    else
+      SDL_SetWindowFullscreen(window_, 0);
+  }
+  if (const std::optional<KeyCode> code = KeyCodeOf(key.keysym.sym)) {
+    queue.push_back(KeyEvent{*code, down, (key.keysym.mod & KMOD_SHIFT) != 0});
+  }
+}
+
+void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& window, InputQueue& queue) {
   switch (window.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
-      SetPaused(true, platform);
+      SetPaused(true, queue);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
-      SetPaused(false, platform);
+      SetPaused(false, queue);
       break;
     case SDL_WINDOWEVENT_LEAVE:
-      platform.Ui().PointerGone(0);
+      queue.push_back(PointerInput{0, PointerPhase::Gone, {}});
       break;
     default:
       break;
   }
 }
 
-void SdlBackend::SetPaused(bool paused, Platform& platform) {
+void SdlBackend::SetPaused(bool paused, InputQueue& queue) {
   if (paused == paused_) return;
   paused_ = paused;
   if (openAl_ != nullptr) openAl_->PauseAll(paused);
-  if (!paused) return;
-  platform.Prefs().Flush();
-  platform.GetInput().NoteFocusLoss();
-  // Keys and fingers lifted while away never report it: let go of everything now.
-  for (Key key : {Key::Up, Key::Down, Key::Left, Key::Right, Key::Back})
-    platform.GetInput().SetKey(key, false);
-  platform.Ui().PointerGone(0);
-  for (const int pointer : fingers_.ReleaseAll()) platform.Ui().PointerGone(pointer);
+  // The game lets go of every key and pointer; the fingers' numbers are free again.
+  if (paused) fingers_.ReleaseAll();
+  queue.push_back(FocusEvent{!paused});
 }
 
-void SdlBackend::SyncTextInput(Platform& platform) {
-  const bool wanted = platform.Ui().Focused() != nullptr;
+void SdlBackend::SyncTextInput(const UiEvents& ui) {
+  const bool wanted = ui.Focused() != nullptr;
   if (wanted == textInputOn_) return;
   textInputOn_ = wanted;
   if (wanted)
@@ -440,7 +421,8 @@ std::string SdlBackend::OverlayText() const {
   return text;
 }
 
-void SdlBackend::Draw(Scene& scene) {
+void SdlBackend::Draw(Scene& scene, const UiEvents& ui) {
+  SyncTextInput(ui);
   const auto now = std::chrono::steady_clock::now();
   const float frameSeconds = std::chrono::duration<float>(now - lastDrawAt_).count();
   lastDrawAt_ = now;
@@ -450,8 +432,7 @@ void SdlBackend::Draw(Scene& scene) {
   shadows_.Cast(scene);
   const Vec2 size = ScreenSize();
   int drawCalls = gfx_->scene.Draw(scene, shadows_.Shadows(), size);
-  drawCalls +=
-      gfx_->ui.Draw(scene, platform_->Ui(), size, overlay_ ? OverlayText() : std::string());
+  drawCalls += gfx_->ui.Draw(scene, ui, size, overlay_ ? OverlayText() : std::string());
   lastDrawCalls_ = drawCalls;
 
   if (captureNext_) {

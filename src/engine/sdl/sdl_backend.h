@@ -52,11 +52,11 @@ class SdlBackend : public Backend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
-  void AttachPlatform(Platform& platform) override;
+  void Attach(const Clock& clock, const ContentLibrary& content) override;
   AudioDevice& Audio() override;
   Vec2 ScreenSize() const override;  // the drawable size in pixels
-  void PumpEvents(Platform& platform) override;
-  void Draw(Scene& scene) override;
+  void PumpEvents(InputQueue& queue) override;
+  void Draw(Scene& scene, const UiEvents& ui) override;
   void SceneLoaded(Scene& scene) override;
   void SceneUnloading(Scene& scene) override;
   void OpenUrl(const std::string& url) override;
@@ -65,8 +65,10 @@ class SdlBackend : public Backend {
   // Focus lost or the app in the background: the loop runs no frames until it comes back.
   bool Paused() const { return paused_; }
   // While paused: waits up to `timeoutMs` for window events and handles only those (resume,
-  // quit); input is dropped.
-  void WaitWhilePaused(Platform& platform, int timeoutMs);
+  // quit); input is dropped. What they tell the game comes with the next PumpEvents.
+  void WaitWhilePaused(int timeoutMs);
+  // The window was closed or the system ends the app (also told to the game as a QuitEvent).
+  bool QuitAsked() const { return quitAsked_; }
 
   // The next Draw keeps a copy of the frame it drew (read before the buffers swap).
   void CaptureNextFrame() { captureNext_ = true; }
@@ -82,12 +84,13 @@ class SdlBackend : public Backend {
  private:
   SdlBackend() = default;
   bool Init(const SdlBackendOptions& options, std::string& error);
-  void HandleEvent(const SDL_Event& event, Platform& platform);
-  void HandleKey(const SDL_KeyboardEvent& key, Platform& platform);
-  void HandleWindowEvent(const SDL_WindowEvent& window, Platform& platform);
-  void SetPaused(bool paused, Platform& platform);
+  void HandleEvent(const SDL_Event& event, InputQueue& queue);
+  void HandleKey(const SDL_KeyboardEvent& key, InputQueue& queue);
+  void HandleFinger(const SDL_Event& event, InputQueue& queue);
+  void HandleWindowEvent(const SDL_WindowEvent& window, InputQueue& queue);
+  void SetPaused(bool paused, InputQueue& queue);
   Vec2 MouseToPixels(int x, int y) const;
-  void SyncTextInput(Platform& platform);
+  void SyncTextInput(const UiEvents& ui);
   std::string OverlayText() const;
 
   SDL_Window* window_ = nullptr;
@@ -96,7 +99,6 @@ class SdlBackend : public Backend {
   SDL_Sensor* accelerometer_ = nullptr;
   std::unique_ptr<OpenAlDevice> openAl_;
   SilentAudioDevice silent_;
-  Platform* platform_ = nullptr;
   bool sdlStarted_ = false;
 
   // Everything holding GL objects, so it goes before the context does.
@@ -110,6 +112,8 @@ class SdlBackend : public Backend {
   BlobShadows shadows_;
 
   bool paused_ = false;
+  bool quitAsked_ = false;
+  InputQueue whileAway_;  // what the window told while paused, for the next PumpEvents
   bool fullscreen_ = false;
   bool overlay_ = false;
   bool textInputOn_ = false;

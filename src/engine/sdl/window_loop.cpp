@@ -52,7 +52,9 @@ FrameStep WindowFrames::Step(FrameTimer& timer, int pausedWaitMs) {
     return FrameStep::Over;
   }
   if (backend_.Paused()) {
-    backend_.WaitWhilePaused(platform_, pausedWaitMs);
+    backend_.WaitWhilePaused(pausedWaitMs);
+    // No frame takes the events while away: a close ends the run now (Finish writes the store).
+    if (backend_.QuitAsked()) platform_.RequestQuit();
     pacer_.Pause();  // time away is not game time
     return FrameStep::Paused;
   }

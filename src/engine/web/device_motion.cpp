@@ -3,7 +3,6 @@
 
 #include <emscripten.h>
 
-#include "engine/input.h"
 #include "engine/sdl/tilt_axes.h"
 
 namespace engine::web {
@@ -65,11 +64,11 @@ DeviceMotion::~DeviceMotion() {
   StopListeningToDeviceMotion();
 }
 
-void DeviceMotion::Apply(Input& input) {
+std::optional<TiltEvent> DeviceMotion::TakeReading() {
   float reading[3];
-  if (!TakeDeviceMotion(reading)) return;
-  input.SetAcceleration(sdl::TiltInScreenAxes(Vec3(reading[0], reading[1], reading[2]),
-                                              OrientationOfScreenAngle(ScreenOrientationAngle())));
+  if (!TakeDeviceMotion(reading)) return std::nullopt;
+  return TiltEvent{sdl::TiltInScreenAxes(Vec3(reading[0], reading[1], reading[2]),
+                                         OrientationOfScreenAngle(ScreenOrientationAngle()))};
 }
 
 }  // namespace engine::web

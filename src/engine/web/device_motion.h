@@ -3,9 +3,9 @@
 
 #include <SDL.h>
 
-namespace engine {
-class Input;
-}
+#include <optional>
+
+#include "engine/input_events.h"
 
 namespace engine::web {
 
@@ -23,9 +23,9 @@ class DeviceMotion {
   DeviceMotion(const DeviceMotion&) = delete;
   DeviceMotion& operator=(const DeviceMotion&) = delete;
 
-  // Hands a reading that came since the last call to the input; without one the input keeps
-  // what it had (a desktop browser never sends any).
-  void Apply(Input& input);
+  // A reading that came since the last call, as a tilt event; without one the input keeps what
+  // it had (a desktop browser never sends any).
+  std::optional<TiltEvent> TakeReading();
 };
 
 }  // namespace engine::web
