@@ -16,7 +16,6 @@ class ContentLibrary;
 
 namespace engine::sdl {
 
-class Font;
 
 struct Texture {
   GLuint id = 0;
