@@ -16,7 +16,6 @@ class ContentLibrary;
 
 namespace engine::sdl {
 
-
 struct Texture {
   GLuint id = 0;
   int width = 0;
