@@ -7,9 +7,9 @@
 
 #include "common/duration_text.h"
 #include "common/purifica.h"
+#include "common/scene_lookup.h"
 #include "common/scene_names.h"
 #include "common/store_keys.h"
-#include "engine/log.h"
 #include "engine/object.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
@@ -85,13 +85,8 @@ Ranking::Ranking() {
 }
 
 engine::Widget* Ranking::Bind(const char* objectName) {
-  engine::Object* object = CurrentScene().Find(objectName);
-  engine::Widget* widget = object != nullptr ? object->GetWidget() : nullptr;
-  if (widget == nullptr) {
-    engine::Log("scene '" + CurrentScene().Name() + "': Ranking needs a shown widget \"" +
-                objectName + "\"");
-  }
-  return widget;
+  engine::Object* object = common::FindShown(CurrentScene(), "Ranking", objectName);
+  return object != nullptr ? object->GetWidget() : nullptr;
 }
 
 void Ranking::Start() {
@@ -104,7 +99,7 @@ void Ranking::Start() {
   TextNome = Bind("TextNome");
   for (auto [name, widget] :
        {std::pair{"RankPlaces", &RankPlaces}, std::pair{"RankYou", &RankYou}}) {
-    engine::Object* object = CurrentScene().Find(name);
+    engine::Object* object = CurrentScene().Find(name);  // optional: no log line without it
     *widget = object != nullptr ? object->GetWidget() : nullptr;
   }
   for (const OnlineTrack& track : kTracks) this->*track.picture = Bind(track.button);
@@ -117,19 +112,17 @@ void Ranking::Start() {
   if (!name.empty()) Show(InputNome, name);
 }
 
-void Ranking::Update() {
-  if (StrRank.empty()) return;
-  StrRankData = StrRank;
-  if (IsError(StrRankData)) {
-    ShowRank("Error connecting to server( " + StrRankData + " ).");
-  } else if (auto records = ReadLeaderboard(StrRankData)) {
+void Ranking::ShowBoard(const common::RequestOutcome& outcome) {
+  const std::string reply = ErrorCode(OutcomeText(outcome, kRankingNetworkError));
+  if (IsError(reply)) {
+    ShowRank("Error connecting to server( " + reply + " ).");
+  } else if (auto records = ReadLeaderboard(reply)) {
     ShowRank(Listing(*records));
     ShowPlaces(&*records);
   } else {
     // A reply that is no leaderboard says so instead of leaving "Connecting..." up for good.
     ShowRank("Error connecting to server( " + ErrorCode(kUnreadableReply) + " ).");
   }
-  StrRank.clear();
 }
 
 void Ranking::ShowRank(const std::string& text) {
@@ -180,8 +173,9 @@ void Ranking::SelectTrack(const OnlineTrack& track) {
 }
 
 void Ranking::GetRanking() {
-  StartRoutine(online::GetRanking(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl,
-                                  Track, StrRank));
+  StartRoutine(
+      online::GetRanking(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl, Track,
+                         [this](const common::RequestOutcome& outcome) { ShowBoard(outcome); }));
 }
 
 void Ranking::CambiaNome() {

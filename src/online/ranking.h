@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/request_outcome.h"
 #include "engine/script.h"
 #include "engine/widget.h"
 
@@ -18,7 +19,6 @@ class Ranking : public engine::Script {
   Ranking();
 
   void Start() override;
-  void Update() override;
 
   // Bound by the scene's controls.
   void BtnITA();
@@ -33,12 +33,7 @@ class Ranking : public engine::Script {
   void GetRanking();
 
   std::string Track;
-  std::string StrRank;      // the latest leaderboard read; empty: nothing new to show
-  std::string StrSave;      // unused: this screen writes no score
-  std::string StrRankData;  // the reply being turned into the listing
-  std::string FeedSave;     // unused
   engine::Widget* TextRank = nullptr;
-  engine::Widget* TextFeed = nullptr;  // not bound
   engine::Widget* ImgITA = nullptr;
   engine::Widget* ImgSPA = nullptr;
   engine::Widget* ImgFRA = nullptr;
@@ -50,6 +45,8 @@ class Ranking : public engine::Script {
  private:
   void SelectTrack(const OnlineTrack& track);
   engine::Widget* Bind(const char* objectName);
+  // A leaderboard read's outcome: the listing, or the error it ended in.
+  void ShowBoard(const common::RequestOutcome& outcome);
   void ShowRank(const std::string& text);
   void ShowPlaces(const std::vector<RankRecord>* records);
 

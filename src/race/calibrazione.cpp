@@ -32,8 +32,11 @@ void Calibrazione::Start() {
   UseFixedSensitivity(state_.setup, Settings());
   StartCheckpointClocks(state_.timing, state_.sounds);
   if (askVersion_ != nullptr) {
-    StartRoutine(
-        askVersion_(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl, StrVersion));
+    StartRoutine(askVersion_(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl,
+                             [this](const common::RequestOutcome& outcome) {
+                               versionOutcome_ = outcome.kind;
+                               CompareVersion(outcome);
+                             }));
   }
   BindCar(state_, context);
   state_.hud.ImgLogo = BindObject(context, "ImageLogo");
@@ -50,7 +53,6 @@ void Calibrazione::Start() {
 }
 
 void Calibrazione::Update() {
-  CompareVersion();
   if (IntroTime.ElapsedMilliseconds() >= kIntroLimitMs) {
     GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
   }
@@ -66,16 +68,14 @@ void Calibrazione::Skip() {
   GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
 }
 
-void Calibrazione::CompareVersion() {
-  // A failed request is left as it is and changes nothing.
-  if (StrVersion.empty() || StrVersion.starts_with("Error")) return;
-  if (AnnouncesNewerVersion(GetPlatform().GetDevice().VersionText(), StrVersion)) {
+void Calibrazione::CompareVersion(const common::RequestOutcome& outcome) {
+  if (!outcome.IsReply() || outcome.body.starts_with("Error")) return;
+  if (AnnouncesNewerVersion(GetPlatform().GetDevice().VersionText(), outcome.body)) {
     ShowText(state_.hud.TextResults, "New UPDATE available!");
     state_.timing.SWfine.Start();
     state_.timing.Fine = true;
     Aggiorna = true;
   }
-  StrVersion.clear();
 }
 
 bool Calibrazione::RouteAfterIntro(RaceContext& context) {
