@@ -93,4 +93,13 @@ bool PlayReplay(engine::Platform& platform, const RaceReplay& replay, std::strin
   return false;
 }
 
+std::optional<common::Ticks> WonRaceTime(engine::Scene& scene) {
+  const RaceController* controller = FindRaceController(scene);
+  if (controller == nullptr) return std::nullopt;
+  const LapTiming& timing = controller->State().timing;
+  const common::Ticks time = common::ToTicks(timing.CronTotTS);
+  if (!timing.Fine || timing.Squalificato || time >= timing.TimeLimit) return std::nullopt;
+  return time;
+}
+
 }  // namespace race

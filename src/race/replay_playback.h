@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/ticks.h"
 #include "engine/content.h"
 #include "engine/platform.h"
 #include "race/replay_format.h"
@@ -22,5 +23,8 @@ void SeedReplayStore(const RaceReplay& replay, engine::PreferencesStore& prefs);
 // Drives the booted track scene through every step of `replay`, one step a frame; false, with
 // `problem` set, when the scene has no race controller or is left before the last step.
 bool PlayReplay(engine::Platform& platform, const RaceReplay& replay, std::string& problem);
+// The race time of the scene's race once it has ended as a win (not disqualified); nothing while
+// it runs, or when it was lost.
+std::optional<common::Ticks> WonRaceTime(engine::Scene& scene);
 
 }  // namespace race
