@@ -1,0 +1,253 @@
+// Online times proven by their replays, against the reference server and its verifier: a won
+// online race's replay, sent after its write, is driven again and its time listed as verified (at
+// 30 fps too); a write sent by hand with a faster time, or with a replay altered by one step, is
+// not; replays that cannot be of the write are refused without running.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/ticks.h"
+#include "netwars_session.h"
+#include "online/online_tracks.h"
+#include "online/score_requests.h"
+#include "race/engine_controller.h"
+#include "support/frame_rate_script.h"
+
+namespace onlinetest {
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::TestHttpServer;
+
+constexpr long kLapSteps = 1160;  // the scripted lap of Italy has ended by then
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What an online race of Italy left: its time, its replay and what the race screen showed.
+struct OnlineRace {
+  std::string time;
+  std::string replay;
+  std::string saved;
+};
+
+// The scripted lap of Italy as an online race at `fps`, sent to `serverUrl` as the game sends it.
+OnlineRace RaceItaly(const std::string& serverUrl, const std::filesystem::path& caFile,
+                     const std::string& user, const std::string& device, long fps = 60) {
+  testsupport::SessionOptions options;
+  options.scene = "Italy";
+  options.dt = 1.0f / static_cast<float>(fps);
+  options.input = testsupport::AtFrameRate(
+      testsupport::OnOddSteps(ReadFile(TILTRACE_SOURCE_DIR "/docs/examples/italy-lap.input")), fps);
+  options.serverUrl = serverUrl;
+  options.caFile = caFile;
+  testsupport::HeadlessSession session(options);
+  engine::PreferencesStore& prefs = session.Prefs();
+  prefs.SetInt("NetWar", 1);
+  prefs.SetInt("TotLap", 1);
+  prefs.SetInt("SetupLevel", 3);
+  prefs.SetString("TimeLimit", std::to_string(online::OnlineTimeLimit("TrackITA")));
+  prefs.SetString("Track", "TrackITA");
+  prefs.SetString("PlayerNome", user);
+  prefs.SetString("DeviceId", device);
+  OnlineRace race;
+  if (!session.Boot()) {
+    ADD_FAILURE() << session.Failure();
+    return race;
+  }
+  const race::Engine* controller = session.FindScript<race::Engine>("Camera");
+  if (controller == nullptr) {
+    ADD_FAILURE() << "no race controller";
+    return race;
+  }
+  // Up to the frame that ended the race: its clock reads the race time there (at 60 fps the
+  // frame is that one step).
+  for (long frame = 0; frame < kLapSteps * fps / 60 && !controller->State().replay.kept; ++frame) {
+    session.RunFrames(1);
+  }
+  if (!controller->State().timing.Fine) {
+    ADD_FAILURE() << "the race did not end";
+    return race;
+  }
+  race.time = common::TicksText(common::ToTicks(controller->State().timing.CronTotTS));
+  race.replay = controller->State().replay.keptText;
+  engine::Object* label = session.CurrentScene().Find("NetSaveResults");
+  if (label != nullptr && label->GetWidget() != nullptr) race.saved = label->GetWidget()->Text();
+  return race;
+}
+
+// One request to the server, GET or (with a body) POST.
+engine::HttpResult Fetch(const ReferenceServer& server, const std::string& query,
+                         std::optional<std::string> body = std::nullopt) {
+  engine::HttpClient http(engine::HttpOptions{.caFile = server.CaFile().string()});
+  engine::HttpResult result;
+  std::optional<engine::HttpPostBody> post;
+  if (body) post = engine::HttpPostBody{"text/plain", std::move(*body)};
+  http.Start(
+      server.BaseUrl() + query, [&](engine::HttpResult r) { result = std::move(r); },
+      std::move(post));
+  http.WaitForAll(10s);
+  return result;
+}
+
+std::string WriteQuery(const char* operation, const std::string& time, const std::string& user,
+                       const std::string& device) {
+  return "?Stato=" + std::string(operation) + "&OnTrack=TrackITA&Time=" + time +
+         "&User=" + engine::EscapeQueryValue(user) + "&DeviceId=" + device;
+}
+
+// The verified board once it reads `expected`, or what it read last after a bounded wait (the
+// verifier drives each replay again in a process of its own).
+std::string VerifiedOnceIt(const ReferenceServer& server, const std::string& expected) {
+  std::string lines;
+  for (const auto until = std::chrono::steady_clock::now() + 20s;
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(50ms)) {
+    lines = Fetch(server, "?Stato=Verified&Track=TrackITA").body;
+    if (lines == expected) break;
+  }
+  return lines;
+}
+
+std::vector<std::string> VerifyingRules(std::vector<std::string> more) {
+  std::vector<std::string> rules = BoardTestRules();
+  rules.insert(rules.end(), more.begin(), more.end());
+  return rules;
+}
+
+TEST(ReplayVerification, AWonOnlineRaceIsVerifiedAtSixtyAndAtThirtyFramesASecond) {
+  ReferenceServer server(VerifyingRules({"--verify-workers", "2"}));
+  ASSERT_EQ(server.Failure(), "");
+  const OnlineRace sixty = RaceItaly(server.BaseUrl(), server.CaFile(), "Racer Sixty", "dev-60");
+  const OnlineRace thirty =
+      RaceItaly(server.BaseUrl(), server.CaFile(), "Racer Thirty", "dev-30", 30);
+  ASSERT_EQ(sixty.saved, "Saved successfully on Sever.");
+  ASSERT_EQ(thirty.saved, "Saved successfully on Sever.");
+  ASSERT_FALSE(sixty.replay.empty());
+  EXPECT_TRUE(thirty.replay == sixty.replay) << "the same race at either rate";
+
+  const std::string both = "Racer Sixty\t" + sixty.time + "\nRacer Thirty\t" + sixty.time + "\n";
+  EXPECT_EQ(VerifiedOnceIt(server, both), both);
+  const std::vector<std::string> received = server.Received();
+  for (const char* operation : {"Scrivi", "Replay"}) {
+    EXPECT_THAT(received, ::testing::Contains(
+                              "/" + WriteQuery(operation, sixty.time, "Racer Sixty", "dev-60")))
+        << operation << ": the upload follows its write with the same values";
+  }
+  // The replay a verified race is fetched by is the one the race kept.
+  EXPECT_EQ(Fetch(server, "?Stato=ReplayOf&Track=TrackITA&User=Racer%20Sixty").body, sixty.replay);
+}
+
+// One step of the race's input changed: the brake instead of the throttle at its 164th step.
+std::string AlteredByOneStep(const std::string& replay) {
+  const std::string held = "\n164 1 0 0\n";
+  std::string altered = replay;
+  const std::size_t at = altered.find(held);
+  if (at == std::string::npos) return {};
+  altered.replace(at, held.size(), "\n163 1 0 0\n1 2 0 0\n");
+  return altered;
+}
+
+TEST(ReplayVerification, OnlyProvenTimesAreListedUnderVerifiedOnly) {
+  ReferenceServer server(VerifyingRules({"--verify-workers", "1", "--verified-only"}));
+  ASSERT_EQ(server.Failure(), "");
+  // The race driven with no server: its write fails, its replay is kept all the same.
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(TestHttpServer::ClosedPort());
+  const OnlineRace race = RaceItaly(nowhere + "/", {}, "Racer One", "dev-1");
+  ASSERT_FALSE(race.replay.empty());
+  const std::string altered = AlteredByOneStep(race.replay);
+  ASSERT_FALSE(altered.empty()) << race.replay;
+  const std::string faster = std::to_string(std::stoll(race.time) - 10'000'000);
+
+  struct Sent {
+    const char* what;
+    std::string time;
+    std::string user;
+    std::string device;
+    std::string replay;
+  };
+  // One worker takes the jobs in the order they came: the honest one last.
+  const Sent sent[] = {
+      {"a faster time by hand with the real replay", faster, "Fast Faker", "dev-2", race.replay},
+      {"the real time with a replay altered by one step", race.time, "Step Changer", "dev-3",
+       altered},
+      {"the race as it was driven", race.time, "Racer One", "dev-1", race.replay},
+  };
+  for (const Sent& s : sent) {
+    ASSERT_THAT(Fetch(server, WriteQuery("Scrivi", s.time, s.user, s.device)).body,
+                ::testing::HasSubstr("terminata"))
+        << s.what;
+    const engine::HttpResult queued =
+        Fetch(server, WriteQuery("Replay", s.time, s.user, s.device), s.replay);
+    EXPECT_EQ(queued.status, 200) << s.what;
+    EXPECT_EQ(queued.body, "ReplayQueued") << s.what;
+  }
+  const std::string honest = "Racer One\t" + race.time + "\n";
+  EXPECT_EQ(VerifiedOnceIt(server, honest), honest);
+  EXPECT_EQ(Fetch(server, "?Stato=Leggi&Track=TrackITA").body,
+            "<html><body>\n<p>InizioDatiTracciato</p><p>" + race.time +
+                "|Racer One</p><p>FineDatiTracciato</p>\n</body></html>\n");
+  const engine::HttpResult none = Fetch(server, "?Stato=ReplayOf&Track=TrackITA&User=Fast%20Faker");
+  EXPECT_EQ(none.status, 404);
+  EXPECT_EQ(none.body, "NoReplay");
+}
+
+// The replay as if driven on another version of the track: one digit of its digest changed.
+std::string OtherContent(std::string replay) {
+  const std::size_t at = replay.find("\ncontent ") + std::string("\ncontent ").size();
+  replay[at] = replay[at] == '0' ? '1' : '0';
+  return replay;
+}
+
+TEST(ReplayVerification, ReplaysThatCannotProveTheirWriteAreRefusedWithoutRunning) {
+  ReferenceServer server(VerifyingRules({"--verify-workers", "1"}));
+  ASSERT_EQ(server.Failure(), "");
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(TestHttpServer::ClosedPort());
+  const OnlineRace race = RaceItaly(nowhere + "/", {}, "Racer One", "dev-1");
+  ASSERT_FALSE(race.replay.empty());
+  ASSERT_THAT(Fetch(server, WriteQuery("Scrivi", race.time, "Racer One", "dev-1")).body,
+              ::testing::HasSubstr("terminata"));
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = race.replay;
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  const std::string steps = race.replay.substr(race.replay.find("\nsteps "));
+  struct Case {
+    const char* what;
+    std::string time;
+    std::string replay;
+    int status;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"over 64 KiB", race.time, race.replay + std::string(64 * 1024, '#'), 413, "too-large"},
+      {"not a replay", race.time, "hello\n", 400, "malformed"},
+      {"another content version", race.time, OtherContent(race.replay), 422, "unknown-content"},
+      {"more steps than the limit allows", race.time,
+       replaced(steps.substr(0, steps.find('\n', 1)), "\nsteps 99999"), 422, "over-budget"},
+      {"a career race, not an online one", race.time, replaced("int NetWar 1", "int NetWar 0"), 400,
+       "malformed"},
+      {"no such write on record", race.time + "1", race.replay, 404, "no-write"},
+  };
+  for (const Case& c : cases) {
+    const engine::HttpResult answer =
+        Fetch(server, WriteQuery("Replay", c.time, "Racer One", "dev-1"), c.replay);
+    EXPECT_EQ(answer.status, c.status) << c.what;
+    EXPECT_EQ(answer.body, std::string("ReplayRefused=") + c.code) << c.what;
+  }
+  EXPECT_EQ(Fetch(server, "?Stato=Verified&Track=TrackITA").body, "") << "nothing was run";
+}
+
+}  // namespace
+}  // namespace onlinetest
