@@ -5,8 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,6 +21,7 @@
 #include "online/score_requests.h"
 #include "race/engine_controller.h"
 #include "support/frame_rate_script.h"
+#include "support/test_postgres.h"
 
 namespace onlinetest {
 namespace {
@@ -86,18 +90,22 @@ OnlineRace RaceItaly(const std::string& serverUrl, const std::filesystem::path& 
   return race;
 }
 
-// One request to the server, GET or (with a body) POST.
-engine::HttpResult Fetch(const ReferenceServer& server, const std::string& query,
-                         std::optional<std::string> body = std::nullopt) {
-  engine::HttpClient http(engine::HttpOptions{.caFile = server.CaFile().string()});
+// One request to the server at `base`, GET or (with a body) POST.
+engine::HttpResult Fetch(const std::string& base, const std::filesystem::path& caFile,
+                         const std::string& query, std::optional<std::string> body = std::nullopt) {
+  engine::HttpClient http(engine::HttpOptions{.caFile = caFile.string()});
   engine::HttpResult result;
   std::optional<engine::HttpPostBody> post;
   if (body) post = engine::HttpPostBody{"text/plain", std::move(*body)};
   http.Start(
-      server.BaseUrl() + query, [&](engine::HttpResult r) { result = std::move(r); },
-      std::move(post));
+      base + query, [&](engine::HttpResult r) { result = std::move(r); }, std::move(post));
   http.WaitForAll(10s);
   return result;
+}
+
+engine::HttpResult Fetch(const ReferenceServer& server, const std::string& query,
+                         std::optional<std::string> body = std::nullopt) {
+  return Fetch(server.BaseUrl(), server.CaFile(), query, std::move(body));
 }
 
 std::string WriteQuery(const char* operation, const std::string& time, const std::string& user,
@@ -108,14 +116,19 @@ std::string WriteQuery(const char* operation, const std::string& time, const std
 
 // The verified board once it reads `expected`, or what it read last after a bounded wait (the
 // verifier drives each replay again in a process of its own).
-std::string VerifiedOnceIt(const ReferenceServer& server, const std::string& expected) {
+std::string VerifiedOnceIt(const std::string& base, const std::filesystem::path& caFile,
+                           const std::string& expected) {
   std::string lines;
   for (const auto until = std::chrono::steady_clock::now() + 20s;
        std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(50ms)) {
-    lines = Fetch(server, "?Stato=Verified&Track=TrackITA").body;
+    lines = Fetch(base, caFile, "?Stato=Verified&Track=TrackITA").body;
     if (lines == expected) break;
   }
   return lines;
+}
+
+std::string VerifiedOnceIt(const ReferenceServer& server, const std::string& expected) {
+  return VerifiedOnceIt(server.BaseUrl(), server.CaFile(), expected);
 }
 
 std::vector<std::string> VerifyingRules(std::vector<std::string> more) {
@@ -247,6 +260,101 @@ TEST(ReplayVerification, ReplaysThatCannotProveTheirWriteAreRefusedWithoutRunnin
     EXPECT_EQ(answer.body, std::string("ReplayRefused=") + c.code) << c.what;
   }
   EXPECT_EQ(Fetch(server, "?Stato=Verified&Track=TrackITA").body, "") << "nothing was run";
+}
+
+// --- Several verifier processes on one PostgreSQL database ------------------------------------
+
+// Low floors, no write interval or budget; each process verifies with one worker, and a job
+// left by a verifier that died goes to another after a lease of 4 s.
+testsupport::ScoreServerSetup VerifyingProcess(const std::string& verifier = "") {
+  testsupport::ScoreServerSetup setup{
+      "1.0", nullptr, VerifyingRules({"--verify-workers", "1", "--verify-lease", "4"})};
+  if (!verifier.empty()) setup.extraArgs.insert(setup.extraArgs.end(), {"--verifier", verifier});
+  return setup;
+}
+
+int VerifiedLines(const std::string& log) {
+  const std::regex verified("verifier: replay of .*: verified");
+  return static_cast<int>(
+      std::distance(std::sregex_iterator(log.begin(), log.end(), verified), {}));
+}
+
+class SharedVerifiersTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::TestPostgres& postgres = testsupport::TestPostgres::Shared();
+    if (postgres.Missing()) GTEST_SKIP() << postgres.Failure();
+    ASSERT_TRUE(postgres.Ok()) << postgres.Failure();
+    database_ = postgres.NewDatabase();
+    ASSERT_FALSE(database_.empty()) << postgres.Failure();
+    const std::string nowhere =
+        "http://127.0.0.1:" + std::to_string(TestHttpServer::ClosedPort()) + "/";
+    race_ = RaceItaly(nowhere, {}, "Racer One", "dev-1");
+    ASSERT_FALSE(race_.replay.empty());
+  }
+
+  // The race's replay sent for a write of it by `user`, through `server`.
+  void Send(const testsupport::ScoreServerProcess& server, const std::string& user) {
+    const std::string device = "dev-" + std::to_string(user.size());
+    ASSERT_THAT(Fetch(server.BaseUrl(), {}, WriteQuery("Scrivi", race_.time, user, device)).body,
+                ::testing::HasSubstr("terminata"));
+    EXPECT_EQ(
+        Fetch(server.BaseUrl(), {}, WriteQuery("Replay", race_.time, user, device), race_.replay)
+            .body,
+        "ReplayQueued");
+  }
+
+  std::string database_;
+  OnlineRace race_;
+};
+
+TEST_F(SharedVerifiersTest, TwoProcessesShareTheJobsAndEachIsVerifiedOnce) {
+  testsupport::ScoreServerProcess first(database_, VerifyingProcess());
+  testsupport::ScoreServerProcess second(database_, VerifyingProcess());
+  ASSERT_TRUE(first.Started()) << first.Failure();
+  ASSERT_TRUE(second.Started()) << second.Failure();
+  std::string expected;
+  const char* users[] = {"Driver Aaaaaa",    "Driver Bbbbbbb",    "Driver Cccccccc",
+                         "Driver Ddddddddd", "Driver Eeeeeeeeee", "Driver Fffffffffff"};
+  for (int i = 0; i < 6; ++i) {
+    Send(i % 2 == 0 ? first : second, users[i]);
+    expected += std::string(users[i]) + "\t" + race_.time + "\n";
+  }
+  EXPECT_EQ(VerifiedOnceIt(second.BaseUrl(), {}, expected), expected);
+  const int byFirst = VerifiedLines(first.Log());
+  const int bySecond = VerifiedLines(second.Log());
+  EXPECT_EQ(byFirst + bySecond, 6) << "no job driven twice";
+  EXPECT_GT(byFirst, 0);
+  EXPECT_GT(bySecond, 0);
+}
+
+TEST_F(SharedVerifiersTest, AJobOfAVerifierThatDiedIsTakenByTheOther) {
+  testsupport::TempDir folder;
+  // A verifier that hangs once it has its job, so that its process is killed while it holds it.
+  const std::filesystem::path hanging = folder.Path() / "hanging-verifier.sh";
+  const std::filesystem::path took = folder.Path() / "took";
+  {
+    std::ofstream script(hanging);
+    script << "#!/bin/sh\necho $$ > '" << took.string() << ".part'\nmv '" << took.string()
+           << ".part' '" << took.string() << "'\nexec sleep 30\n";
+  }
+  std::filesystem::permissions(hanging, std::filesystem::perms::owner_all);
+  testsupport::ScoreServerProcess dying(database_, VerifyingProcess(hanging.string()));
+  ASSERT_TRUE(dying.Started()) << dying.Failure();
+  Send(dying, "Racer One");
+  for (int i = 0; i < 200 && !std::filesystem::exists(took); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(std::filesystem::exists(took)) << dying.Log();
+  dying.Kill();
+  // Its verifier outlives it, as it would on a machine that lost only the server: it goes too.
+  std::ifstream pidFile(took);
+  pid_t hung = 0;
+  if (pidFile >> hung && hung > 0) kill(hung, SIGKILL);
+
+  testsupport::ScoreServerProcess other(database_, VerifyingProcess());
+  ASSERT_TRUE(other.Started()) << other.Failure();
+  const std::string expected = "Racer One\t" + race_.time + "\n";
+  EXPECT_EQ(VerifiedOnceIt(other.BaseUrl(), {}, expected), expected) << other.Log();
+  EXPECT_EQ(VerifiedLines(other.Log()), 1);
 }
 
 }  // namespace
