@@ -45,11 +45,12 @@ function chromiumPath() {
   throw new Error('no chromium on PATH (or set TILTRACE_CHROMIUM)');
 }
 
-// The reference score server on a free port, serving the web build under /play/.
-function startServer(folder) {
+// The reference score server on a free port, serving the web build under /play/; `more` are
+// further flags.
+function startServer(folder, more = []) {
   const program = path.join(hostBuild, 'tools', 'score_server', 'tiltrace_score_server');
   const server = spawn(program, ['--port', '0', '--db', path.join(folder, 'scores.sqlite'),
-    '--web-root', site, '--write-interval', '0', '--floor', 'TrackITA=1'],
+    '--web-root', site, '--write-interval', '0', '--floor', 'TrackITA=1', ...more],
   { stdio: ['ignore', 'pipe', 'pipe'] });
   let log = '';
   server.stderr.on('data', (chunk) => { log += chunk; });
@@ -379,6 +380,34 @@ cases.push(['the online screen lists the leaderboard of the same server', async 
   const rank = line(state.dump, 'label TextRank:');
   expect(rank === 'label TextRank: \\n00:24.000 ---> Web Racer', `the online screen shows ${rank}`);
   await page.close();
+}]);
+
+// --- A won online race in the browser is verified: a server of its own with a verifier --------
+// The scripted lap as an online race; its write and then its replay go to the page's server, which
+// drives the replay again natively and lists the time as verified.
+cases.push(['a won online race in the browser is verified by the server', async (ctx) => {
+  const folder = fs.mkdtempSync(path.join(ctx.folder, 'verify-'));
+  const { server, port, log } = await startServer(folder, ['--verify-workers', '1']);
+  const base = `http://127.0.0.1:${port}`;
+  try {
+    const page = await startGame(ctx.context, base, `scene=Italy&frames=1300&${FIXED_FRAMES}` +
+      '&input=examples/italy-lap.input&prefs=verified&dump=1&set-int=NetWar=1&set-int=SetupLevel=3' +
+      '&set-int=TotLap=1&set-text=TimeLimit=250000000&set-text=Track=TrackITA' +
+      '&set-text=PlayerNome=Web%20Verifier&set-text=DeviceId=browser-verify');
+    const state = await runOver(page);
+    await page.close();
+    const saved = line(state.dump, 'label NetSaveResults:');
+    expect(saved === 'label NetSaveResults: Saved successfully on Sever.', `the race showed ${saved}`);
+    let verified = '';
+    for (let tries = 0; tries < 200 && !verified.startsWith('Web Verifier\t'); tries += 1) {
+      verified = await (await fetch(`${base}/?Stato=Verified&Track=TrackITA`)).text();
+      if (!verified) await new Promise((done) => setTimeout(done, 50));
+    }
+    expect(/^Web Verifier\t\d+\n$/.test(verified), `verified: "${verified}"; server log:\n${log()}`);
+    return verified.trim().replace('\t', ' in ');
+  } finally {
+    server.kill('SIGTERM');
+  }
 }]);
 
 // A phone drawing 30 frames a second runs two game steps a frame: the same lap, written for 30 fps
