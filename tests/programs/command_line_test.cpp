@@ -131,6 +131,7 @@ TEST_F(ProgramCommandLines, EveryToolAnswersHelpVersionAndABadLine) {
       {"refdriver", TILTRACE_REFDRIVER},
       {"trackbuild", TILTRACE_TRACKBUILD},
       {"menubuild", TILTRACE_MENUBUILD},
+      {"tiltrace_replay_verifier", TILTRACE_REPLAY_VERIFIER},
   };
   for (const auto& [name, program] : tools) {
     cases.push_back({"help", name, program, "--help", Answer::Usage});
@@ -145,6 +146,8 @@ TEST_F(ProgramCommandLines, EveryToolAnswersHelpVersionAndABadLine) {
   cases.push_back({"nothing to write", "trackbuild", trackbuild,
                    "--track content/tracks/Italy.json", Answer::OneError});
   cases.push_back({"no scene file", "check_content", TILTRACE_CHECK_CONTENT, "", Answer::OneError});
+  cases.push_back({"no replay file", "tiltrace_replay_verifier", TILTRACE_REPLAY_VERIFIER, "",
+                   Answer::OneError});
   Check(cases);
 }
 
