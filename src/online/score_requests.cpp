@@ -46,6 +46,16 @@ std::string WriteAddress(const std::string& base, const std::string& track, cons
   return base + "?" + WriteQuery("Scrivi", track, time, user, deviceId);
 }
 
+std::string VerifiedAddress(const std::string& base, const std::string& track) {
+  return base + "?" + Query("Stato", "Verified") + "&" + Query("Track", track);
+}
+
+std::string ReplayOfAddress(const std::string& base, const std::string& track,
+                            const std::string& user) {
+  return base + "?" + Query("Stato", "ReplayOf") + "&" + Query("Track", track) + "&" +
+         Query("User", user);
+}
+
 std::string ReplayAddress(const std::string& base, const std::string& track,
                           const std::string& time, const std::string& user,
                           const std::string& deviceId) {
@@ -93,6 +103,16 @@ engine::Routine SetRanking(engine::HttpClient& http, std::string base, std::stri
                            std::string Tempo, std::string Utente, std::string DeviceId,
                            common::OutcomeHandler done) {
   return Request(http, WriteAddress(base, Tracciato, Tempo, Utente, DeviceId), std::move(done));
+}
+
+engine::Routine GetVerified(engine::HttpClient& http, std::string base, std::string track,
+                            common::OutcomeHandler done) {
+  return Request(http, VerifiedAddress(base, track), std::move(done));
+}
+
+engine::Routine GetReplayOf(engine::HttpClient& http, std::string base, std::string track,
+                            std::string user, common::OutcomeHandler done) {
+  return Request(http, ReplayOfAddress(base, track, user), std::move(done));
 }
 
 engine::Routine SendReplay(engine::HttpClient& http, std::string base, std::string track,

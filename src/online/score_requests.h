@@ -28,6 +28,10 @@ std::string WriteAddress(const std::string& base, const std::string& track, cons
 std::string ReplayAddress(const std::string& base, const std::string& track,
                           const std::string& time, const std::string& user,
                           const std::string& deviceId);
+// Our own reads of verified races: their board ("NAME<TAB>TICKS" lines) and one's replay.
+std::string VerifiedAddress(const std::string& base, const std::string& track);
+std::string ReplayOfAddress(const std::string& base, const std::string& track,
+                            const std::string& user);
 // The upload's reply: "ReplayQueued" (200), or "ReplayRefused=CODE" with a 4xx status.
 inline constexpr std::string_view kReplayQueued = "ReplayQueued";
 
@@ -45,6 +49,10 @@ engine::Routine GetRanking(engine::HttpClient& http, std::string base, std::stri
 engine::Routine SetRanking(engine::HttpClient& http, std::string base, std::string Tracciato,
                            std::string Tempo, std::string Utente, std::string DeviceId,
                            common::OutcomeHandler done);
+engine::Routine GetVerified(engine::HttpClient& http, std::string base, std::string track,
+                            common::OutcomeHandler done);
+engine::Routine GetReplayOf(engine::HttpClient& http, std::string base, std::string track,
+                            std::string user, common::OutcomeHandler done);
 engine::Routine SendReplay(engine::HttpClient& http, std::string base, std::string track,
                            std::string time, std::string user, std::string deviceId,
                            std::string replayText, common::OutcomeHandler done);

@@ -20,6 +20,7 @@
 #include "online/online_tracks.h"
 #include "online/score_requests.h"
 #include "race/engine_controller.h"
+#include "race/lap_ghost.h"
 #include "support/frame_rate_script.h"
 #include "support/test_postgres.h"
 
@@ -45,6 +46,18 @@ struct OnlineRace {
   std::string saved;
 };
 
+// The store values of an online race of Italy by `user` on `device`.
+void SeedOnlineItaly(engine::PreferencesStore& prefs, const std::string& user,
+                     const std::string& device) {
+  prefs.SetInt("NetWar", 1);
+  prefs.SetInt("TotLap", 1);
+  prefs.SetInt("SetupLevel", 3);
+  prefs.SetString("TimeLimit", std::to_string(online::OnlineTimeLimit("TrackITA")));
+  prefs.SetString("Track", "TrackITA");
+  prefs.SetString("PlayerNome", user);
+  prefs.SetString("DeviceId", device);
+}
+
 // The scripted lap of Italy as an online race at `fps`, sent to `serverUrl` as the game sends it.
 OnlineRace RaceItaly(const std::string& serverUrl, const std::filesystem::path& caFile,
                      const std::string& user, const std::string& device, long fps = 60) {
@@ -56,14 +69,7 @@ OnlineRace RaceItaly(const std::string& serverUrl, const std::filesystem::path& 
   options.serverUrl = serverUrl;
   options.caFile = caFile;
   testsupport::HeadlessSession session(options);
-  engine::PreferencesStore& prefs = session.Prefs();
-  prefs.SetInt("NetWar", 1);
-  prefs.SetInt("TotLap", 1);
-  prefs.SetInt("SetupLevel", 3);
-  prefs.SetString("TimeLimit", std::to_string(online::OnlineTimeLimit("TrackITA")));
-  prefs.SetString("Track", "TrackITA");
-  prefs.SetString("PlayerNome", user);
-  prefs.SetString("DeviceId", device);
+  SeedOnlineItaly(session.Prefs(), user, device);
   OnlineRace race;
   if (!session.Boot()) {
     ADD_FAILURE() << session.Failure();
@@ -158,6 +164,53 @@ TEST(ReplayVerification, AWonOnlineRaceIsVerifiedAtSixtyAndAtThirtyFramesASecond
   }
   // The replay a verified race is fetched by is the one the race kept.
   EXPECT_EQ(Fetch(server, "?Stato=ReplayOf&Track=TrackITA&User=Racer%20Sixty").body, sixty.replay);
+}
+
+TEST(ReplayVerification, TheLeadersVerifiedRaceDrivesAsTheGhostOfTheNextOnlineRace) {
+  ReferenceServer server(VerifyingRules({"--verify-workers", "1"}));
+  ASSERT_EQ(server.Failure(), "");
+  const OnlineRace leader = RaceItaly(server.BaseUrl(), server.CaFile(), "Fast Leader", "dev-1");
+  const std::string verified = "Fast Leader\t" + leader.time + "\n";
+  ASSERT_EQ(VerifiedOnceIt(server, verified), verified);
+
+  // Another player, on a store with no ghost of its own: "NetWars" marks the leader's entry and
+  // offers the ghost; choosing it fetches the replay and drives it again into a ghost.
+  NetWarsSession screen(server.BaseUrl(), server.CaFile(), "5 click ButtonGhost\n");
+  screen.Prefs().SetString("Track", "TrackITA");
+  ASSERT_TRUE(screen.Boot());
+  screen.Frames(4);
+  EXPECT_EQ(screen.Text("RankVerified"), "\n*");
+  EXPECT_TRUE(screen.Session().CurrentScene().FindIncludingHidden("ButtonGhost")->Shown());
+  screen.Frames(2);
+  EXPECT_EQ(screen.Text("ButtonGhost"), "GHOST READY");
+  const std::filesystem::path ghostFile = screen.Prefs().File().parent_path() / "leaderITA.txt";
+  std::string problem;
+  const std::optional<std::vector<race::GhostPose>> poses = race::LoadGhostLap(ghostFile, problem);
+  ASSERT_TRUE(poses) << problem;
+  EXPECT_NEAR(poses->back().seconds, std::stoll(leader.time) / 1e7, 0.05)
+      << "the ghost is the leader's whole race";
+
+  // That player's next online race on Italy: the ghost drives the leader's race on its clock.
+  testsupport::SessionOptions options;
+  options.scene = "Italy";
+  options.prefsFile = screen.Prefs().File();
+  options.input = "1 key up down\n";
+  testsupport::HeadlessSession race(options);
+  SeedOnlineItaly(race.Prefs(), "Slow Follower", "dev-2");
+  ASSERT_TRUE(race.Boot());
+  race.RunFrames(400);
+  const race::Engine* controller = race.FindScript<race::Engine>("Camera");
+  ASSERT_NE(controller, nullptr);
+  ASSERT_TRUE(controller->State().timing.CronomTot.IsRunning());
+  const engine::Object* ghost = race.CurrentScene().FindIncludingHidden("Ghost");
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_TRUE(ghost->Shown());
+  const float seconds =
+      std::chrono::duration<float>(controller->State().timing.CronomTot.Elapsed()).count();
+  const engine::Vec3 expected = race::GhostPoseAt(*poses, seconds).position;
+  const engine::Vec3 at = ghost->WorldPosition();
+  EXPECT_NEAR(at.x, expected.x, 1e-3f);
+  EXPECT_NEAR(at.z, expected.z, 1e-3f);
 }
 
 // One step of the race's input changed: the brake instead of the throttle at its 164th step.
