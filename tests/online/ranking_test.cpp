@@ -66,7 +66,9 @@ TEST_F(ReferenceServerTest, TheThreeRequestsGoOutExactlyAsBuilt) {
             (std::vector<std::string>{
                 "/?Stato=Versione",
                 "/?Stato=Scrivi&OnTrack=TrackITA&Time=123456789&User=Player%20One&DeviceId=abc-123",
-                "/?Stato=Leggi&Track=TrackITA", "/?Stato=Leggi&Track=TrackFIN"}));
+                // Each board read is followed by the read of the board's verified races.
+                "/?Stato=Leggi&Track=TrackITA", "/?Stato=Verified&Track=TrackITA",
+                "/?Stato=Leggi&Track=TrackFIN", "/?Stato=Verified&Track=TrackFIN"}));
 }
 
 TEST_F(ReferenceServerTest, ListingHasAnEmptyFirstLineThenTimeArrowNameFastestFirst) {
