@@ -112,7 +112,7 @@ double ReadRate(const std::string& base, std::chrono::milliseconds span) {
   while (std::chrono::steady_clock::now() - start < span) {
     bool ok = false;
     http.Start(base + "?Stato=Leggi&Track=TrackITA",
-               [&](engine::HttpResult result) { ok = result.Ok(); });
+               [&](const engine::HttpResult& result) { ok = result.Ok(); });
     http.WaitForAll(5s);
     if (ok) ++reads;
   }

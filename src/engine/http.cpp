@@ -57,7 +57,8 @@ struct HttpClient::Impl {
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
     BodySink sink;
     char errorText[CURL_ERROR_SIZE] = {};
-    std::string setupError;  // why the transfer never started; delivered on the next Poll
+    std::string setupError;            // why the transfer never started; delivered on the next Poll
+    std::optional<HttpPostBody> post;  // a POST's body, sent from here as it is
     curl_slist* headers = nullptr;
   };
 
@@ -76,7 +77,8 @@ struct HttpClient::Impl {
     transfer.headers = nullptr;
   }
 
-  bool SetUp(RequestId id, Transfer& transfer, const std::optional<HttpPostBody>& post) {
+  bool SetUp(RequestId id, Transfer& transfer) {
+    const std::optional<HttpPostBody>& post = transfer.post;
     if (post && post->data.size() > options.maxBodyBytes) {
       transfer.setupError =
           "request body larger than " + std::to_string(options.maxBodyBytes) + " bytes";
@@ -111,7 +113,7 @@ struct HttpClient::Impl {
     if (post) {
       curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                        static_cast<curl_off_t>(post->data.size()));
-      curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, post->data.c_str());
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, post->data.c_str());
       const std::string type = "Content-Type: " + post->contentType;
       transfer.headers = curl_slist_append(nullptr, type.c_str());
       curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
@@ -225,12 +227,13 @@ HttpClient::RequestId HttpClient::Start(const std::string& url, Completion done,
   auto transfer = std::make_unique<Impl::Transfer>();
   transfer->done = std::move(done);
   transfer->url = url;
+  transfer->post = std::move(post);
   Impl::Transfer& added = *transfer;
   impl_->transfers.emplace(id, std::move(transfer));
   if (!impl_->multi) {
     added.setupError = "no transfer set";
   } else {
-    impl_->SetUp(id, added, post);
+    impl_->SetUp(id, added);
   }
   return id;
 }

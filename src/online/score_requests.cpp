@@ -89,34 +89,37 @@ std::string OutcomeText(const common::RequestOutcome& outcome, const char* netwo
   return networkError;
 }
 
-engine::Routine GetVersion(engine::HttpClient& http, std::string base,
+engine::Routine GetVersion(engine::HttpClient& http, const std::string& base,
                            common::OutcomeHandler done) {
   return Request(http, VersionAddress(base), std::move(done));
 }
 
-engine::Routine GetRanking(engine::HttpClient& http, std::string base, std::string track,
-                           common::OutcomeHandler done) {
+engine::Routine GetRanking(engine::HttpClient& http, const std::string& base,
+                           const std::string& track, common::OutcomeHandler done) {
   return Request(http, RankingAddress(base, track), std::move(done));
 }
 
-engine::Routine SetRanking(engine::HttpClient& http, std::string base, std::string Tracciato,
-                           std::string Tempo, std::string Utente, std::string DeviceId,
+engine::Routine SetRanking(engine::HttpClient& http, const std::string& base,
+                           const std::string& Tracciato, const std::string& Tempo,
+                           const std::string& Utente, const std::string& DeviceId,
                            common::OutcomeHandler done) {
   return Request(http, WriteAddress(base, Tracciato, Tempo, Utente, DeviceId), std::move(done));
 }
 
-engine::Routine GetVerified(engine::HttpClient& http, std::string base, std::string track,
-                            common::OutcomeHandler done) {
+engine::Routine GetVerified(engine::HttpClient& http, const std::string& base,
+                            const std::string& track, common::OutcomeHandler done) {
   return Request(http, VerifiedAddress(base, track), std::move(done));
 }
 
-engine::Routine GetReplayOf(engine::HttpClient& http, std::string base, std::string track,
-                            std::string user, common::OutcomeHandler done) {
+engine::Routine GetReplayOf(engine::HttpClient& http, const std::string& base,
+                            const std::string& track, const std::string& user,
+                            common::OutcomeHandler done) {
   return Request(http, ReplayOfAddress(base, track, user), std::move(done));
 }
 
-engine::Routine SendReplay(engine::HttpClient& http, std::string base, std::string track,
-                           std::string time, std::string user, std::string deviceId,
+engine::Routine SendReplay(engine::HttpClient& http, const std::string& base,
+                           const std::string& track, const std::string& time,
+                           const std::string& user, const std::string& deviceId,
                            std::string replayText, common::OutcomeHandler done) {
   return PostRequest(http, ReplayAddress(base, track, time, user, deviceId), std::move(replayText),
                      std::move(done));

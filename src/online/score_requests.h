@@ -43,18 +43,22 @@ std::string OutcomeText(const common::RequestOutcome& outcome, const char* netwo
 
 // The owner keeps the routine (Script::StartRoutine), so `done` runs on the main thread at most
 // once, and never once the routine died with its owner's scene.
-engine::Routine GetVersion(engine::HttpClient& http, std::string base, common::OutcomeHandler done);
-engine::Routine GetRanking(engine::HttpClient& http, std::string base, std::string track,
+engine::Routine GetVersion(engine::HttpClient& http, const std::string& base,
                            common::OutcomeHandler done);
-engine::Routine SetRanking(engine::HttpClient& http, std::string base, std::string Tracciato,
-                           std::string Tempo, std::string Utente, std::string DeviceId,
+engine::Routine GetRanking(engine::HttpClient& http, const std::string& base,
+                           const std::string& track, common::OutcomeHandler done);
+engine::Routine SetRanking(engine::HttpClient& http, const std::string& base,
+                           const std::string& Tracciato, const std::string& Tempo,
+                           const std::string& Utente, const std::string& DeviceId,
                            common::OutcomeHandler done);
-engine::Routine GetVerified(engine::HttpClient& http, std::string base, std::string track,
+engine::Routine GetVerified(engine::HttpClient& http, const std::string& base,
+                            const std::string& track, common::OutcomeHandler done);
+engine::Routine GetReplayOf(engine::HttpClient& http, const std::string& base,
+                            const std::string& track, const std::string& user,
                             common::OutcomeHandler done);
-engine::Routine GetReplayOf(engine::HttpClient& http, std::string base, std::string track,
-                            std::string user, common::OutcomeHandler done);
-engine::Routine SendReplay(engine::HttpClient& http, std::string base, std::string track,
-                           std::string time, std::string user, std::string deviceId,
+engine::Routine SendReplay(engine::HttpClient& http, const std::string& base,
+                           const std::string& track, const std::string& time,
+                           const std::string& user, const std::string& deviceId,
                            std::string replayText, common::OutcomeHandler done);
 
 }  // namespace online

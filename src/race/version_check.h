@@ -11,7 +11,7 @@ namespace race {
 
 // The version query of the score server: a routine that hands its outcome to `done`. The online
 // mode plugs its request in; without one the intro asks nothing.
-using VersionRequest = engine::Routine (*)(engine::HttpClient& http, std::string base,
+using VersionRequest = engine::Routine (*)(engine::HttpClient& http, const std::string& base,
                                            common::OutcomeHandler done);
 
 // True when the server's reply announces a version above the application's: the three characters

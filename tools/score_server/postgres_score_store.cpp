@@ -301,7 +301,7 @@ class PostgresStore : public ScoreStore {
   // at all, but a lost reply to a statement that changed rows could mean it ran, so only the
   // connection's failure before an answer is tried again.
   template <typename Read>
-  bool RunOnce(const Statement& statement, std::vector<const char*> values, Read read,
+  bool RunOnce(const Statement& statement, const std::vector<const char*>& values, Read read,
                const char* what, std::string& error) {
     bool ran = false;
     for (const bool fresh : {false, true}) {
