@@ -1,7 +1,9 @@
 // Online times proven by their replays, against the reference server and its verifier: a won
 // online race's replay, sent after its write, is driven again and its time listed as verified (at
 // 30 fps too); a write sent by hand with a faster time, or with a replay altered by one step, is
-// not; replays that cannot be of the write are refused without running.
+// not; replays that cannot be of the write are refused without running; the leader's verified
+// race becomes the ghost of another player's next online race; on PostgreSQL, two server
+// processes share the jobs and a killed one's job goes to the other.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
