@@ -1,8 +1,8 @@
 // Verifying online races, each figure beside its peer in the same run:
 // - BM_VerifyOnlineRace: each online track's race by the "human" reference driver (setup level
-//   5, one lap, the track's online limit), driven again by tiltrace_replay_verifier in a process
-//   of its own, one after another: verifications per second of the verifier's own CPU time (per
-//   core; goal 50) and of wall time, and the replay's bytes for its one lap.
+//   5, one lap, the track's online limit), driven again by one kept tiltrace_replay_verifier
+//   process (as a server's worker keeps one), one after another: verifications per second of the
+//   verifier's own CPU time (per core; goal 50) and of wall time, and the replay's bytes.
 // - BM_ReadsWhileVerifying: one client reading a board from the reference server for 2 s while
 //   the server is idle (a queue of replays taken, none verified), then for 2 s while the same
 //   store's workers (one per core) verify that queue at full rate: the ratio of the two rates.
@@ -81,15 +81,17 @@ void BM_VerifyOnlineRace(benchmark::State& state) {
     state.SkipWithError("the reference driver kept no replay");
     return;
   }
-  scoreserver::VerifierSettings settings;
-  settings.program = Verifier().string();
   const double cpuBefore = ChildCpuSeconds();
   std::int64_t verified = 0;
-  for (auto _ : state) {
-    const scoreserver::Verdict verdict =
-        scoreserver::VerifyReplay(settings, lap.replay, std::stoll(lap.time), 30s);
-    if (verdict.verified) ++verified;
-  }
+  {
+    // As a server's worker does: one verifier process kept for every job.
+    scoreserver::VerifierProcess verifier({Verifier().string()});
+    for (auto _ : state) {
+      const scoreserver::Verdict verdict = scoreserver::VerifyReplay(
+          verifier, Verifier().string(), lap.replay, std::stoll(lap.time), 30s);
+      if (verdict.verified) ++verified;
+    }
+  }  // the verifier has ended here, so its CPU time is counted
   const double cpu = ChildCpuSeconds() - cpuBefore;
   state.counters["verified/cpu_s"] = cpu > 0 ? static_cast<double>(state.iterations()) / cpu : 0;
   state.counters["verified/s"] =

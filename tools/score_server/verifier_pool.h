@@ -1,5 +1,5 @@
-// The workers that drive uploaded replays again: each takes a job from the store, runs the
-// replay verifier on it in a process of its own, and marks the write verified or failed.
+// The workers that drive uploaded replays again: each takes a job from the store, hands it to
+// its own replay verifier process, and marks the write verified or failed.
 #pragma once
 
 #include <atomic>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "score_store.h"
+#include "verifier_process.h"
 
 namespace scoreserver {
 
@@ -29,10 +30,15 @@ struct Verdict {
   std::string reason;  // why not, for the store and the log
 };
 
-// Runs the verifier on `replay` (at most until `limit`) and compares the time it reports with
-// `claimed`: verified only when the re-driven race was won in exactly that many ticks.
-Verdict VerifyReplay(const VerifierSettings& settings, const std::string& replay,
-                     std::int64_t claimed, std::chrono::milliseconds limit);
+// The verifier's command for these settings, before --serve.
+std::vector<std::string> VerifierCommand(const VerifierSettings& settings);
+
+// Hands `replay` to `verifier` (`program`, for the reason of a failure), waits at most `limit`
+// for its verdict and compares the time it reports with `claimed`: verified only when the race
+// driven again was won in exactly that many ticks.
+Verdict VerifyReplay(VerifierProcess& verifier, const std::string& program,
+                     const std::string& replay, std::int64_t claimed,
+                     std::chrono::milliseconds limit);
 
 class VerifierPool {
  public:
