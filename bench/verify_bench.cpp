@@ -48,16 +48,17 @@ const OnlineLap& LapOn(const online::OnlineTrackLimit& track) {
   setup.setupLevel = 5;
   setup.netWar = 1;
   setup.timeLimitTicks = track.timeLimit;
-  const refdriver::RaceResult result = refdriver::RunRace(
-      setup, refdriver::DriverStyle::Human(),
-      [&](engine::Platform& platform, const refdriver::ReferenceDriver&) {
-        for (const auto& script : platform.CurrentScene().Scripts()) {
-          auto* c = dynamic_cast<const race::RaceController*>(script.get());
-          if (c == nullptr || !c->State().replay.kept || !lap.replay.empty()) continue;
-          lap.replay = c->State().replay.keptText;
-          lap.time = std::to_string(common::ToTicks(c->State().timing.CronTotTS));
-        }
-      });
+  const refdriver::RaceResult result =
+      refdriver::RunRace(setup, refdriver::DriverStyle::Human(),
+                         [&](engine::Platform& platform, const refdriver::ReferenceDriver&) {
+                           for (const auto& script : platform.CurrentScene().Scripts()) {
+                             auto* c = dynamic_cast<const race::RaceController*>(script.get());
+                             if (c == nullptr || !c->State().replay.kept || !lap.replay.empty())
+                               continue;
+                             lap.replay = c->State().replay.keptText;
+                             lap.time = std::to_string(common::ToTicks(c->State().timing.raceTime));
+                           }
+                         });
   lap.won = result.won;
   return lap;
 }

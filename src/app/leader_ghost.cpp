@@ -45,10 +45,10 @@ bool MakeLeaderGhost(engine::Platform& game, const std::string& replayText,
     const race::RaceController* controller = race::RaceControllerOf(redrive.CurrentScene());
     if (controller == nullptr) return;
     const race::RaceState& state = controller->State();
-    if (state.parts.Car == nullptr || !state.timing.CronomTot.IsRunning()) return;
-    const float seconds = std::chrono::duration<float>(state.timing.CronomTot.Elapsed()).count();
+    if (state.parts.car == nullptr || !state.timing.raceClock.IsRunning()) return;
+    const float seconds = std::chrono::duration<float>(state.timing.raceClock.Elapsed()).count();
     if (!poses.empty() && seconds <= poses.back().seconds) return;
-    poses.push_back({seconds, state.parts.Car->WorldPosition(), state.parts.Car->WorldRotation()});
+    poses.push_back({seconds, state.parts.car->WorldPosition(), state.parts.car->WorldRotation()});
   };
   if (!race::PlayReplay(redrive, *replay, problem, record)) return false;
   if (poses.size() < 2) {

@@ -9,7 +9,7 @@
 
 #include "common/duration_text.h"
 #include "common/ghost_files.h"
-#include "common/purifica.h"
+#include "common/name_cleaning.h"
 #include "common/scene_lookup.h"
 #include "common/scene_names.h"
 #include "common/store_keys.h"
@@ -63,7 +63,7 @@ constexpr std::size_t kLongestName = 30;
 std::string Listing(const std::vector<RankRecord>& records) {
   std::string listing;
   for (const RankRecord& record : records) {
-    listing += "\n" + common::trasformaTempoStr(record.time) + " ---> " + record.user;
+    listing += "\n" + common::LapClockTextOfTicks(record.time) + " ---> " + record.user;
   }
   return listing;
 }
@@ -96,7 +96,7 @@ engine::Widget* Ranking::Bind(const char* objectName) {
 
 void Ranking::Start() {
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
-  DeviceId = common::Purifica(GetPlatform().GetDevice().UniqueId());
+  DeviceId = common::CleanNameText(GetPlatform().GetDevice().UniqueId());
   prefs.SetString(common::keys::kDeviceId, DeviceId);
 
   TextRank = Bind("TextRank");
@@ -242,7 +242,7 @@ void Ranking::GetRanking() {
 
 void Ranking::CambiaNome() {
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
-  const std::string name = common::Purifica(InputNome != nullptr ? InputNome->Text() : "");
+  const std::string name = common::CleanNameText(InputNome != nullptr ? InputNome->Text() : "");
   const char* refusal = name.size() < kShortestName  ? "Error: min 6 chars!"
                         : name.size() > kLongestName ? "Error: max 30 chars!"
                                                      : nullptr;

@@ -31,11 +31,11 @@ void OnlineScoreSubmission::Start(engine::Platform& platform, engine::Script& ow
   const std::string track = prefs.GetString(common::keys::kOnlineTrack);
   const std::string time = common::TicksText(raceTime);
   const std::string base = platform.GetSettings().serverUrl;
-  if (online.NetSaveResults != nullptr) online.NetSaveResults->SetText("Saving...");
+  if (online.saveStatusText != nullptr) online.saveStatusText->SetText("Saving...");
   auto answered = [&platform, &owner, &online, &replayText, base, track, time, user,
                    deviceId](const common::RequestOutcome& outcome) {
     const std::string reply = OutcomeText(outcome, kSaveNetworkError);
-    if (online.NetSaveResults != nullptr) online.NetSaveResults->SetText(WriteReplyText(reply));
+    if (online.saveStatusText != nullptr) online.saveStatusText->SetText(WriteReplyText(reply));
     if (ReadWriteReply(reply) != WriteReply::Saved || replayText.empty()) return;
     owner.StartRoutine(SendReplay(platform.Http(), base, track, time, user, deviceId, replayText,
                                   LogReplayOutcome));

@@ -1,14 +1,14 @@
-// Calibrazione: scene start and frame step of the intro.
-#include "race/calibrazione.h"
+// IntroLap: scene start and frame step of the intro.
+#include "race/intro_lap.h"
 
 #include "common/scene_names.h"
 #include "common/store_keys.h"
-#include "race/engine_race.h"
 #include "race/intro_drive.h"
 #include "race/labels.h"
 #include "race/lap_timing.h"
 #include "race/race_frame.h"
 #include "race/scene_start.h"
+#include "race/track_race_stages.h"
 
 namespace race {
 
@@ -19,15 +19,15 @@ constexpr std::int64_t kIntroLimitMs = 9001;
 
 }  // namespace
 
-Calibrazione::Calibrazione(VersionRequest askVersion)
-    : RaceController(kCalibrazioneSettings), askVersion_(askVersion), IntroTime(IdleClock()) {
-  Publish("Skip", &Calibrazione::Skip);
-  Publish("GotoMenu", &Calibrazione::GotoMenu);
+IntroLap::IntroLap(VersionRequest askVersion)
+    : RaceController(kIntroLapSettings), askVersion_(askVersion), introClock_(IdleClock()) {
+  Publish("Skip", &IntroLap::Skip);
+  Publish("GotoMenu", &IntroLap::GotoMenu);
 }
 
-void Calibrazione::Start() {
+void IntroLap::Start() {
   PrepareRecords();
-  IntroTime = engine::Stopwatch(GetPlatform().GetClock());
+  introClock_ = engine::Stopwatch(GetPlatform().GetClock());
   RaceContext context = Context();
   UseFixedSensitivity(state_.setup, Settings());
   StartCheckpointClocks(state_.timing, state_.sounds);
@@ -39,8 +39,8 @@ void Calibrazione::Start() {
                              }));
   }
   BindCar(state_, context);
-  state_.hud.ImgLogo = BindObject(context, "ImageLogo");
-  if (state_.hud.ImgLogo != nullptr) state_.hud.ImgLogo->SetShown(false);
+  state_.hud.logoPicture = BindObject(context, "ImageLogo");
+  if (state_.hud.logoPicture != nullptr) state_.hud.logoPicture->SetShown(false);
   const std::string& targetName = Param("target");
   target = targetName.empty() ? nullptr : BindObject(context, targetName);
   UseIntroRace(state_);
@@ -48,39 +48,39 @@ void Calibrazione::Start() {
   // The pedal buttons are bound but nothing listens to them: the player cannot drive.
   BindPedalButtons(state_.pedals, context);
   BindHud(state_, context);
-  IntroTime.Start();
+  introClock_.Start();
   StartLapClock(state_.timing, context);
 }
 
-void Calibrazione::Update() {
-  if (IntroTime.ElapsedMilliseconds() >= kIntroLimitMs) {
+void IntroLap::Update() {
+  if (introClock_.ElapsedMilliseconds() >= kIntroLimitMs) {
     GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
   }
   RaceContext context = Context();
   const bool blockedAhead =
       ReactToTrack(AsDemoLap(SenseTrack(state_, context)), state_, context, CrossIntroFinish);
-  if (state_.timing.Fine && RouteAfterIntro(context)) return;
+  if (state_.timing.ended && RouteAfterIntro(context)) return;
   ShowRunningTimes(state_.timing, state_.hud, Settings());
   RunDemoCar(state_, context, blockedAhead, target);
 }
 
-void Calibrazione::Skip() {
+void IntroLap::Skip() {
   GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
 }
 
-void Calibrazione::CompareVersion(const common::RequestOutcome& outcome) {
+void IntroLap::CompareVersion(const common::RequestOutcome& outcome) {
   if (!outcome.IsReply() || outcome.body.starts_with("Error")) return;
   if (AnnouncesNewerVersion(GetPlatform().GetDevice().VersionText(), outcome.body)) {
-    ShowText(state_.hud.TextResults, "New UPDATE available!");
-    state_.timing.SWfine.Start();
-    state_.timing.Fine = true;
-    Aggiorna = true;
+    ShowText(state_.hud.resultsText, "New UPDATE available!");
+    state_.timing.endClock.Start();
+    state_.timing.ended = true;
+    updateAnnounced_ = true;
   }
 }
 
-bool Calibrazione::RouteAfterIntro(RaceContext& context) {
+bool IntroLap::RouteAfterIntro(RaceContext& context) {
   if (!(SecondsSinceEnd(state_.timing) > Settings().welcomeAfterSeconds)) return false;
-  if (Aggiorna) {
+  if (updateAnnounced_) {
     context.platform.RequestSceneLoad(common::scenes::kUpdateNotice);
     return true;
   }

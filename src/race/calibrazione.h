@@ -1,4 +1,4 @@
-// Calibrazione: the intro's script, a demo lap by the car alone and the version check.
+// IntroLap: the intro's script, a demo lap by the car alone and the version check.
 #pragma once
 
 #include <optional>
@@ -15,10 +15,10 @@ namespace race {
 // after the lap end or an update notice, whichever comes first, the scene goes on to "Updates"
 // (a newer version), "Welcome" (no career begun) or "MainMenu"; from 9001 ms it goes to
 // "MainMenu" in any case, and `Skip` goes there at once. The pedals do nothing here.
-class Calibrazione : public RaceController {
+class IntroLap : public RaceController {
  public:
   // `askVersion` is the version query; null: the intro asks nothing.
-  explicit Calibrazione(VersionRequest askVersion = nullptr);
+  explicit IntroLap(VersionRequest askVersion = nullptr);
 
   void Start() override;
   void Update() override;
@@ -32,7 +32,7 @@ class Calibrazione : public RaceController {
   const std::optional<common::RequestOutcome::Kind>& VersionOutcome() const {
     return versionOutcome_;
   }
-  bool UpdateAnnounced() const { return Aggiorna; }
+  bool UpdateAnnounced() const { return updateAnnounced_; }
 
  private:
   // The query's outcome: a reply announcing a newer version shows the notice and starts the way
@@ -45,8 +45,8 @@ class Calibrazione : public RaceController {
   VersionRequest askVersion_;
   std::optional<common::RequestOutcome::Kind> versionOutcome_;
   const engine::Object* target = nullptr;
-  bool Aggiorna = false;
-  engine::Stopwatch IntroTime;
+  bool updateAnnounced_ = false;
+  engine::Stopwatch introClock_;
 };
 
 }  // namespace race

@@ -1,5 +1,5 @@
 // The player's race: Engine's composition of the shared stages.
-#include "race/engine_race.h"
+#include "race/track_race_stages.h"
 
 #include "common/scene_names.h"
 #include "common/ticks.h"
@@ -37,18 +37,18 @@ bool ReactToTrack(CentreHit met, RaceState& state, RaceContext& context,
 
 void CrossFinishLine(RaceState& state, RaceContext& context) {
   TimeLap(state, context, CountLapThroughCheckpoints);
-  if (AllLapsDriven(state.timing) && !state.timing.Fine) EndRace(state, context);
+  if (AllLapsDriven(state.timing) && !state.timing.ended) EndRace(state, context);
   RestartLapClock(state.timing);
 }
 
 void EndRace(RaceState& state, RaceContext& context) {
   const bool won = JudgeRace(state.timing, state.hud);
-  if (won && state.online.NetWar != 0) {
+  if (won && state.online.onlineRace != 0) {
     if (context.submission != nullptr) {
       context.submission->Start(context.platform, context.owner, state.online,
-                                common::ToTicks(state.timing.CronTotTS), state.replay.keptText);
+                                common::ToTicks(state.timing.raceTime), state.replay.keptText);
     }
-  } else if (state.online.NetWar == 0) {
+  } else if (state.online.onlineRace == 0) {
     RecordCareerResult(won, state.setup, context.platform.Prefs());
   }
   ShowResult(state.timing, state.hud, won);
@@ -56,18 +56,18 @@ void EndRace(RaceState& state, RaceContext& context) {
 
 void RunEndOfRace(RaceState& state, RaceContext& context) {
   const double seconds = SecondsSinceEnd(state.timing);
-  if (seconds > context.settings.welcomeAfterSeconds && state.online.NetWar == 0) {
+  if (seconds > context.settings.welcomeAfterSeconds && state.online.onlineRace == 0) {
     context.platform.RequestSceneLoad(common::scenes::kWelcome);
   }
-  if (seconds > context.settings.netWarsAfterSeconds && state.online.NetWar == 1) {
+  if (seconds > context.settings.netWarsAfterSeconds && state.online.onlineRace == 1) {
     context.platform.RequestSceneLoad(common::scenes::kOnlineTracks);
   }
 }
 
 void RunRaceStages(RaceState& state, RaceContext& context) {
-  if (state.timing.Squalificato) {
+  if (state.timing.disqualified) {
     // A disqualification ends a career race as a loss, told once as it happens.
-    if (!state.timing.Fine && state.online.NetWar == 0) {
+    if (!state.timing.ended && state.online.onlineRace == 0) {
       RecordCareerResult(false, state.setup, context.platform.Prefs());
     }
     ShowDisqualification(state.timing, state.hud);
@@ -75,7 +75,7 @@ void RunRaceStages(RaceState& state, RaceContext& context) {
   // A local of this frame: the car does not move forward into a wall it met.
   const bool blockedAhead =
       ReactToTrack(SenseTrack(state, context), state, context, CrossFinishLine);
-  if (state.timing.Fine) RunEndOfRace(state, context);
+  if (state.timing.ended) RunEndOfRace(state, context);
   ShowRunningTimes(state.timing, state.hud, context.settings);
   RunPlayersCar(state, context, blockedAhead);
   PresentRace(state, context);

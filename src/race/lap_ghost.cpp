@@ -52,9 +52,9 @@ bool TakeLeaderGhost(LapGhost& g, RaceContext& context) {
 
 void Bind(LapGhost& g, RaceContext& context, bool online) {
   g.bound = true;
-  g.Ghost = context.scene.FindIncludingHidden("Ghost");
-  if (g.Ghost == nullptr) return;
-  g.Ghost->SetShown(false);
+  g.ghostCar = context.scene.FindIncludingHidden("Ghost");
+  if (g.ghostCar == nullptr) return;
+  g.ghostCar->SetShown(false);
   if (!context.platform.GetSettings().ghost) return;
   g.file = GhostFile(context.scene, context.platform.Prefs());
   if (g.file.empty()) return;
@@ -73,7 +73,7 @@ void Bind(LapGhost& g, RaceContext& context, bool online) {
 }
 
 void Record(LapGhost& g, const LapTiming& timing, const engine::Object& car) {
-  const float lapSeconds = Seconds(timing.Cronom.Elapsed());
+  const float lapSeconds = Seconds(timing.lapClock.Elapsed());
   // The lap clock restarts at every finish-line frame: a new lap's recording begins.
   if (lapSeconds < g.lastLapSeconds) g.recording.clear();
   g.lastLapSeconds = lapSeconds;
@@ -84,9 +84,9 @@ void Record(LapGhost& g, const LapTiming& timing, const engine::Object& car) {
 
 // A lap timed this frame that is now the best: the recording up to this frame is that lap.
 void KeepNewBest(LapGhost& g, const LapTiming& timing) {
-  if (timing.ActTimeLong == g.lastActTimeLong) return;
-  g.lastActTimeLong = timing.ActTimeLong;
-  if (timing.BestLapLong != timing.ActTimeLong || g.recording.size() < 2) return;
+  if (timing.lapTicks == g.lastActTimeLong) return;
+  g.lastActTimeLong = timing.lapTicks;
+  if (timing.bestLapTicks != timing.lapTicks || g.recording.size() < 2) return;
   if (!g.leader) g.best = g.recording;  // the leader's ghost stays on for the whole race
   if (!g.file.empty() && !SaveGhostLap(g.file, g.best)) {
     engine::Log("ghost: cannot write " + g.file.string());
@@ -94,14 +94,14 @@ void KeepNewBest(LapGhost& g, const LapTiming& timing) {
 }
 
 void Replay(LapGhost& g, const LapTiming& timing) {
-  const bool drives = !g.best.empty() && timing.CronomTot.IsRunning();
-  g.Ghost->SetShown(drives);
+  const bool drives = !g.best.empty() && timing.raceClock.IsRunning();
+  g.ghostCar->SetShown(drives);
   if (!drives) return;
   const float length = g.best.back().seconds;
-  const float raced = Seconds(timing.CronomTot.Elapsed());
+  const float raced = Seconds(timing.raceClock.Elapsed());
   const GhostPose pose = GhostPoseAt(g.best, length > 0.0f ? std::fmod(raced, length) : 0.0f);
-  g.Ghost->SetWorldPosition(pose.position);
-  g.Ghost->SetWorldRotation(pose.rotation);
+  g.ghostCar->SetWorldPosition(pose.position);
+  g.ghostCar->SetWorldRotation(pose.rotation);
 }
 
 }  // namespace
@@ -181,10 +181,10 @@ GhostPose GhostPoseAt(const std::vector<GhostPose>& lap, float seconds) {
 
 void RunLapGhost(RaceState& state, RaceContext& context) {
   LapGhost& g = state.ghost;
-  if (!g.bound) Bind(g, context, state.online.NetWar == 1);
-  if (g.Ghost == nullptr || state.parts.Car == nullptr) return;
+  if (!g.bound) Bind(g, context, state.online.onlineRace == 1);
+  if (g.ghostCar == nullptr || state.parts.car == nullptr) return;
   KeepNewBest(g, state.timing);
-  Record(g, state.timing, *state.parts.Car);
+  Record(g, state.timing, *state.parts.car);
   Replay(g, state.timing);
 }
 

@@ -34,7 +34,7 @@ GhostPose GhostPoseAt(const std::vector<GhostPose>& lap, float seconds);
 // The ghost's object, file and laps for one race.
 struct LapGhost {
   bool bound = false;
-  engine::Object* Ghost = nullptr;
+  engine::Object* ghostCar = nullptr;
   std::filesystem::path file;         // empty: the track has no tag, so no ghost
   std::vector<GhostPose> recording;   // the lap being driven, since the lap clock's restart
   std::vector<GhostPose> best;        // the lap the ghost drives; empty: no ghost

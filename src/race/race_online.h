@@ -13,8 +13,8 @@ namespace race {
 
 // What an online race keeps: whether it is one, and the label that shows the server's answer.
 struct RaceOnline {
-  int NetWar = 0;
-  engine::Widget* NetSaveResults = nullptr;
+  int onlineRace = 0;
+  engine::Widget* saveStatusText = nullptr;
 };
 
 // Sends the time of a won online race and shows what the server answered. The race controller

@@ -103,8 +103,8 @@ std::optional<common::Ticks> WonRaceTime(engine::Scene& scene) {
   const RaceController* controller = FindRaceController(scene);
   if (controller == nullptr) return std::nullopt;
   const LapTiming& timing = controller->State().timing;
-  const common::Ticks time = common::ToTicks(timing.CronTotTS);
-  if (!timing.Fine || timing.Squalificato || time >= timing.TimeLimit) return std::nullopt;
+  const common::Ticks time = common::ToTicks(timing.raceTime);
+  if (!timing.ended || timing.disqualified || time >= timing.timeLimit) return std::nullopt;
   return time;
 }
 

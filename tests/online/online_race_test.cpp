@@ -11,7 +11,7 @@
 #include "common/duration_text.h"
 #include "common/ticks.h"
 #include "netwars_session.h"
-#include "race/engine_controller.h"
+#include "race/track_race.h"
 
 namespace onlinetest {
 namespace {
@@ -57,8 +57,8 @@ class Driver {
     Wait(2100);
     Touch(kFinishZ);
   }
-  race::Engine& Controller() {
-    race::Engine* engine = screen_.Session().FindScript<race::Engine>("Camera");
+  race::TrackRace& Controller() {
+    race::TrackRace* engine = screen_.Session().FindScript<race::TrackRace>("Camera");
     EXPECT_NE(engine, nullptr);
     return *engine;
   }
@@ -93,9 +93,9 @@ TEST(OnlineRoad, AWonRaceSendsOneWriteThatTheNextLeaderboardLists) {
   Driver driver(screen);
   driver.OneLap();
   const race::RaceState& race = driver.Controller().State();
-  ASSERT_TRUE(race.timing.Fine);
+  ASSERT_TRUE(race.timing.ended);
   ASSERT_THAT(screen.Text("TextResults"), ::testing::StartsWith("WIN: "));
-  const std::string time = common::TicksText(common::ToTicks(race.timing.CronTotTS));
+  const std::string time = common::TicksText(common::ToTicks(race.timing.raceTime));
   // A headless frame waits for the reply, so the answer replaces "Saving..." in the frame the
   // race ended.
   EXPECT_EQ(screen.Text("NetSaveResults"), "Saved successfully on Sever.");
@@ -109,7 +109,7 @@ TEST(OnlineRoad, AWonRaceSendsOneWriteThatTheNextLeaderboardLists) {
   // 5.5 s after the finish the leaderboard comes back and lists the time.
   screen.Frames(static_cast<int>(5.5f / kDt) + 2);
   ASSERT_EQ(screen.SceneName(), "NetWars");
-  EXPECT_EQ(screen.Listing(), "\n" + common::trasformaTempoStr(time) + " ---> Racer One");
+  EXPECT_EQ(screen.Listing(), "\n" + common::LapClockTextOfTicks(time) + " ---> Racer One");
   EXPECT_EQ(Writes(server.Received()), 1);
 }
 

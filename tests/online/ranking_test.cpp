@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/purifica.h"
+#include "common/name_cleaning.h"
 #include "netwars_session.h"
 #include "online/score_requests.h"
 
@@ -180,7 +180,7 @@ TEST(RankingScreen, StoresTheCleanedDeviceIdentifierAndShowsTheStoredName) {
   ASSERT_TRUE(screen.Boot());
   const std::string device = screen.Prefs().GetString("DeviceId");
   EXPECT_FALSE(device.empty());
-  EXPECT_EQ(device, common::Purifica(screen.Session().GetPlatform().GetDevice().UniqueId()));
+  EXPECT_EQ(device, common::CleanNameText(screen.Session().GetPlatform().GetDevice().UniqueId()));
   EXPECT_EQ(screen.Text("InputNome"), "Stored Driver");
 }
 

@@ -21,8 +21,8 @@
 #include "netwars_session.h"
 #include "online/online_tracks.h"
 #include "online/score_requests.h"
-#include "race/engine_controller.h"
 #include "race/lap_ghost.h"
+#include "race/track_race.h"
 #include "support/frame_rate_script.h"
 #include "support/test_postgres.h"
 
@@ -77,7 +77,7 @@ OnlineRace RaceItaly(const std::string& serverUrl, const std::filesystem::path& 
     ADD_FAILURE() << session.Failure();
     return race;
   }
-  const race::Engine* controller = session.FindScript<race::Engine>("Camera");
+  const race::TrackRace* controller = session.FindScript<race::TrackRace>("Camera");
   if (controller == nullptr) {
     ADD_FAILURE() << "no race controller";
     return race;
@@ -87,11 +87,11 @@ OnlineRace RaceItaly(const std::string& serverUrl, const std::filesystem::path& 
   for (long frame = 0; frame < kLapSteps * fps / 60 && !controller->State().replay.kept; ++frame) {
     session.RunFrames(1);
   }
-  if (!controller->State().timing.Fine) {
+  if (!controller->State().timing.ended) {
     ADD_FAILURE() << "the race did not end";
     return race;
   }
-  race.time = common::TicksText(common::ToTicks(controller->State().timing.CronTotTS));
+  race.time = common::TicksText(common::ToTicks(controller->State().timing.raceTime));
   race.replay = controller->State().replay.keptText;
   engine::Object* label = session.CurrentScene().Find("NetSaveResults");
   if (label != nullptr && label->GetWidget() != nullptr) race.saved = label->GetWidget()->Text();
@@ -201,14 +201,14 @@ TEST(ReplayVerification, TheLeadersVerifiedRaceDrivesAsTheGhostOfTheNextOnlineRa
   SeedOnlineItaly(race.Prefs(), "Slow Follower", "dev-2");
   ASSERT_TRUE(race.Boot());
   race.RunFrames(400);
-  const race::Engine* controller = race.FindScript<race::Engine>("Camera");
+  const race::TrackRace* controller = race.FindScript<race::TrackRace>("Camera");
   ASSERT_NE(controller, nullptr);
-  ASSERT_TRUE(controller->State().timing.CronomTot.IsRunning());
+  ASSERT_TRUE(controller->State().timing.raceClock.IsRunning());
   const engine::Object* ghost = race.CurrentScene().FindIncludingHidden("Ghost");
   ASSERT_NE(ghost, nullptr);
   EXPECT_TRUE(ghost->Shown());
   const float seconds =
-      std::chrono::duration<float>(controller->State().timing.CronomTot.Elapsed()).count();
+      std::chrono::duration<float>(controller->State().timing.raceClock.Elapsed()).count();
   const engine::Vec3 expected = race::GhostPoseAt(*poses, seconds).position;
   const engine::Vec3 at = ghost->WorldPosition();
   EXPECT_NEAR(at.x, expected.x, 1e-3f);

@@ -8,8 +8,8 @@
 
 #include "common/duration_text.h"
 #include "common/ticks.h"
-#include "race/calibrazione.h"
 #include "race/intro_drive.h"
+#include "race/intro_lap.h"
 #include "race/version_check.h"
 #include "support/headless_session.h"
 #include "support/test_http_server.h"
@@ -77,7 +77,7 @@ class RouteTargets {
 
 // An intro that never asks for the version: no reply ever comes.
 void WithoutVersionQuery(engine::ScriptRegistry& registry) {
-  registry.Add("Calibrazione", [] { return std::make_unique<race::Calibrazione>(); });
+  registry.Add("Calibrazione", [] { return std::make_unique<race::IntroLap>(); });
 }
 
 struct IntroOptions {
@@ -121,8 +121,8 @@ class Intro {
   testsupport::HeadlessSession& Session() { return session_; }
   const std::string& SceneName() { return session_.CurrentScene().Name(); }
   bool InIntro() { return !session_.GetPlatform().Failed() && SceneName() == "Intro"; }
-  race::Calibrazione& Script() {
-    race::Calibrazione* script = session_.FindScript<race::Calibrazione>("Camera");
+  race::IntroLap& Script() {
+    race::IntroLap* script = session_.FindScript<race::IntroLap>("Camera");
     EXPECT_NE(script, nullptr);
     return *script;
   }
@@ -167,27 +167,27 @@ class Intro {
 };
 
 TEST(Intro, StartsWithTheFixedDemoCar) {
-  Intro intro(IntroOptions().SliderTilt(-20));
+  Intro intro(IntroOptions().tiltSlider(-20));
   ASSERT_TRUE(intro.Booted()) << intro.Session().Failure();
   const race::RaceState& s = intro.State();
-  EXPECT_EQ(s.setup.SetupLevel, 2);
-  EXPECT_EQ(s.setup.BrakePow, 0.65f);
-  EXPECT_EQ(s.setup.cavalli, 1.0f);
-  EXPECT_EQ(s.setup.AiPesoVar, 0.35f);
-  EXPECT_EQ(s.setup.Grip, 30.0f);
-  EXPECT_EQ(s.setup.RollioVar, 2.6f);
-  EXPECT_EQ(s.setup.TiltCorrector, 85.0f);  // the stored sensitivity is not read
-  EXPECT_EQ(s.timing.TotLap, 1);
-  EXPECT_EQ(s.timing.TimeLimit, 99999);
+  EXPECT_EQ(s.setup.setupLevel, 2);
+  EXPECT_EQ(s.setup.brakePower, 0.65f);
+  EXPECT_EQ(s.setup.horsepower, 1.0f);
+  EXPECT_EQ(s.setup.guidanceWeightCeiling, 0.35f);
+  EXPECT_EQ(s.setup.grip, 30.0f);
+  EXPECT_EQ(s.setup.rollPerSteer, 2.6f);
+  EXPECT_EQ(s.setup.turnRate, 85.0f);  // the stored sensitivity is not read
+  EXPECT_EQ(s.timing.totalLaps, 1);
+  EXPECT_EQ(s.timing.timeLimit, 99999);
   EXPECT_TRUE(intro.Object("bodyKit").ShownSelf());
   EXPECT_FALSE(intro.Object("spoiler").ShownSelf());
   EXPECT_FALSE(intro.Object("RuoteStd").ShownSelf());
   EXPECT_TRUE(intro.Object("ruoteGrosse").ShownSelf());
   EXPECT_FALSE(intro.Object("scarico").ShownSelf());
-  EXPECT_EQ(intro.Object("bodyKit").GetMaterial(), s.parts.ColYellow);
-  EXPECT_EQ(intro.Object("panda").GetMaterial(), s.parts.SkinYellow);
-  EXPECT_NE(intro.Object("spoiler").GetMaterial(), s.parts.ColYellow);
-  EXPECT_NE(s.parts.ColYellow, nullptr);
+  EXPECT_EQ(intro.Object("bodyKit").GetMaterial(), s.parts.yellowColour);
+  EXPECT_EQ(intro.Object("panda").GetMaterial(), s.parts.yellowSkin);
+  EXPECT_NE(intro.Object("spoiler").GetMaterial(), s.parts.yellowColour);
+  EXPECT_NE(s.parts.yellowColour, nullptr);
   EXPECT_EQ(intro.Text("LimitTime"), "00:00.009");
   EXPECT_EQ(intro.Text("TextLap"), "LAP: 0/1");
   EXPECT_EQ(intro.Text("TextResults"), "");
@@ -205,20 +205,20 @@ TEST(Intro, DrivesOneLapByItselfAndShowsTheDeviceTime) {
   float furthestFromCamera = 0.0f, worstAim = 1.0f;
   intro.RunWhileOn(60 * 8, [&](int frame) {
     const race::RaceState& s = intro.State();
-    EXPECT_EQ(s.input.TouchPow, 1);
-    if (!firstCrossing && s.timing.NumLap == 1) {
+    EXPECT_EQ(s.input.pedal, 1);
+    if (!firstCrossing && s.timing.lapsDriven == 1) {
       firstCrossing = frame;
       // The first crossing only starts the race clock.
-      EXPECT_TRUE(s.timing.CronomTot.IsRunning());
-      EXPECT_FALSE(s.timing.Fine);
+      EXPECT_TRUE(s.timing.raceClock.IsRunning());
+      EXPECT_FALSE(s.timing.ended);
       EXPECT_EQ(intro.Text("TextResults"), "");
       EXPECT_EQ(intro.Text("TextLap"), "LAP: 1/1");
     }
-    if (!lapEnd && s.timing.Fine) {
+    if (!lapEnd && s.timing.ended) {
       lapEnd = frame;
-      EXPECT_EQ(s.timing.NumLap, 2);
+      EXPECT_EQ(s.timing.lapsDriven, 2);
       EXPECT_EQ(intro.Text("TextLap"), "LAP: 2/1");
-      lapTime = s.timing.CronTotTS;
+      lapTime = s.timing.raceTime;
       endText = intro.Text("TextResults");
     }
     // The camera keeps the car in view from where it stands.
@@ -240,8 +240,8 @@ TEST(Intro, DrivesOneLapByItselfAndShowsTheDeviceTime) {
   EXPECT_NEAR(std::stod(stored), static_cast<double>(lap) / 10000.0, 51.0) << stored;
   EXPECT_EQ(intro.Text("TextResults"),
             "YOUR DEVICE TIME: " +
-                common::trasformaTempo(common::FromTicks(std::llround(std::stod(stored) * 10000))));
-  EXPECT_EQ(endText, "YOUR DEVICE TIME: " + common::trasformaTempo(lapTime));
+                common::LapClockText(common::FromTicks(std::llround(std::stod(stored) * 10000))));
+  EXPECT_EQ(endText, "YOUR DEVICE TIME: " + common::LapClockText(lapTime));
   EXPECT_TRUE(intro.Object("ImageLogo").ShownSelf());
   EXPECT_FALSE(intro.Object("ImgWin").ShownSelf());
   EXPECT_FALSE(intro.Object("ImgLose").ShownSelf());
@@ -261,9 +261,9 @@ TEST(Intro, PedalsAndKeysChangeNothing) {
   const engine::Vec3 a = driven.Object("supercar").WorldPosition();
   const engine::Vec3 b = alone.Object("supercar").WorldPosition();
   EXPECT_EQ(a, b);
-  EXPECT_EQ(driven.State().drive.Velocita, alone.State().drive.Velocita);
-  EXPECT_FALSE(driven.State().pedals.AccBtn);
-  EXPECT_FALSE(driven.State().pedals.FreBtn);
+  EXPECT_EQ(driven.State().drive.speed, alone.State().drive.speed);
+  EXPECT_FALSE(driven.State().pedals.fingerOnThrottle);
+  EXPECT_FALSE(driven.State().pedals.fingerOnBrake);
 }
 
 TEST(Intro, SkipControlGoesToTheMainMenuAtOnce) {
@@ -279,7 +279,7 @@ TEST(Intro, WithoutALapEndTheMainMenuFollowsAt9001Ms) {
     int game;
   };
   for (const Case c : {Case{"a new player", 0}, Case{"a player with a career", 3}}) {
-    Intro intro(IntroOptions().Game(c.game).NoVersionQuery());
+    Intro intro(IntroOptions().careerStage(c.game).NoVersionQuery());
     engine::Object& car = intro.Object("supercar");
     const engine::Vec3 start = car.WorldPosition();
     const engine::Quat facing = car.WorldRotation();
@@ -316,7 +316,7 @@ void ExpectRoute(Intro& intro, const RouteCase& c) {
       EXPECT_EQ(intro.Script().VersionOutcome(), c.outcome) << c.what;
     }
     if (intro.Text("TextResults") == "New UPDATE available!") noticeShown = true;
-    if (!lapEnd && intro.State().timing.NumLap == 2) lapEnd = frame;
+    if (!lapEnd && intro.State().timing.lapsDriven == 2) lapEnd = frame;
   });
   EXPECT_EQ(noticeShown, c.notice) << c.what;
   EXPECT_EQ(intro.SceneName(), c.route) << c.what;
@@ -349,7 +349,7 @@ TEST(IntroRoutes, ByTheTestServersReply) {
   for (const RouteCase& c : cases) {
     testsupport::TestHttpServer server;
     server.Fallback({c.status, c.body});
-    Intro intro(IntroOptions().Server(server.BaseUrl()).Game(c.game));
+    Intro intro(IntroOptions().Server(server.BaseUrl()).careerStage(c.game));
     ExpectRoute(intro, c);
     EXPECT_EQ(server.Requests("/?Stato=Versione"), 1) << c.what;
   }
@@ -357,10 +357,10 @@ TEST(IntroRoutes, ByTheTestServersReply) {
 
 TEST(IntroRoutes, WithoutAReplyOrWithANetworkError) {
   const RouteCase noReply{"no reply", 0, "", 1, false, "MainMenu", std::nullopt};
-  Intro silent(IntroOptions().Game(1).NoVersionQuery());
+  Intro silent(IntroOptions().careerStage(1).NoVersionQuery());
   ExpectRoute(silent, noReply);
   const RouteCase refused{"connection refused", 0, "", 0, false, "Welcome", Kind::NetworkError};
-  Intro offline(IntroOptions().Game(0));
+  Intro offline(IntroOptions().careerStage(0));
   ExpectRoute(offline, refused);
 }
 
@@ -373,7 +373,7 @@ TEST(IntroRoutes, ByTheReferenceScoreServersVersion) {
     testsupport::TempDir folder;
     testsupport::ScoreServerProcess server(folder.Path() / "scores.sqlite", c.body);
     ASSERT_TRUE(server.Started()) << server.Failure();
-    Intro intro(IntroOptions().Server(server.BaseUrl()).Game(c.game));
+    Intro intro(IntroOptions().Server(server.BaseUrl()).careerStage(c.game));
     ExpectRoute(intro, c);
   }
 }

@@ -1,5 +1,6 @@
-// The race variants on the straight fixture track: EngineSpec's centre ray against Engine's, and
-// EngineSpecial's setup table, livery, fault boxes, opening frames, labels and race end.
+// The race variants on the straight fixture track: TrackRaceRaisedRay's centre ray against
+// Engine's, and HiddenTrackRace's setup table, livery, fault boxes, opening frames, labels and race
+// end.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -92,33 +93,33 @@ TEST(CentreRay, ReachesAheadAndBehindTheCarByController) {
     v.race.PlaceCar(kFinishFace - c.faceFromOrigin);
     v.race.Frames(1);
     // A handled finish line times the first crossing: lap 1 and the race clock running.
-    EXPECT_EQ(v.race.State().timing.NumLap, c.handled ? 1 : 0) << c.what;
-    EXPECT_EQ(v.race.State().timing.CronomTot.IsRunning(), c.handled) << c.what;
+    EXPECT_EQ(v.race.State().timing.lapsDriven, c.handled ? 1 : 0) << c.what;
+    EXPECT_EQ(v.race.State().timing.raceClock.IsRunning(), c.handled) << c.what;
   }
 }
 
-TEST(EngineSpec, IsEngineWithItsOnlineSubmission) {
+TEST(TrackRaceRaisedRay, IsEngineWithItsOnlineSubmission) {
   VariantRace v("EngineSpec", RaceSeed().Online().Laps(1));
   RaceSession& race = v.race;
   race.SkipFlyIn();
   DriveOneLapUpToTheLine(race, 1000, 2500);
   race.Touch(kFinishZ);
-  ASSERT_TRUE(race.State().timing.Fine);
+  ASSERT_TRUE(race.State().timing.ended);
   EXPECT_THAT(race.Text("TextResults"), StartsWith("WIN: "));
   // No server listens in this test: the submission's failure is shown, the career untouched.
   EXPECT_THAT(race.Text("NetSaveResults"), HasSubstr("Error saving or connecting to server"));
   EXPECT_EQ(race.Prefs().GetInt("Game"), 3);
-  EXPECT_EQ(race.State().setup.SensCamera, 15);
+  EXPECT_EQ(race.State().setup.cameraRollGain, 15);
 }
 
-TEST(EngineSpecial, SetupTableAndLivery) {
+TEST(HiddenTrackRace, SetupTableAndLivery) {
   struct Case {
     const char* what;
     const char* controller;
     int level, game;
-    float BrakePow, cavalli, AiPesoVar, Grip, RollioVar;
+    float brakePower, horsepower, guidanceWeightCeiling, Grip, rollPerSteer;
     float chassisY;  // the fixture places the chassis at 0.3
-    bool RuoteStd, ruoteGrosse;
+    bool standardWheels, bigWheels;
     const char* panda;
   };
   const Case cases[] = {
@@ -138,29 +139,29 @@ TEST(EngineSpecial, SetupTableAndLivery) {
        0.29f, false, true, "SkinYellow"},
   };
   for (const Case& c : cases) {
-    VariantRace v(c.controller, RaceSeed().Level(c.level).Game(c.game));
+    VariantRace v(c.controller, RaceSeed().Level(c.level).careerStage(c.game));
     ASSERT_TRUE(v.race.Booted()) << c.what;
     const race::CarSetup& s = v.race.State().setup;
-    EXPECT_EQ(s.BrakePow, c.BrakePow) << c.what;
-    EXPECT_EQ(s.cavalli, c.cavalli) << c.what;
-    EXPECT_EQ(s.AiPesoVar, c.AiPesoVar) << c.what;
-    EXPECT_EQ(s.Grip, c.Grip) << c.what;
-    EXPECT_EQ(s.RollioVar, c.RollioVar) << c.what;
+    EXPECT_EQ(s.brakePower, c.brakePower) << c.what;
+    EXPECT_EQ(s.horsepower, c.horsepower) << c.what;
+    EXPECT_EQ(s.guidanceWeightCeiling, c.guidanceWeightCeiling) << c.what;
+    EXPECT_EQ(s.grip, c.grip) << c.what;
+    EXPECT_EQ(s.rollPerSteer, c.rollPerSteer) << c.what;
     EXPECT_FLOAT_EQ(v.race.Object("Telaio").LocalPosition().y, c.chassisY) << c.what;
-    EXPECT_EQ(v.race.Object("RuoteStd").ShownSelf(), c.RuoteStd) << c.what;
-    EXPECT_EQ(v.race.Object("ruoteGrosse").ShownSelf(), c.ruoteGrosse) << c.what;
+    EXPECT_EQ(v.race.Object("RuoteStd").ShownSelf(), c.standardWheels) << c.what;
+    EXPECT_EQ(v.race.Object("ruoteGrosse").ShownSelf(), c.bigWheels) << c.what;
     EXPECT_EQ(v.race.Object("panda").GetMaterial(), v.race.Scene().FindMaterial(c.panda)) << c.what;
   }
 }
 
-TEST(EngineSpecial, ReadsNoSensitivityNoOnlineFlagAndBindsNoSaveLabel) {
+TEST(HiddenTrackRace, ReadsNoSensitivityNoOnlineFlagAndBindsNoSaveLabel) {
   VariantRace v("EngineSpecial",
                 RaceSeed().Online().Int("SliderCam", 7).Int("SliderTilt", -20).Laps(2));
   const race::RaceState& s = v.race.State();
-  EXPECT_EQ(s.setup.TiltCorrector, 85.0f);
-  EXPECT_EQ(s.setup.SensCamera, 26);
-  EXPECT_EQ(s.online.NetWar, 0);
-  EXPECT_EQ(s.online.NetSaveResults, nullptr);
+  EXPECT_EQ(s.setup.turnRate, 85.0f);
+  EXPECT_EQ(s.setup.cameraRollGain, 26);
+  EXPECT_EQ(s.online.onlineRace, 0);
+  EXPECT_EQ(s.online.saveStatusText, nullptr);
   EXPECT_EQ(v.race.Text("TextLap"), "LAP: 0/2");
   // The race runs from the first frame: the race time reads zero until the first crossing.
   v.race.PlaceCar(kParkZ);
@@ -169,7 +170,7 @@ TEST(EngineSpecial, ReadsNoSensitivityNoOnlineFlagAndBindsNoSaveLabel) {
   EXPECT_EQ(v.race.Text("LapTime"), "TEMPO: 00:00.166");
 }
 
-TEST(EngineSpecial, FaultBoxOnLapZeroIsAnObstacle) {
+TEST(HiddenTrackRace, FaultBoxOnLapZeroIsAnObstacle) {
   struct Case {
     const char* what;
     const char* controller;
@@ -190,19 +191,19 @@ TEST(EngineSpecial, FaultBoxOnLapZeroIsAnObstacle) {
     race.PlaceCar(kFaultBoxZ - 1.0f);
     race.Frames(1);
     const race::RaceState& s = race.State();
-    EXPECT_EQ(s.timing.Squalificato, c.disqualified) << c.what;
-    EXPECT_EQ(s.drive.Velocita < 0.0f, !c.disqualified) << c.what;
-    EXPECT_EQ(s.sounds.BottoAS->IsPlaying(), !c.disqualified) << c.what;
+    EXPECT_EQ(s.timing.disqualified, c.disqualified) << c.what;
+    EXPECT_EQ(s.drive.speed < 0.0f, !c.disqualified) << c.what;
+    EXPECT_EQ(s.sounds.impact->IsPlaying(), !c.disqualified) << c.what;
     race.Frames(1);
     EXPECT_EQ(race.Text("TextResults") == "DISQUALIFIED!", c.disqualified) << c.what;
   }
 }
 
-TEST(EngineSpecial, PedalTouchesInTheOpeningFramesAreForgotten) {
+TEST(HiddenTrackRace, PedalTouchesInTheOpeningFramesAreForgotten) {
   struct Case {
     const char* what;
     const char* input;
-    int TouchPow;
+    int pedal;
   };
   const Case cases[] = {
       {"a pedal entered in frame 3 is forgotten", "3 enter ButtonAcc\n", 0},
@@ -214,22 +215,22 @@ TEST(EngineSpecial, PedalTouchesInTheOpeningFramesAreForgotten) {
     v.race.PlaceCar(kParkZ);
     if (std::string_view(c.input).starts_with("1 ")) {
       v.race.Frames(1);
-      EXPECT_EQ(v.race.State().input.TouchPow, 1) << c.what;
-      EXPECT_GT(v.race.State().drive.Velocita, 0.0f) << c.what;
+      EXPECT_EQ(v.race.State().input.pedal, 1) << c.what;
+      EXPECT_GT(v.race.State().drive.speed, 0.0f) << c.what;
     }
     v.race.Frames(9);
-    EXPECT_EQ(v.race.State().input.TouchPow, c.TouchPow) << c.what;
+    EXPECT_EQ(v.race.State().input.pedal, c.pedal) << c.what;
   }
 }
 
-TEST(EngineSpecial, TheEndIsJudgedAgainOnTheLineAndReturnsToWelcome) {
+TEST(HiddenTrackRace, TheEndIsJudgedAgainOnTheLineAndReturnsToWelcome) {
   struct Case {
     const char* what;
     RaceSeed seed;
   };
   const Case cases[] = {
-      {"a career race", RaceSeed().Game(3)},
-      {"\"NetWar\" 1 in the store changes nothing", RaceSeed().Game(3).Online()},
+      {"a career race", RaceSeed().careerStage(3)},
+      {"\"NetWar\" 1 in the store changes nothing", RaceSeed().careerStage(3).Online()},
   };
   for (const Case& c : cases) {
     VariantRace v("EngineSpecial", c.seed);
@@ -238,7 +239,7 @@ TEST(EngineSpecial, TheEndIsJudgedAgainOnTheLineAndReturnsToWelcome) {
     // Standing on the line: the end is judged on each frame with the growing race time.
     race.PlaceCar(kFinishZ - 1.0f);
     race.Frames(1);
-    ASSERT_TRUE(race.State().timing.Fine) << c.what;
+    ASSERT_TRUE(race.State().timing.ended) << c.what;
     const std::string first = race.Text("TextResults");
     EXPECT_THAT(first, StartsWith("WIN: ")) << c.what;
     race.PlaceCar(kFinishZ - 1.0f);
