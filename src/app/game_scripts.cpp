@@ -1,6 +1,7 @@
 // Registers every script class of the game with the engine, by class name.
 #include "app/game_scripts.h"
 
+#include "app/leader_ghost.h"
 #include "career/career_scripts.h"
 #include "online/online_scripts.h"
 #include "online/score_requests.h"
@@ -11,7 +12,7 @@ namespace app {
 
 void RegisterGameScripts(engine::ScriptRegistry& registry) {
   race::RegisterRaceScripts(registry, online::MakeScoreSubmission, online::GetVersion);
-  online::RegisterOnlineScripts(registry);
+  online::RegisterOnlineScripts(registry, MakeLeaderGhost);
   career::RegisterCareerScripts(registry);
 }
 

@@ -1,7 +1,7 @@
 // The headless playback of a race's replay.
 #include "app/replay_run.h"
 
-#include <stdlib.h>
+#include "app/scratch_folder.h"
 
 #include <filesystem>
 #include <iostream>
@@ -14,25 +14,6 @@
 namespace app {
 
 namespace {
-
-// A folder of the playback's own, removed when the run ends.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tiltrace-replay-XXXXXX");
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code error;
-    if (!path_.empty()) std::filesystem::remove_all(path_, error);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 int Refuse(const CommandLine& cl, const std::string& problem) {
   std::cerr << "tiltrace: replay " << cl.replayFile << " refused: " << problem << '\n';

@@ -27,6 +27,11 @@ std::filesystem::path GhostFile(const std::filesystem::path& storeFile, const st
   return storeFile.parent_path() / ("ghost" + tag + ".txt");
 }
 
+std::filesystem::path LeaderGhostFile(const std::filesystem::path& storeFile,
+                                      const std::string& tag) {
+  return storeFile.parent_path() / ("leader" + tag + ".txt");
+}
+
 std::filesystem::path GhostPartFile(const std::filesystem::path& ghostFile) {
   std::filesystem::path part = ghostFile;
   part += ".part";

@@ -57,7 +57,9 @@ struct HttpClient::Impl {
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
     BodySink sink;
     char errorText[CURL_ERROR_SIZE] = {};
-    std::string setupError;  // why the transfer never started; delivered on the next Poll
+    std::string setupError;            // why the transfer never started; delivered on the next Poll
+    std::optional<HttpPostBody> post;  // a POST's body, sent from here as it is
+    curl_slist* headers = nullptr;
   };
 
   HttpOptions options;
@@ -71,9 +73,17 @@ struct HttpClient::Impl {
     curl_multi_remove_handle(multi, transfer.easy);
     curl_easy_cleanup(transfer.easy);
     transfer.easy = nullptr;
+    curl_slist_free_all(transfer.headers);
+    transfer.headers = nullptr;
   }
 
   bool SetUp(RequestId id, Transfer& transfer) {
+    const std::optional<HttpPostBody>& post = transfer.post;
+    if (post && post->data.size() > options.maxBodyBytes) {
+      transfer.setupError =
+          "request body larger than " + std::to_string(options.maxBodyBytes) + " bytes";
+      return false;
+    }
     CURL* easy = curl_easy_init();
     if (!easy) {
       transfer.setupError = "could not create a transfer";
@@ -100,9 +110,19 @@ struct HttpClient::Impl {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+    if (post) {
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(post->data.size()));
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, post->data.c_str());
+      const std::string type = "Content-Type: " + post->contentType;
+      transfer.headers = curl_slist_append(nullptr, type.c_str());
+      curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
+    }
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
       curl_easy_cleanup(easy);
       transfer.easy = nullptr;
+      curl_slist_free_all(transfer.headers);
+      transfer.headers = nullptr;
       transfer.setupError = "could not start the transfer";
       return false;
     }
@@ -201,11 +221,13 @@ HttpClient::~HttpClient() {
   if (impl_->multi) curl_multi_cleanup(impl_->multi);
 }
 
-HttpClient::RequestId HttpClient::Start(const std::string& url, Completion done) {
+HttpClient::RequestId HttpClient::Start(const std::string& url, Completion done,
+                                        std::optional<HttpPostBody> post) {
   const RequestId id = impl_->nextId++;
   auto transfer = std::make_unique<Impl::Transfer>();
   transfer->done = std::move(done);
   transfer->url = url;
+  transfer->post = std::move(post);
   Impl::Transfer& added = *transfer;
   impl_->transfers.emplace(id, std::move(transfer));
   if (!impl_->multi) {

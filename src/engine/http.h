@@ -1,4 +1,4 @@
-// HTTP GET on libcurl's multi interface, polled on the main thread (no worker threads).
+// HTTP GET (and POST) on libcurl's multi interface, polled on the main thread (no worker threads).
 #pragma once
 
 #include <chrono>
@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -21,11 +22,17 @@ struct HttpResult {
   bool Ok() const { return outcome == Outcome::Body; }
 };
 
+// What a POST sends: its body and that body's type.
+struct HttpPostBody {
+  std::string contentType;  // "text/plain"
+  std::string data;
+};
+
 // Bounds of every transfer. A stalled server ends as a transport failure instead of never.
 struct HttpOptions {
   std::chrono::milliseconds connectTimeout{10000};
   std::chrono::milliseconds totalTimeout{20000};
-  std::size_t maxBodyBytes = 1024 * 1024;  // a longer reply is a transport failure
+  std::size_t maxBodyBytes = 1024 * 1024;  // a longer reply, or POST body, is a transport failure
   std::string caFile;                      // certificates to trust instead of the system's
 };
 
@@ -49,7 +56,9 @@ class HttpClient {
   // are always verified. Only http and https; a redirect is not followed (its 3xx reply is the
   // result). The options' time-outs and body limit apply. The completion runs only inside Poll,
   // never inside Start, even for an address that cannot be used.
-  RequestId Start(const std::string& url, Completion done);
+  // With `post`, the request is a POST of that body instead.
+  RequestId Start(const std::string& url, Completion done,
+                  std::optional<HttpPostBody> post = std::nullopt);
   // The completion of a cancelled request never runs.
   void Cancel(RequestId id);
   void CancelAll();
@@ -67,8 +76,9 @@ class HttpClient {
   void WaitForAll(std::chrono::milliseconds limit);
   std::size_t InFlight() const;
 
-  // `HttpResult r = co_await http.Get(url);` inside a Routine.
+  // `HttpResult r = co_await http.Get(url);` inside a Routine; Post likewise.
   GetAwaiter Get(std::string url);
+  GetAwaiter Post(std::string url, HttpPostBody body);
 
  private:
   struct Impl;
@@ -77,7 +87,8 @@ class HttpClient {
 
 class HttpClient::GetAwaiter {
  public:
-  GetAwaiter(HttpClient& client, std::string url) : client_(&client), url_(std::move(url)) {}
+  GetAwaiter(HttpClient& client, std::string url, std::optional<HttpPostBody> post = std::nullopt)
+      : client_(&client), url_(std::move(url)), post_(std::move(post)) {}
   GetAwaiter(const GetAwaiter&) = delete;
   GetAwaiter& operator=(const GetAwaiter&) = delete;
   ~GetAwaiter();  // cancels a transfer still in flight: its routine is being destroyed
@@ -89,6 +100,7 @@ class HttpClient::GetAwaiter {
  private:
   HttpClient* client_;
   std::string url_;
+  std::optional<HttpPostBody> post_;
   RequestId id_ = 0;
   bool inFlight_ = false;
   HttpResult result_;

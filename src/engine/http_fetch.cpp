@@ -1,10 +1,11 @@
-// HTTP GET through the browser's fetch (emscripten's Fetch API): replies arrive between frames
-// and are handed out only inside Poll(), as the libcurl client does.
+// HTTP GET and POST through the browser's fetch (emscripten's Fetch API): replies arrive between
+// frames and are handed out only inside Poll(), as the libcurl client does.
 #include <emscripten/fetch.h>
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@ namespace {
 struct FetchTicket {
   HttpClient::RequestId id = 0;
   std::size_t maxBodyBytes = 0;
+  std::optional<HttpPostBody> post;  // kept until the browser has answered
   std::deque<std::pair<HttpClient::RequestId, HttpResult>>* arrived = nullptr;  // null: no owner
 };
 
@@ -118,23 +120,34 @@ HttpClient::~HttpClient() {
   CancelAll();
 }
 
-HttpClient::RequestId HttpClient::Start(const std::string& url, Completion done) {
+HttpClient::RequestId HttpClient::Start(const std::string& url, Completion done,
+                                        std::optional<HttpPostBody> post) {
   const RequestId id = impl_->nextId++;
   Impl::Transfer& transfer = impl_->transfers[id];
   transfer.done = std::move(done);
   // Only web addresses; the browser itself keeps a page to its own origin's rules.
-  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+  const bool webAddress = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+  if (!webAddress || (post && post->data.size() > impl_->options.maxBodyBytes)) {
     HttpResult refused;
     refused.outcome = HttpResult::Outcome::TransportFailure;
-    refused.error = "not an http or https address: " + url;
+    refused.error = !webAddress ? "not an http or https address: " + url
+                                : "request body larger than " +
+                                      std::to_string(impl_->options.maxBodyBytes) + " bytes";
     impl_->arrived.emplace_back(id, std::move(refused));
     return id;
   }
-  auto* ticket = new FetchTicket{id, impl_->options.maxBodyBytes, &impl_->arrived};
+  auto* ticket = new FetchTicket{id, impl_->options.maxBodyBytes, std::move(post), &impl_->arrived};
   transfer.ticket = ticket;
   emscripten_fetch_attr_t attr;
   emscripten_fetch_attr_init(&attr);
-  std::strcpy(attr.requestMethod, "GET");
+  std::strcpy(attr.requestMethod, ticket->post ? "POST" : "GET");
+  const char* headers[] = {"Content-Type", nullptr, nullptr};
+  if (ticket->post) {
+    headers[1] = ticket->post->contentType.c_str();
+    attr.requestHeaders = headers;
+    attr.requestData = ticket->post->data.data();
+    attr.requestDataSize = ticket->post->data.size();
+  }
   attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
   attr.timeoutMSecs = static_cast<unsigned long>(impl_->options.totalTimeout.count());
   attr.userData = ticket;

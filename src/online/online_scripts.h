@@ -2,9 +2,12 @@
 #pragma once
 
 #include "engine/script.h"
+#include "online/ranking.h"
 
 namespace online {
 
-void RegisterOnlineScripts(engine::ScriptRegistry& registry);
+// `makeLeaderGhost` turns a fetched leader's replay into a ghost; null: the screen offers none.
+void RegisterOnlineScripts(engine::ScriptRegistry& registry,
+                           LeaderGhostMaker makeLeaderGhost = nullptr);
 
 }  // namespace online

@@ -1,12 +1,16 @@
 // Ranking: track choice, the leaderboard listing, the name rules and the start of an online race.
 #include "online/ranking.h"
 
+#include <algorithm>
 #include <array>
+#include <sstream>
 #include <string>
 #include <utility>
 
 #include "common/duration_text.h"
+#include "common/ghost_files.h"
 #include "common/name_cleaning.h"
+#include "common/scene_lookup.h"
 #include "common/scene_names.h"
 #include "common/store_keys.h"
 #include "engine/log.h"
@@ -74,7 +78,8 @@ void Paint(engine::Widget* widget, engine::Vec4 color) {
 
 }  // namespace
 
-Ranking::Ranking() {
+Ranking::Ranking(LeaderGhostMaker makeLeaderGhost) : makeLeaderGhost_(makeLeaderGhost) {
+  Publish("BtnGhost", &Ranking::BtnGhost);
   Publish("BtnITA", &Ranking::BtnITA);
   Publish("BtnSPA", &Ranking::BtnSPA);
   Publish("BtnFRA", &Ranking::BtnFRA);
@@ -85,13 +90,8 @@ Ranking::Ranking() {
 }
 
 engine::Widget* Ranking::Bind(const char* objectName) {
-  engine::Object* object = CurrentScene().Find(objectName);
-  engine::Widget* widget = object != nullptr ? object->GetWidget() : nullptr;
-  if (widget == nullptr) {
-    engine::Log("scene '" + CurrentScene().Name() + "': Ranking needs a shown widget \"" +
-                objectName + "\"");
-  }
-  return widget;
+  engine::Object* object = common::FindShown(CurrentScene(), "Ranking", objectName);
+  return object != nullptr ? object->GetWidget() : nullptr;
 }
 
 void Ranking::Start() {
@@ -102,12 +102,15 @@ void Ranking::Start() {
   TextRank = Bind("TextRank");
   InputNome = Bind("InputNome");
   TextNome = Bind("TextNome");
-  for (auto [name, widget] :
-       {std::pair{"RankPlaces", &RankPlaces}, std::pair{"RankYou", &RankYou}}) {
-    engine::Object* object = CurrentScene().Find(name);
+  for (auto [name, widget] : {std::pair{"RankPlaces", &RankPlaces}, std::pair{"RankYou", &RankYou},
+                              std::pair{"RankVerified", &RankVerified}}) {
+    engine::Object* object = CurrentScene().Find(name);  // optional: no log line without it
     *widget = object != nullptr ? object->GetWidget() : nullptr;
   }
   for (const OnlineTrack& track : kTracks) this->*track.picture = Bind(track.button);
+  // Hidden until a board holds a verified race.
+  ButtonGhost = CurrentScene().FindIncludingHidden("ButtonGhost");
+  if (ButtonGhost != nullptr) ButtonGhost->SetShown(false);
 
   Track = prefs.GetString(common::keys::kOnlineTrack);
   const OnlineTrack* stored = FindTrack(Track);
@@ -117,24 +120,76 @@ void Ranking::Start() {
   if (!name.empty()) Show(InputNome, name);
 }
 
-void Ranking::Update() {
-  if (StrRank.empty()) return;
-  StrRankData = StrRank;
-  if (IsError(StrRankData)) {
-    ShowRank("Error connecting to server( " + StrRankData + " ).");
-  } else if (auto records = ReadLeaderboard(StrRankData)) {
+void Ranking::ShowBoard(const common::RequestOutcome& outcome) {
+  const std::string reply = ErrorCode(OutcomeText(outcome, kRankingNetworkError));
+  if (IsError(reply)) {
+    ShowRank("Error connecting to server( " + reply + " ).");
+  } else if (auto records = ReadLeaderboard(reply)) {
     ShowRank(Listing(*records));
     ShowPlaces(&*records);
+    board_ = std::move(*records);
+    StartRoutine(GetVerified(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl, Track,
+                             [this, track = Track](const common::RequestOutcome& verified) {
+                               if (track == Track) ShowVerified(board_, verified);
+                             }));
   } else {
     // A reply that is no leaderboard says so instead of leaving "Connecting..." up for good.
     ShowRank("Error connecting to server( " + ErrorCode(kUnreadableReply) + " ).");
   }
-  StrRank.clear();
 }
 
 void Ranking::ShowRank(const std::string& text) {
   Show(TextRank, text);
   ShowPlaces(nullptr);
+  board_.clear();
+  Show(RankVerified, "");
+  leader_.clear();
+  if (ButtonGhost != nullptr) ButtonGhost->SetShown(false);
+}
+
+void Ranking::ShowVerified(const std::vector<RankRecord>& records,
+                           const common::RequestOutcome& outcome) {
+  if (!outcome.IsReply()) return;  // a server that verifies nothing: no marks
+  // "NAME<TAB>TICKS" lines, fastest first.
+  std::vector<std::string> verified;
+  std::istringstream lines(outcome.body);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos && tab > 0) verified.push_back(line.substr(0, tab));
+  }
+  std::string marks;
+  for (const RankRecord& record : records) {
+    const bool mark = std::find(verified.begin(), verified.end(), record.user) != verified.end();
+    marks += "\n" + std::string(mark ? "*" : "");
+    if (mark && leader_.empty()) leader_ = record.user;
+  }
+  Show(RankVerified, marks);
+  if (ButtonGhost == nullptr || leader_.empty()) return;
+  ButtonGhost->SetShown(true);
+  Show(ButtonGhost->GetWidget(), "LEADER'S GHOST");
+}
+
+void Ranking::BtnGhost() {
+  if (leader_.empty() || makeLeaderGhost_ == nullptr) return;
+  if (ButtonGhost != nullptr) Show(ButtonGhost->GetWidget(), "Fetching ghost...");
+  StartRoutine(GetReplayOf(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl, Track,
+                           leader_, [this, track = Track](const common::RequestOutcome& replay) {
+                             TakeLeaderReplay(track, replay);
+                           }));
+}
+
+void Ranking::TakeLeaderReplay(const std::string& track, const common::RequestOutcome& outcome) {
+  const OnlineTrack* online = FindTrack(track);
+  const std::filesystem::path& store = GetPlatform().Prefs().File();
+  std::string problem = !outcome.IsReply()                   ? "the server sent no replay"
+                        : online == nullptr || store.empty() ? "no place for a ghost"
+                                                             : "";
+  const bool made =
+      problem.empty() &&
+      makeLeaderGhost_(GetPlatform(), outcome.body,
+                       common::LeaderGhostFile(store, std::string(online->id).substr(5)), problem);
+  if (!made) engine::Log("Ranking: no leader's ghost for " + track + ": " + problem);
+  if (ButtonGhost != nullptr) Show(ButtonGhost->GetWidget(), made ? "GHOST READY" : "NO GHOST");
 }
 
 void Ranking::ShowPlaces(const std::vector<RankRecord>* records) {
@@ -180,8 +235,9 @@ void Ranking::SelectTrack(const OnlineTrack& track) {
 }
 
 void Ranking::GetRanking() {
-  StartRoutine(online::GetRanking(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl,
-                                  Track, StrRank));
+  StartRoutine(
+      online::GetRanking(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl, Track,
+                         [this](const common::RequestOutcome& outcome) { ShowBoard(outcome); }));
 }
 
 void Ranking::CambiaNome() {

@@ -2,23 +2,30 @@
 // player's name and start an online race.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/request_outcome.h"
+#include "engine/platform.h"
 #include "engine/script.h"
 #include "engine/widget.h"
+#include "online/score_replies.h"
 
 namespace online {
 
 struct OnlineTrack;
-struct RankRecord;
+
+// Drives a verified race's replay again and writes its car's poses to `ghostFile` as a ghost
+// lap; false, with `problem` set, when it cannot. The application plugs it in.
+using LeaderGhostMaker = bool (*)(engine::Platform& platform, const std::string& replayText,
+                                  const std::filesystem::path& ghostFile, std::string& problem);
 
 class Ranking : public engine::Script {
  public:
-  Ranking();
+  explicit Ranking(LeaderGhostMaker makeLeaderGhost = nullptr);
 
   void Start() override;
-  void Update() override;
 
   // Bound by the scene's controls.
   void BtnITA();
@@ -28,17 +35,15 @@ class Ranking : public engine::Script {
   void CambiaNome();
   void BtnGo();
   void GoToMenu();
+  // Fetches the replay of the board's fastest verified race and makes it the ghost of the next
+  // online race on the track.
+  void BtnGhost();
 
   // Starts a leaderboard read for `Track` (a routine of this screen).
   void GetRanking();
 
   std::string Track;
-  std::string StrRank;      // the latest leaderboard read; empty: nothing new to show
-  std::string StrSave;      // unused: this screen writes no score
-  std::string StrRankData;  // the reply being turned into the listing
-  std::string FeedSave;     // unused
   engine::Widget* TextRank = nullptr;
-  engine::Widget* TextFeed = nullptr;  // not bound
   engine::Widget* ImgITA = nullptr;
   engine::Widget* ImgSPA = nullptr;
   engine::Widget* ImgFRA = nullptr;
@@ -50,6 +55,11 @@ class Ranking : public engine::Script {
  private:
   void SelectTrack(const OnlineTrack& track);
   engine::Widget* Bind(const char* objectName);
+  // A leaderboard read's outcome: the listing, or the error it ended in.
+  void ShowBoard(const common::RequestOutcome& outcome);
+  // Beside the listing: a mark on each verified entry, and the leader's ghost button.
+  void ShowVerified(const std::vector<RankRecord>& records, const common::RequestOutcome& outcome);
+  void TakeLeaderReplay(const std::string& track, const common::RequestOutcome& outcome);
   void ShowRank(const std::string& text);
   void ShowPlaces(const std::vector<RankRecord>* records);
 
@@ -57,6 +67,14 @@ class Ranking : public engine::Script {
   // its own colour, "No times yet" on an empty board. Optional in a scene.
   engine::Widget* RankPlaces = nullptr;
   engine::Widget* RankYou = nullptr;
+
+  // The verified races, marked in "RankVerified"; "ButtonGhost" is shown while the board has one.
+  // Both optional in a scene.
+  LeaderGhostMaker makeLeaderGhost_;
+  engine::Widget* RankVerified = nullptr;
+  engine::Object* ButtonGhost = nullptr;
+  std::vector<RankRecord> board_;  // the records listed
+  std::string leader_;             // the fastest verified name on the board; empty: none
 };
 
 }  // namespace online

@@ -33,8 +33,11 @@ void IntroLap::Start() {
   UseFixedSensitivity(state_.setup, Settings());
   StartCheckpointClocks(state_.timing, state_.sounds);
   if (askVersion_ != nullptr) {
-    StartRoutine(
-        askVersion_(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl, StrVersion));
+    StartRoutine(askVersion_(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl,
+                             [this](const common::RequestOutcome& outcome) {
+                               versionOutcome_ = outcome.kind;
+                               CompareVersion(outcome);
+                             }));
   }
   BindCar(state_, context);
   state_.hud.logoPicture = BindObject(context, "ImageLogo");
@@ -51,7 +54,6 @@ void IntroLap::Start() {
 }
 
 void IntroLap::Update() {
-  CompareVersion();
   if (introClock_.ElapsedMilliseconds() >= kIntroLimitMs) {
     GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
   }
@@ -67,16 +69,14 @@ void IntroLap::Skip() {
   GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
 }
 
-void IntroLap::CompareVersion() {
-  // A failed request is left as it is and changes nothing.
-  if (StrVersion.empty() || StrVersion.starts_with("Error")) return;
-  if (AnnouncesNewerVersion(GetPlatform().GetDevice().VersionText(), StrVersion)) {
+void IntroLap::CompareVersion(const common::RequestOutcome& outcome) {
+  if (!outcome.IsReply() || outcome.body.starts_with("Error")) return;
+  if (AnnouncesNewerVersion(GetPlatform().GetDevice().VersionText(), outcome.body)) {
     ShowText(state_.hud.resultsText, "New UPDATE available!");
     state_.timing.endClock.Start();
     state_.timing.ended = true;
     updateAnnounced_ = true;
   }
-  StrVersion.clear();
 }
 
 bool IntroLap::RouteAfterIntro(RaceContext& context) {

@@ -1,6 +1,7 @@
 // IntroLap: the intro's script, a demo lap by the car alone and the version check.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/time.h"
@@ -27,18 +28,22 @@ class IntroLap : public RaceController {
   // The menu control of a race scene does nothing in the intro.
   void GotoMenu() {}
 
-  const std::string& StrVersionText() const { return StrVersion; }
+  // How the version query ended; nothing while it is out (or when none was asked).
+  const std::optional<common::RequestOutcome::Kind>& VersionOutcome() const {
+    return versionOutcome_;
+  }
   bool UpdateAnnounced() const { return updateAnnounced_; }
 
  private:
-  // Once a reply is in: a newer version shows the notice and starts the way out.
-  void CompareVersion();
+  // The query's outcome: a reply announcing a newer version shows the notice and starts the way
+  // out; a failed request changes nothing.
+  void CompareVersion(const common::RequestOutcome& outcome);
   // After the lap end or the notice, past the pause: true when it went to "Updates" and the
   // frame ends here.
   bool RouteAfterIntro(RaceContext& context);
 
   VersionRequest askVersion_;
-  std::string StrVersion;
+  std::optional<common::RequestOutcome::Kind> versionOutcome_;
   const engine::Object* target_ = nullptr;
   bool updateAnnounced_ = false;
   engine::Stopwatch introClock_;

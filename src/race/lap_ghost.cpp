@@ -31,7 +31,26 @@ std::filesystem::path GhostFile(engine::Scene& scene, engine::PreferencesStore& 
   return common::GhostFile(prefs.File(), tag);
 }
 
-void Bind(LapGhost& g, RaceContext& context) {
+// An online race shows the leader's race fetched on "NetWars", when there is one.
+bool TakeLeaderGhost(LapGhost& g, RaceContext& context) {
+  const std::string tag = TrackTagOf(context.scene);
+  const std::filesystem::path& store = context.platform.Prefs().File();
+  if (tag.empty() || store.empty()) return false;
+  const std::filesystem::path file = common::LeaderGhostFile(store, tag);
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) return false;
+  std::string problem;
+  std::optional<std::vector<GhostPose>> race = LoadGhostLap(file, problem);
+  if (!race) {
+    engine::Log("ghost: " + problem + "; racing without the leader's ghost");
+    return false;
+  }
+  g.best = std::move(*race);
+  g.leader = true;
+  return true;
+}
+
+void Bind(LapGhost& g, RaceContext& context, bool online) {
   g.bound = true;
   g.ghostCar = context.scene.FindIncludingHidden("Ghost");
   if (g.ghostCar == nullptr) return;
@@ -43,6 +62,7 @@ void Bind(LapGhost& g, RaceContext& context) {
   std::error_code error;
   std::filesystem::remove(common::GhostPartFile(g.file), error);
   // A track's first race has no ghost file yet: normal, so nothing is said; a damaged one is.
+  if (online && TakeLeaderGhost(g, context)) return;
   if (!std::filesystem::exists(g.file, error)) return;
   std::string problem;
   if (std::optional<std::vector<GhostPose>> lap = LoadGhostLap(g.file, problem)) {
@@ -67,7 +87,7 @@ void KeepNewBest(LapGhost& g, const LapTiming& timing) {
   if (timing.lapTicks == g.lastActTimeLong) return;
   g.lastActTimeLong = timing.lapTicks;
   if (timing.bestLapTicks != timing.lapTicks || g.recording.size() < 2) return;
-  g.best = g.recording;
+  if (!g.leader) g.best = g.recording;  // the leader's ghost stays on for the whole race
   if (!g.file.empty() && !SaveGhostLap(g.file, g.best)) {
     engine::Log("ghost: cannot write " + g.file.string());
   }
@@ -161,7 +181,7 @@ GhostPose GhostPoseAt(const std::vector<GhostPose>& lap, float seconds) {
 
 void RunLapGhost(RaceState& state, RaceContext& context) {
   LapGhost& g = state.ghost;
-  if (!g.bound) Bind(g, context);
+  if (!g.bound) Bind(g, context, state.online.onlineRace == 1);
   if (g.ghostCar == nullptr || state.parts.car == nullptr) return;
   KeepNewBest(g, state.timing);
   Record(g, state.timing, *state.parts.car);

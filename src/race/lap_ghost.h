@@ -38,13 +38,15 @@ struct LapGhost {
   std::filesystem::path file;         // empty: the track has no tag, so no ghost
   std::vector<GhostPose> recording;   // the lap being driven, since the lap clock's restart
   std::vector<GhostPose> best;        // the lap the ghost drives; empty: no ghost
+  bool leader = false;                // `best` is an online leader's race, not our best lap
   common::Ticks lastActTimeLong = 0;  // the last timed lap seen
   float lastLapSeconds = 0.0f;
 };
 
 // Every frame after the opening: records the car's pose on the lap clock; when a lap becomes the
 // track's best, writes it; once the race clock runs, the ghost drives the best lap from its start,
-// lap after lap. The ghost has no collider and reads no input.
+// lap after lap. An online race with an online leader's ghost beside the store
+// (common::LeaderGhostFile) drives that race instead. The ghost has no collider and reads no input.
 void RunLapGhost(RaceState& state, RaceContext& context);
 
 }  // namespace race

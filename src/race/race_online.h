@@ -11,10 +11,9 @@
 
 namespace race {
 
-// What an online race keeps: whether it is one, the server's reply and the label that shows it.
+// What an online race keeps: whether it is one, and the label that shows the server's answer.
 struct RaceOnline {
   int onlineRace = 0;
-  std::string StrSave;  // the write's reply (or error text); empty: nothing new to show
   engine::Widget* saveStatusText = nullptr;
 };
 
@@ -23,11 +22,13 @@ struct RaceOnline {
 class ScoreSubmission {
  public:
   virtual ~ScoreSubmission() = default;
-  // A won online race: show "Saving..." and start the write as a routine owned by `owner`.
+  // A won online race: show "Saving..." and start the write as a routine owned by `owner`,
+  // which shows the server's answer in "NetSaveResults" when it comes, then sends the race's
+  // replay. `replayText` is the replay the race keeps as it ends (it is made later in the same
+  // step, so it is read when the write is answered; empty: the race kept none). `online` and
+  // `replayText` live as long as `owner`.
   virtual void Start(engine::Platform& platform, engine::Script& owner, RaceOnline& online,
-                     common::Ticks raceTime) = 0;
-  // Every frame after the race: once the reply is in, show it and empty StrSave.
-  virtual void ShowReply(RaceOnline& online) = 0;
+                     common::Ticks raceTime, const std::string& replayText) = 0;
 };
 
 using ScoreSubmissionFactory = std::unique_ptr<ScoreSubmission> (*)();

@@ -212,8 +212,13 @@ std::string ReplayText(const RaceReplay& replay) {
   return text;
 }
 
-std::optional<RaceReplay> ReadReplay(std::string_view text, std::string& problem) {
+std::optional<RaceReplay> ReadReplay(std::string_view text, std::string& problem,
+                                     ReplayFault* fault) {
+  ReplayFault ignored = ReplayFault::Malformed;
+  ReplayFault& why = fault != nullptr ? *fault : ignored;
+  why = ReplayFault::Malformed;
   if (text.size() > kMostReplayBytes) {
+    why = ReplayFault::TooLarge;
     problem = "it is " + std::to_string(text.size()) + " bytes, more than a replay holds (" +
               std::to_string(kMostReplayBytes) + ")";
     return std::nullopt;
@@ -255,6 +260,7 @@ std::optional<RaceReplay> ReadReplay(std::string_view text, std::string& problem
     return bad("expected \"steps N\" (1 or more)");
   const std::int64_t budget = StepBudget(replay.TimeLimitTicks());
   if (steps > budget) {
+    why = ReplayFault::OverBudget;
     return bad(std::to_string(steps) + " steps, more than its time limit allows (" +
                std::to_string(budget) + ")");
   }

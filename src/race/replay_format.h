@@ -53,9 +53,13 @@ void AppendStep(std::vector<ReplayRun>& runs, const ReplayStep& step);
 std::int64_t StepBudget(std::int64_t timeLimitTicks);
 
 std::string ReplayText(const RaceReplay& replay);
-// The replay in `text`; nothing, with `problem` saying what is wrong, when the text is larger than
-// kMostReplayBytes, is not a replay line by line, or holds more steps than its time limit allows.
-std::optional<RaceReplay> ReadReplay(std::string_view text, std::string& problem);
+// Why a text is not a replay the game reads.
+enum class ReplayFault { TooLarge, OverBudget, Malformed };
+// The replay in `text`; nothing, with `problem` saying what is wrong (and `fault`, when given,
+// which kind of wrong), when the text is larger than kMostReplayBytes, is not a replay line by
+// line, or holds more steps than its time limit allows.
+std::optional<RaceReplay> ReadReplay(std::string_view text, std::string& problem,
+                                     ReplayFault* fault = nullptr);
 
 // The content version of a track: FNV-1a (64 bits) of its scene file's bytes, 16 hex digits.
 std::string ContentDigest(std::string_view sceneFileText);

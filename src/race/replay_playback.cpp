@@ -72,7 +72,12 @@ void SeedReplayStore(const RaceReplay& replay, engine::PreferencesStore& prefs) 
   }
 }
 
-bool PlayReplay(engine::Platform& platform, const RaceReplay& replay, std::string& problem) {
+const RaceController* RaceControllerOf(engine::Scene& scene) {
+  return FindRaceController(scene);
+}
+
+bool PlayReplay(engine::Platform& platform, const RaceReplay& replay, std::string& problem,
+                const std::function<void()>& afterFrame) {
   RaceController* controller = FindRaceController(platform.CurrentScene());
   if (controller == nullptr) {
     problem = "\"" + replay.track + "\" has no race controller";
@@ -83,6 +88,7 @@ bool PlayReplay(engine::Platform& platform, const RaceReplay& replay, std::strin
   const std::int64_t mostFrames = kMostOpeningSteps + replay.Steps();
   for (std::int64_t frame = 0; frame < mostFrames; ++frame) {
     platform.RunFrame(engine::Platform::kStepDeltaSeconds);
+    if (afterFrame) afterFrame();
     if (platform.Failed() || !platform.HasScene() || platform.CurrentScene().Name() != track) {
       problem = "the race left its scene before the replay's last step";
       return false;
@@ -91,6 +97,15 @@ bool PlayReplay(engine::Platform& platform, const RaceReplay& replay, std::strin
   }
   problem = "the race did not take the replay's steps";
   return false;
+}
+
+std::optional<common::Ticks> WonRaceTime(engine::Scene& scene) {
+  const RaceController* controller = FindRaceController(scene);
+  if (controller == nullptr) return std::nullopt;
+  const LapTiming& timing = controller->State().timing;
+  const common::Ticks time = common::ToTicks(timing.raceTime);
+  if (!timing.ended || timing.disqualified || time >= timing.timeLimit) return std::nullopt;
+  return time;
 }
 
 }  // namespace race

@@ -2,14 +2,18 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "common/ticks.h"
 #include "engine/content.h"
 #include "engine/platform.h"
 #include "race/replay_format.h"
 
 namespace race {
+
+class RaceController;
 
 // The replay in `file`; nothing, with `problem` set, when it cannot be read, is larger than a
 // replay holds (refused before it is read), or is not a replay (ReadReplay).
@@ -21,6 +25,13 @@ bool HoldsReplayContent(const RaceReplay& replay, const engine::ContentLibrary& 
 void SeedReplayStore(const RaceReplay& replay, engine::PreferencesStore& prefs);
 // Drives the booted track scene through every step of `replay`, one step a frame; false, with
 // `problem` set, when the scene has no race controller or is left before the last step.
-bool PlayReplay(engine::Platform& platform, const RaceReplay& replay, std::string& problem);
+// `afterFrame`, when given, runs after every frame of the playback.
+bool PlayReplay(engine::Platform& platform, const RaceReplay& replay, std::string& problem,
+                const std::function<void()>& afterFrame = {});
+// The scene's race controller, or null.
+const RaceController* RaceControllerOf(engine::Scene& scene);
+// The race time of the scene's race once it has ended as a win (not disqualified); nothing while
+// it runs, or when it was lost.
+std::optional<common::Ticks> WonRaceTime(engine::Scene& scene);
 
 }  // namespace race

@@ -46,7 +46,7 @@ void EndRace(RaceState& state, RaceContext& context) {
   if (won && state.online.onlineRace != 0) {
     if (context.submission != nullptr) {
       context.submission->Start(context.platform, context.owner, state.online,
-                                common::ToTicks(state.timing.raceTime));
+                                common::ToTicks(state.timing.raceTime), state.replay.keptText);
     }
   } else if (state.online.onlineRace == 0) {
     RecordCareerResult(won, state.setup, context.platform.Prefs());
@@ -56,7 +56,6 @@ void EndRace(RaceState& state, RaceContext& context) {
 
 void RunEndOfRace(RaceState& state, RaceContext& context) {
   const double seconds = SecondsSinceEnd(state.timing);
-  if (context.submission != nullptr) context.submission->ShowReply(state.online);
   if (seconds > context.settings.welcomeAfterSeconds && state.online.onlineRace == 0) {
     context.platform.RequestSceneLoad(common::scenes::kWelcome);
   }

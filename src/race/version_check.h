@@ -3,16 +3,16 @@
 
 #include <string>
 
+#include "common/request_outcome.h"
 #include "engine/http.h"
 #include "engine/routine.h"
 
 namespace race {
 
-// The version query of the score server: a routine that leaves the reply, or an error text
-// beginning "Error", in `StrVersion`. The online mode plugs its request in; without one the
-// intro asks nothing.
-using VersionRequest = engine::Routine (*)(engine::HttpClient& http, std::string base,
-                                           std::string& StrVersion);
+// The version query of the score server: a routine that hands its outcome to `done`. The online
+// mode plugs its request in; without one the intro asks nothing.
+using VersionRequest = engine::Routine (*)(engine::HttpClient& http, const std::string& base,
+                                           common::OutcomeHandler done);
 
 // True when the server's reply announces a version above the application's: the three characters
 // after the first "VersioneAttuale=" and the application's version text, each with its points

@@ -18,40 +18,12 @@
 #include "engine/dump.h"
 #include "engine/scripted_input.h"
 #include "support/dump_lines.h"
+#include "support/frame_rate_script.h"
 
 namespace {
 
-// An input script in frames at 60 fps with each event moved to the odd step at or before it.
-std::string OnOddSteps(const std::string& script) {
-  std::istringstream in(script);
-  std::ostringstream out;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    long step = 0;
-    if (!(fields >> step)) continue;  // a comment or an empty line
-    std::string rest;
-    std::getline(fields, rest);
-    out << (step % 2 == 0 ? step - 1 : step) << rest << '\n';
-  }
-  return out.str();
-}
-
-// The script in rendered frames at `fps`: a step becomes the frame whose first step it is.
-std::string AtFrameRate(const std::string& stepScript, long fps) {
-  std::istringstream in(stepScript);
-  std::ostringstream out;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    long step = 0;
-    fields >> step;
-    std::string rest;
-    std::getline(fields, rest);
-    const long frame = (step * fps + 59) / 60;
-    EXPECT_EQ((frame - 1) * 60 / fps + 1, step) << "step " << step << " begins no frame at " << fps;
-    out << frame << rest << '\n';
-  }
-  return out.str();
-}
+using testsupport::AtFrameRate;
+using testsupport::OnOddSteps;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);

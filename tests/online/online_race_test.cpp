@@ -96,8 +96,8 @@ TEST(OnlineRoad, AWonRaceSendsOneWriteThatTheNextLeaderboardLists) {
   ASSERT_TRUE(race.timing.ended);
   ASSERT_THAT(screen.Text("TextResults"), ::testing::StartsWith("WIN: "));
   const std::string time = common::TicksText(common::ToTicks(race.timing.raceTime));
-  EXPECT_EQ(screen.Text("NetSaveResults"), "Saving...");
-  screen.Frames(1);
+  // A headless frame waits for the reply, so the answer replaces "Saving..." in the frame the
+  // race ended.
   EXPECT_EQ(screen.Text("NetSaveResults"), "Saved successfully on Sever.");
 
   const std::string device = screen.Prefs().GetString("DeviceId");
@@ -177,8 +177,6 @@ TEST(OnlineRaceEnd, TheRaceScreenShowsWhatTheServerAnsweredToTheWrite) {
     ASSERT_TRUE(screen.Boot());
     Driver driver(screen);
     driver.OneLap();
-    EXPECT_EQ(screen.Text("NetSaveResults"), "Saving...") << c.what;
-    screen.Frames(1);
     EXPECT_EQ(screen.Text("NetSaveResults"), c.shown) << c.what;
     screen.Frames(60);
     EXPECT_EQ(screen.Text("NetSaveResults"), c.shown) << c.what << ": shown once, then kept";

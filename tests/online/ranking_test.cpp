@@ -39,7 +39,8 @@ class ReferenceServerTest : public testing::Test {
     engine::HttpClient http(engine::HttpOptions{.caFile = server_.CaFile().string()});
     std::string reply;
     engine::Routine routine =
-        online::SetRanking(http, server_.BaseUrl(), track, time, user, device, reply);
+        online::SetRanking(http, server_.BaseUrl(), track, time, user, device,
+                           [&](const common::RequestOutcome& outcome) { reply = outcome.body; });
     http.Poll(20s);
     EXPECT_TRUE(routine.Done());
     return reply;
@@ -50,7 +51,9 @@ class ReferenceServerTest : public testing::Test {
 TEST_F(ReferenceServerTest, TheThreeRequestsGoOutExactlyAsBuilt) {
   engine::HttpClient http(engine::HttpOptions{.caFile = server_.CaFile().string()});
   std::string version;
-  engine::Routine routine = online::GetVersion(http, server_.BaseUrl(), version);
+  engine::Routine routine =
+      online::GetVersion(http, server_.BaseUrl(),
+                         [&](const common::RequestOutcome& outcome) { version = outcome.body; });
   http.Poll(20s);
   EXPECT_EQ(version, "<html><body>\nVersioneAttuale=1.0\n</body></html>\n");
   EXPECT_THAT(Write("TrackITA", "123456789", "Player One", "abc-123"),
@@ -63,7 +66,9 @@ TEST_F(ReferenceServerTest, TheThreeRequestsGoOutExactlyAsBuilt) {
             (std::vector<std::string>{
                 "/?Stato=Versione",
                 "/?Stato=Scrivi&OnTrack=TrackITA&Time=123456789&User=Player%20One&DeviceId=abc-123",
-                "/?Stato=Leggi&Track=TrackITA", "/?Stato=Leggi&Track=TrackFIN"}));
+                // Each board read is followed by the read of the board's verified races.
+                "/?Stato=Leggi&Track=TrackITA", "/?Stato=Verified&Track=TrackITA",
+                "/?Stato=Leggi&Track=TrackFIN", "/?Stato=Verified&Track=TrackFIN"}));
 }
 
 TEST_F(ReferenceServerTest, ListingHasAnEmptyFirstLineThenTimeArrowNameFastestFirst) {
@@ -86,7 +91,8 @@ TEST_F(ReferenceServerTest, ListingHasAnEmptyFirstLineThenTimeArrowNameFastestFi
       engine::HttpClient http(engine::HttpOptions{.caFile = fresh.CaFile().string()});
       std::string reply;
       engine::Routine routine =
-          online::SetRanking(http, fresh.BaseUrl(), "TrackSPA", w[0], w[1], w[2], reply);
+          online::SetRanking(http, fresh.BaseUrl(), "TrackSPA", w[0], w[1], w[2],
+                             [&](const common::RequestOutcome& outcome) { reply = outcome.body; });
       http.Poll(20s);
       ASSERT_THAT(reply, HasSubstr("terminata")) << c.what;
     }

@@ -129,4 +129,32 @@ TEST(RequestAddressTest, BuildsTheThreeAddressesAndEscapesEveryValue) {
                 "DeviceId=x%25y");
 }
 
+TEST(RequestOutcomeTest, EachHttpResultEndsInOneKindAndTheTextItShows) {
+  using Kind = common::RequestOutcome::Kind;
+  using Http = engine::HttpResult::Outcome;
+  struct Case {
+    const char* what;
+    engine::HttpResult result;
+    Kind kind;
+    std::string text;  // as the write's screen reads it
+  };
+  const Case cases[] = {
+      {"a body", {Http::Body, 200, "<p>x</p>", ""}, Kind::Reply, "<p>x</p>"},
+      {"an empty body", {Http::Body, 200, "", ""}, Kind::UnreadableReply, online::kUnreadableReply},
+      {"status 500 with a body",
+       {Http::HttpStatus, 500, "boom", ""},
+       Kind::HttpStatus,
+       online::kSaveNetworkError},
+      {"no connection",
+       {Http::TransportFailure, 0, "", "refused"},
+       Kind::NetworkError,
+       online::kSaveNetworkError},
+  };
+  for (const Case& c : cases) {
+    const common::RequestOutcome outcome = online::OutcomeOf(c.result);
+    EXPECT_EQ(outcome.kind, c.kind) << c.what;
+    EXPECT_EQ(online::OutcomeText(outcome, online::kSaveNetworkError), c.text) << c.what;
+  }
+}
+
 }  // namespace

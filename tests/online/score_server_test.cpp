@@ -406,7 +406,8 @@ TEST_P(ScoreServerTest, AnOlderStoreIsMigratedWithItsRecordsAndANewerOneIsRefuse
   const Store store = GetParam().store;
   EXPECT_EQ(server_->Stop(), 0);
   // The first servers' store: the scores table alone (an SQLite file of theirs wrote no version).
-  ASSERT_EQ(Sql("DROP TABLE best_names; DROP TABLE device_writes; DROP TABLE best_times;"
+  ASSERT_EQ(Sql("DROP TABLE replay_jobs; DROP TABLE best_names; DROP TABLE device_writes;"
+                "DROP TABLE best_times;"
                 "CREATE TABLE best_times (track TEXT NOT NULL, \"user\" TEXT NOT NULL,"
                 " device TEXT NOT NULL, time BIGINT NOT NULL,"
                 " PRIMARY KEY (track, \"user\", device));"
@@ -415,13 +416,14 @@ TEST_P(ScoreServerTest, AnOlderStoreIsMigratedWithItsRecordsAndANewerOneIsRefuse
                 (store == Store::Sqlite ? SetVersionSql(store, 0) : SetVersionSql(store, 1))),
             "");
   Start();
-  EXPECT_EQ(Sql(VersionSql(store)), "3");
+  EXPECT_EQ(Sql(VersionSql(store)), "4");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM replay_jobs"), "0") << "the replays' jobs table is made";
   EXPECT_NE(Write("TrackFIN", "120000", "New Timer", "dev2").find("terminata"), std::string::npos);
   EXPECT_EQ(Board("TrackFIN"), (std::vector<std::string>{"120000|New Timer", "123456|Old Timer"}));
 
   const auto ready = testsupport::RunScoreServer({"--check", "--db", database_});
   EXPECT_EQ(ready.exitStatus, 0) << ready.output;
-  EXPECT_NE(ready.output.find("schema version 3"), std::string::npos) << ready.output;
+  EXPECT_NE(ready.output.find("schema version 4"), std::string::npos) << ready.output;
   EXPECT_EQ(ready.output.find("postgresql://"), std::string::npos) << "the address is not shown";
 
   EXPECT_EQ(server_->Stop(), 0);

@@ -127,9 +127,12 @@ TEST_F(ProgramCommandLines, TheGameRefusesABadLineWithOneMessage) {
 TEST_F(ProgramCommandLines, EveryToolAnswersHelpVersionAndABadLine) {
   std::vector<Case> cases;
   const std::pair<const char*, const char*> tools[] = {
-      {"check_content", TILTRACE_CHECK_CONTENT}, {"refdriver", TILTRACE_REFDRIVER},
-      {"trackbuild", TILTRACE_TRACKBUILD},       {"menubuild", TILTRACE_MENUBUILD},
+      {"check_content", TILTRACE_CHECK_CONTENT},
+      {"refdriver", TILTRACE_REFDRIVER},
+      {"trackbuild", TILTRACE_TRACKBUILD},
+      {"menubuild", TILTRACE_MENUBUILD},
       {"picturebuild", TILTRACE_PICTUREBUILD},
+      {"tiltrace_replay_verifier", TILTRACE_REPLAY_VERIFIER},
   };
   for (const auto& [name, program] : tools) {
     cases.push_back({"help", name, program, "--help", Answer::Usage});
@@ -149,6 +152,8 @@ TEST_F(ProgramCommandLines, EveryToolAnswersHelpVersionAndABadLine) {
       {"no picture to draw", "picturebuild", TILTRACE_PICTUREBUILD, drawInto, Answer::OneError});
   cases.push_back({"a picture the game does not draw", "picturebuild", TILTRACE_PICTUREBUILD,
                    drawInto + " flag-xyz.png", Answer::OneError});
+  cases.push_back({"no replay file", "tiltrace_replay_verifier", TILTRACE_REPLAY_VERIFIER, "",
+                   Answer::OneError});
   Check(cases);
 }
 

@@ -293,6 +293,8 @@ TEST(Intro, WithoutALapEndTheMainMenuFollowsAt9001Ms) {
   }
 }
 
+using Kind = common::RequestOutcome::Kind;
+
 // What the intro does with the version reply it gets, and where it goes 2.1 s after the first
 // of the notice and the lap end.
 struct RouteCase {
@@ -302,7 +304,7 @@ struct RouteCase {
   int game;
   bool notice;
   const char* route;
-  const char* StrVersionAfter;  // what stays in the field once the frame step has seen it
+  std::optional<Kind> outcome;  // how the query ended, by the second frame (none: not asked)
 };
 
 void ExpectRoute(Intro& intro, const RouteCase& c) {
@@ -311,7 +313,7 @@ void ExpectRoute(Intro& intro, const RouteCase& c) {
   bool noticeShown = false;
   const int left = intro.RunWhileOn(kIntroLimitFrame, [&](int frame) {
     if (frame == 2) {
-      EXPECT_EQ(intro.Script().StrVersionText(), c.StrVersionAfter) << c.what;
+      EXPECT_EQ(intro.Script().VersionOutcome(), c.outcome) << c.what;
     }
     if (intro.Text("TextResults") == "New UPDATE available!") noticeShown = true;
     if (!lapEnd && intro.State().timing.lapsDriven == 2) lapEnd = frame;
@@ -333,15 +335,16 @@ const std::string kBuild = TILTRACE_VERSION_TEXT;
 
 TEST(IntroRoutes, ByTheTestServersReply) {
   const RouteCase cases[] = {
-      {"a newer version", 200, "VersioneAttuale=9.9", 0, true, "Updates", ""},
-      {"a newer version, career begun", 200, "<p>VersioneAttuale=9.9</p>", 5, true, "Updates", ""},
-      {"equal, new player", 200, "VersioneAttuale=" + kBuild, 0, false, "Welcome", ""},
-      {"equal, career begun", 200, "VersioneAttuale=" + kBuild, 1, false, "MainMenu", ""},
-      {"lower", 200, "VersioneAttuale=0.0", 3, false, "MainMenu", ""},
-      {"no marker", 200, "<html>maintenance</html>", 0, false, "Welcome", ""},
-      {"too short after the marker", 200, "VersioneAttuale=2", 0, false, "Welcome", ""},
-      {"not digits and points", 200, "VersioneAttuale=abc", 1, false, "MainMenu", ""},
-      {"a server error is an error text, kept", 500, "boom", 0, false, "Welcome", "Error99921"},
+      {"a newer version", 200, "VersioneAttuale=9.9", 0, true, "Updates", Kind::Reply},
+      {"a newer version, career begun", 200, "<p>VersioneAttuale=9.9</p>", 5, true, "Updates",
+       Kind::Reply},
+      {"equal, new player", 200, "VersioneAttuale=" + kBuild, 0, false, "Welcome", Kind::Reply},
+      {"equal, career begun", 200, "VersioneAttuale=" + kBuild, 1, false, "MainMenu", Kind::Reply},
+      {"lower", 200, "VersioneAttuale=0.0", 3, false, "MainMenu", Kind::Reply},
+      {"no marker", 200, "<html>maintenance</html>", 0, false, "Welcome", Kind::Reply},
+      {"too short after the marker", 200, "VersioneAttuale=2", 0, false, "Welcome", Kind::Reply},
+      {"not digits and points", 200, "VersioneAttuale=abc", 1, false, "MainMenu", Kind::Reply},
+      {"a server error changes nothing", 500, "boom", 0, false, "Welcome", Kind::HttpStatus},
   };
   for (const RouteCase& c : cases) {
     testsupport::TestHttpServer server;
@@ -353,18 +356,18 @@ TEST(IntroRoutes, ByTheTestServersReply) {
 }
 
 TEST(IntroRoutes, WithoutAReplyOrWithANetworkError) {
-  const RouteCase noReply{"no reply", 0, "", 1, false, "MainMenu", ""};
+  const RouteCase noReply{"no reply", 0, "", 1, false, "MainMenu", std::nullopt};
   Intro silent(IntroOptions().CareerStage(1).NoVersionQuery());
   ExpectRoute(silent, noReply);
-  const RouteCase refused{"connection refused", 0, "", 0, false, "Welcome", "Error99921"};
+  const RouteCase refused{"connection refused", 0, "", 0, false, "Welcome", Kind::NetworkError};
   Intro offline(IntroOptions().CareerStage(0));
   ExpectRoute(offline, refused);
 }
 
 TEST(IntroRoutes, ByTheReferenceScoreServersVersion) {
   const RouteCase cases[] = {
-      {"it announces a newer one", 200, "9.9", 0, true, "Updates", ""},
-      {"it announces the build's", 200, kBuild, 0, false, "Welcome", ""},
+      {"it announces a newer one", 200, "9.9", 0, true, "Updates", Kind::Reply},
+      {"it announces the build's", 200, kBuild, 0, false, "Welcome", Kind::Reply},
   };
   for (const RouteCase& c : cases) {
     testsupport::TempDir folder;

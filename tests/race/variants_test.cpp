@@ -106,8 +106,6 @@ TEST(TrackRaceRaisedRay, IsEngineWithItsOnlineSubmission) {
   race.Touch(kFinishZ);
   ASSERT_TRUE(race.State().timing.ended);
   EXPECT_THAT(race.Text("TextResults"), StartsWith("WIN: "));
-  EXPECT_EQ(race.Text("NetSaveResults"), "Saving...");
-  race.Frames(1);
   // No server listens in this test: the submission's failure is shown, the career untouched.
   EXPECT_THAT(race.Text("NetSaveResults"), HasSubstr("Error saving or connecting to server"));
   EXPECT_EQ(race.Prefs().GetInt("Game"), 3);

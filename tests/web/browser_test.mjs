@@ -382,6 +382,34 @@ cases.push(['the online screen lists the leaderboard of the same server', async 
   await page.close();
 }]);
 
+// --- A won online race in the browser is verified: a server of its own with a verifier --------
+// The scripted lap as an online race; its write and then its replay go to the page's server, which
+// drives the replay again natively and lists the time as verified.
+cases.push(['a won online race in the browser is verified by the server', async (ctx) => {
+  const folder = fs.mkdtempSync(path.join(ctx.folder, 'verify-'));
+  const { server, port, log } = await startServer(folder, site, ['--verify-workers', '1']);
+  const base = `http://127.0.0.1:${port}`;
+  try {
+    const page = await startGame(ctx.context, base, `scene=Italy&frames=1300&${FIXED_FRAMES}` +
+      '&input=examples/italy-lap.input&prefs=verified&dump=1&set-int=NetWar=1&set-int=SetupLevel=3' +
+      '&set-int=TotLap=1&set-text=TimeLimit=250000000&set-text=Track=TrackITA' +
+      '&set-text=PlayerNome=Web%20Verifier&set-text=DeviceId=browser-verify');
+    const state = await runOver(page);
+    await page.close();
+    const saved = line(state.dump, 'label NetSaveResults:');
+    expect(saved === 'label NetSaveResults: Saved successfully on Sever.', `the race showed ${saved}`);
+    let verified = '';
+    for (let tries = 0; tries < 200 && !verified.startsWith('Web Verifier\t'); tries += 1) {
+      verified = await (await fetch(`${base}/?Stato=Verified&Track=TrackITA`)).text();
+      if (!verified) await new Promise((done) => setTimeout(done, 50));
+    }
+    expect(/^Web Verifier\t\d+\n$/.test(verified), `verified: "${verified}"; server log:\n${log()}`);
+    return verified.trim().replace('\t', ' in ');
+  } finally {
+    server.kill('SIGTERM');
+  }
+}]);
+
 // A phone drawing 30 frames a second runs two game steps a frame: the same lap, written for 30 fps
 // (each event on a frame's first step), dumps what the native run at 60 fps of the same steps does.
 cases.push(['at 30 frames a second the scripted lap of Italy is the same race as at 60', async (ctx) => {

@@ -25,6 +25,27 @@ class CachedBoards : public ScoreStore {
                       std::string& error) override;
   bool Best(const std::string& track, int limit, std::vector<ScoreRecord>& out,
             std::string& error) override;
+  // Replays and verified boards go to the store as they are: they change as jobs finish.
+  QueueOutcome QueueReplay(const ScoreWrite& write, const std::string& replay, int mostWaiting,
+                           std::string& error) override {
+    return store_->QueueReplay(write, replay, mostWaiting, error);
+  }
+  bool TakeReplayJob(std::chrono::milliseconds lease, std::optional<ReplayJob>& job,
+                     std::string& error) override {
+    return store_->TakeReplayJob(lease, job, error);
+  }
+  bool FinishReplayJob(std::int64_t id, bool verified, const std::string& reason,
+                       std::string& error) override {
+    return store_->FinishReplayJob(id, verified, reason, error);
+  }
+  bool BestVerified(const std::string& track, int limit, std::vector<ScoreRecord>& out,
+                    std::string& error) override {
+    return store_->BestVerified(track, limit, out, error);
+  }
+  bool VerifiedReplay(const std::string& track, const std::string& user,
+                      std::optional<std::string>& replay, std::string& error) override {
+    return store_->VerifiedReplay(track, user, replay, error);
+  }
 
  private:
   struct Board {

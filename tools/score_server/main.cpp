@@ -16,21 +16,25 @@
 #include "address_write_limit.h"
 #include "cached_boards.h"
 #include "connection_gate.h"
+#include "engine/settings.h"
 #include "gated_http_server.h"
 #include "log_queue.h"
+#include "race/replay_format.h"
+#include "replay_requests.h"
 #include "score_requests.h"
 #include "score_store.h"
 #include "server_options.h"
 #include "track_floors.h"
+#include "verifier_pool.h"
 #include "web_files.h"
 
 namespace {
 
 using scoreserver::Options;
 
-// The protocol sends no request bodies; anything longer than this is refused with 413 before it
-// is read.
-constexpr std::size_t kLongestBody = 16 * 1024;
+// The one request with a body is a replay's upload: a body past the largest replay (and some room
+// so that the upload's own refusal names it) is refused with 413 before it is read.
+constexpr std::size_t kLongestBody = race::kMostReplayBytes + 4 * 1024;
 constexpr const char* kTooLarge = "Error9990: request too large";
 // How long a board read stays good for the next reads of the same track. A write through this
 // process drops it at once; other processes' writes show within this.
@@ -57,6 +61,24 @@ bool LoadFloors(const Options& options, scoreserver::TrackFloors& floors) {
   return false;
 }
 
+// The content version of each online track, which an uploaded replay must have been driven on;
+// false (with the reason on standard error) when a track's scene is not in the content.
+bool LoadDigests(const Options& options, scoreserver::ReplayRules& replays) {
+  std::vector<std::string> folders;
+  if (!options.content.empty()) folders.push_back(options.content);
+  for (const std::filesystem::path& folder : engine::DefaultContentDirs()) {
+    folders.push_back(folder.string());
+  }
+  std::vector<std::string> missing;
+  replays.digests = scoreserver::OnlineTrackDigests(folders, missing);
+  if (missing.empty()) return true;
+  std::string names;
+  for (const std::string& scene : missing) names += " " + scene;
+  std::fprintf(stderr, "score server: no scene for%s in the content (--content DIR)\n",
+               names.c_str());
+  return false;
+}
+
 // Appends every request target as it arrived, for tests and for looking at what clients send.
 class RequestRecord {
  public:
@@ -79,6 +101,7 @@ class RequestRecord {
 // When the request this thread serves arrived, and what its store access reported.
 thread_local std::chrono::steady_clock::time_point requestStarted;
 thread_local std::string requestStoreError;
+thread_local std::string requestNote;
 
 // One line per request: method, target, status, duration, and why the store failed when it did.
 std::string RequestLine(const httplib::Request& request, const httplib::Response& response) {
@@ -89,6 +112,7 @@ std::string RequestLine(const httplib::Request& request, const httplib::Response
   std::snprintf(duration, sizeof duration, " %d %.2f ms", response.status, ms);
   std::string line = request.method + " " + request.target + duration;
   if (!requestStoreError.empty()) line += " store: " + requestStoreError;
+  if (!requestNote.empty()) line += " " + requestNote;
   return line;
 }
 
@@ -102,16 +126,30 @@ void SetPlainRefusal(httplib::Response& response) {
   response.set_content(text, "text/plain; charset=utf-8");
 }
 
+void SetAnswer(scoreserver::Answered answered, httplib::Response& response) {
+  requestStoreError = std::move(answered.storeError);
+  requestNote = std::move(answered.note);
+  response.status = answered.status;
+  response.set_content(answered.body,
+                       answered.refused ? "text/plain; charset=utf-8" : "text/html; charset=utf-8");
+}
+
 void AddRoutes(httplib::Server& server, const Options& options, scoreserver::ScoreStore& store,
                const scoreserver::ServerRules& rules, scoreserver::AddressWriteLimit& writeLimit,
-               RequestRecord& record) {
+               RequestRecord& record, scoreserver::VerifierPool* verifiers) {
   server.Get("/", [&](const httplib::Request& request, httplib::Response& response) {
     record.Add(request.target);
-    scoreserver::Answered answered = scoreserver::Answer(
-        request.params, scoreserver::Sender{request.remote_addr, &writeLimit}, store, rules);
-    requestStoreError = std::move(answered.storeError);
-    response.set_content(
-        answered.body, answered.refused ? "text/plain; charset=utf-8" : "text/html; charset=utf-8");
+    SetAnswer(
+        scoreserver::Answer(request.params, scoreserver::Sender{request.remote_addr, &writeLimit},
+                            store, rules),
+        response);
+  });
+  server.Post("/", [&, verifiers](const httplib::Request& request, httplib::Response& response) {
+    record.Add(request.target);
+    scoreserver::Answered answered =
+        scoreserver::AnswerReplayUpload(request.params, request.body, store, rules);
+    if (answered.status == 200 && verifiers != nullptr) verifiers->Wake();
+    SetAnswer(std::move(answered), response);
   });
   if (options.webRoot.empty()) return;
   const std::filesystem::path webRoot = options.webRoot;
@@ -176,9 +214,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto store = std::make_unique<scoreserver::CachedBoards>(std::move(opened), kBoardFreshFor);
-  scoreserver::ServerRules rules{
-      options.gameVersion, {}, std::chrono::seconds(options.writeIntervalSeconds)};
+  scoreserver::ServerRules rules;
+  rules.version = options.gameVersion;
+  rules.writeInterval = std::chrono::seconds(options.writeIntervalSeconds);
   if (!LoadFloors(options, rules.floors)) return 1;
+  rules.verifiedOnly = options.verifiedOnly;
+  rules.replays.taken = options.takeReplays || options.verifyWorkers > 0;
+  if (rules.replays.taken && !LoadDigests(options, rules.replays)) return 1;
   if (options.check) {
     // The address may carry a password, so it is not repeated here.
     std::printf("score store ready (%s, schema version %d); floors for every track\n",
@@ -240,7 +282,17 @@ int main(int argc, char** argv) {
   server.set_logger([&log](const httplib::Request& request, const httplib::Response& response) {
     log.Add(RequestLine(request, response));
   });
-  AddRoutes(server, options, *store, rules, writeLimit, record);
+  std::unique_ptr<scoreserver::VerifierPool> verifiers;
+  if (options.verifyWorkers > 0) {
+    scoreserver::VerifierSettings settings;
+    settings.program = options.verifier.empty() ? scoreserver::DefaultVerifier() : options.verifier;
+    settings.content = options.content;
+    settings.workers = options.verifyWorkers;
+    settings.lease = std::chrono::seconds(options.verifyLeaseSeconds);
+    verifiers = std::make_unique<scoreserver::VerifierPool>(
+        *store, std::move(settings), [&log](const std::string& line) { log.Add(line); });
+  }
+  AddRoutes(server, options, *store, rules, writeLimit, record, verifiers.get());
 
   scoreserver::ConnectionGate gate(
       scoreserver::GateLimits{options.threads, options.maxConnections,

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace scoreserver {
@@ -29,6 +30,14 @@ constexpr SchemaStep kSteps[] = {
      "CREATE INDEX best_names_by_track_time ON best_names (track, time, \"user\");"
      "INSERT INTO best_names (track, \"user\", time)"
      "  SELECT track, \"user\", MIN(time) FROM best_times GROUP BY track, \"user\""},
+    {4,
+     "CREATE TABLE replay_jobs ("
+     "  id BIGSERIAL PRIMARY KEY, track TEXT NOT NULL, \"user\" TEXT NOT NULL,"
+     "  device TEXT NOT NULL, time BIGINT NOT NULL, replay TEXT NOT NULL, state TEXT NOT NULL,"
+     "  reason TEXT NOT NULL DEFAULT '', lease_until TIMESTAMPTZ,"
+     "  UNIQUE (track, \"user\", device, time));"
+     "CREATE INDEX replay_jobs_by_state ON replay_jobs (state, id);"
+     "CREATE INDEX replay_jobs_verified ON replay_jobs (track, state, time, \"user\")"},
 };
 
 // Any fixed number serves as the key of the lock that lets one process at a time migrate.
@@ -67,8 +76,43 @@ constexpr Statement kNoteWrite = {
 constexpr Statement kBest = {"best",
                              "SELECT time, \"user\" FROM best_names WHERE track = $1 "
                              "ORDER BY time ASC, \"user\" ASC LIMIT $2"};
-constexpr Statement kStatements[] = {kLockDevice, kDeviceWrites, kRecord,
-                                     kRecordName, kNoteWrite,    kBest};
+constexpr Statement kBestVerified = {
+    "best_verified",
+    "SELECT MIN(time), \"user\" FROM replay_jobs WHERE track = $1 AND state = 'verified' "
+    "GROUP BY \"user\" ORDER BY 1 ASC, \"user\" ASC LIMIT $2"};
+constexpr Statement kVerifiedReplay = {
+    "verified_replay",
+    "SELECT replay FROM replay_jobs WHERE track = $1 AND \"user\" = $2 AND state = 'verified' "
+    "ORDER BY time ASC, id ASC LIMIT 1"};
+// One statement: the write on record, the room in the queue, and the job kept when both hold.
+// It answers "no-write", "busy" or "queued".
+constexpr Statement kQueueJob = {
+    "queue_job",
+    "WITH on_record AS ("
+    "  SELECT EXISTS (SELECT 1 FROM best_times WHERE track = $1 AND \"user\" = $2 AND"
+    "    device = $3 AND time = $4) OR EXISTS (SELECT 1 FROM device_writes WHERE device = $3 AND"
+    "    track = $1 AND time = $4) AS held),"
+    " waiting AS (SELECT COUNT(*) AS jobs FROM replay_jobs WHERE state IN ('queued', 'running')),"
+    " kept AS (INSERT INTO replay_jobs (track, \"user\", device, time, replay, state)"
+    "  SELECT $1, $2, $3, $4, $5, 'queued' FROM on_record, waiting"
+    "  WHERE on_record.held AND waiting.jobs < $6"
+    "  ON CONFLICT (track, \"user\", device, time) DO NOTHING)"
+    "SELECT CASE WHEN NOT on_record.held THEN 'no-write' WHEN waiting.jobs >= $6 THEN 'busy'"
+    " ELSE 'queued' END FROM on_record, waiting"};
+// Several verifier processes take jobs at once: each skips the rows another has locked, and a
+// job whose lease ran out (its verifier died) is taken again.
+constexpr Statement kTakeJob = {
+    "take_job",
+    "UPDATE replay_jobs SET state = 'running',"
+    " lease_until = clock_timestamp() + $1::bigint * interval '1 millisecond'"
+    " WHERE id = (SELECT id FROM replay_jobs WHERE state = 'queued' OR (state = 'running' AND"
+    " lease_until < clock_timestamp()) ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED)"
+    " RETURNING id, track, \"user\", device, time, replay"};
+constexpr Statement kFinishJob = {"finish_job",
+                                  "UPDATE replay_jobs SET state = $2, reason = $3 WHERE id = $1"};
+constexpr Statement kStatements[] = {kLockDevice, kDeviceWrites, kRecord,       kRecordName,
+                                     kNoteWrite,  kBest,         kBestVerified, kVerifiedReplay,
+                                     kQueueJob,   kTakeJob,      kFinishJob};
 
 // One result, cleared when it goes out of scope.
 class Result {
@@ -174,28 +218,108 @@ class PostgresStore : public ScoreStore {
 
   bool Best(const std::string& track, int limit, std::vector<ScoreRecord>& out,
             std::string& error) override {
-    const std::string limitText = std::to_string(limit);
-    bool read = false;
-    for (const bool fresh : {false, true}) {
-      out.clear();
-      PGconn* connection = Acquire(fresh, error);
-      if (!connection) return false;
-      {
-        Result result(Run(connection, kBest, {track.c_str(), limitText.c_str()}));
-        read = result.Ok();
-        for (int row = 0; read && row < result.Rows(); ++row) {
-          out.push_back({result.Integer(row, 0), result.Text(row, 1)});
-        }
-      }
-      if (!read) error = ConnectionError(connection, "cannot read the records");
-      const bool lost = PQstatus(connection) != CONNECTION_OK;
-      Release(connection, !lost);
-      if (read || !lost) break;
-    }
-    return read;
+    return ReadBoard(kBest, track, limit, out, error);
+  }
+
+  bool BestVerified(const std::string& track, int limit, std::vector<ScoreRecord>& out,
+                    std::string& error) override {
+    return ReadBoard(kBestVerified, track, limit, out, error);
+  }
+
+  bool VerifiedReplay(const std::string& track, const std::string& user,
+                      std::optional<std::string>& replay, std::string& error) override {
+    return RunOnce(
+        kVerifiedReplay, {track.c_str(), user.c_str()},
+        [&](const Result& result) {
+          replay.reset();
+          if (result.Rows() > 0) replay = result.Text(0, 0);
+        },
+        "cannot read the replay", error);
+  }
+
+  QueueOutcome QueueReplay(const ScoreWrite& write, const std::string& replay, int mostWaiting,
+                           std::string& error) override {
+    const std::string time = std::to_string(write.time);
+    const std::string most = std::to_string(mostWaiting);
+    std::string answer;
+    const bool ran = RunOnce(
+        kQueueJob,
+        {write.track.c_str(), write.user.c_str(), write.device.c_str(), time.c_str(),
+         replay.c_str(), most.c_str()},
+        [&](const Result& result) {
+          if (result.Rows() > 0) answer = result.Text(0, 0);
+        },
+        "cannot queue the replay", error);
+    if (!ran) return QueueOutcome::Failed;
+    return answer == "queued" ? QueueOutcome::Queued
+           : answer == "busy" ? QueueOutcome::Busy
+                              : QueueOutcome::NoWrite;
+  }
+
+  bool TakeReplayJob(std::chrono::milliseconds lease, std::optional<ReplayJob>& job,
+                     std::string& error) override {
+    const std::string leaseMs = std::to_string(lease.count());
+    return RunOnce(
+        kTakeJob, {leaseMs.c_str()},
+        [&](const Result& result) {
+          job.reset();
+          if (result.Rows() == 0) return;
+          job = ReplayJob{
+              result.Integer(0, 0),
+              {result.Text(0, 1), result.Integer(0, 4), result.Text(0, 2), result.Text(0, 3)},
+              result.Text(0, 5)};
+        },
+        "cannot take a job", error);
+  }
+
+  bool FinishReplayJob(std::int64_t id, bool verified, const std::string& reason,
+                       std::string& error) override {
+    const std::string idText = std::to_string(id);
+    return RunOnce(
+        kFinishJob, {idText.c_str(), verified ? "verified" : "failed", reason.c_str()},
+        [](const Result&) {}, "cannot finish the job", error);
   }
 
  private:
+  bool ReadBoard(const Statement& statement, const std::string& track, int limit,
+                 std::vector<ScoreRecord>& out, std::string& error) {
+    const std::string limitText = std::to_string(limit);
+    return RunOnce(
+        statement, {track.c_str(), limitText.c_str()},
+        [&](const Result& result) {
+          out.clear();
+          for (int row = 0; row < result.Rows(); ++row) {
+            out.push_back({result.Integer(row, 0), result.Text(row, 1)});
+          }
+        },
+        "cannot read the records", error);
+  }
+
+  // Runs one statement (a transaction of its own) and hands its rows to `read`. A pooled
+  // connection may have died since its last use (the database restarted): a statement that
+  // lost its connection is tried once more on a fresh one; one statement commits whole or not
+  // at all, but a lost reply to a statement that changed rows could mean it ran, so only the
+  // connection's failure before an answer is tried again.
+  template <typename Read>
+  bool RunOnce(const Statement& statement, const std::vector<const char*>& values, Read read,
+               const char* what, std::string& error) {
+    bool ran = false;
+    for (const bool fresh : {false, true}) {
+      PGconn* connection = Acquire(fresh, error);
+      if (!connection) return false;
+      {
+        Result result(Run(connection, statement, values));
+        ran = result.Ok();
+        if (ran) read(result);
+      }
+      if (!ran) error = ConnectionError(connection, what);
+      const bool lost = PQstatus(connection) != CONNECTION_OK;
+      Release(connection, !lost);
+      if (ran || !lost) break;
+    }
+    return ran;
+  }
+
   static PGresult* Run(PGconn* connection, const Statement& statement,
                        std::vector<const char*> values) {
     return PQexecPrepared(connection, statement.name, static_cast<int>(values.size()),

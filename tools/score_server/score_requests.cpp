@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "online/online_tracks.h"
+#include "replay_requests.h"
 
 namespace scoreserver {
 namespace {
@@ -62,17 +63,23 @@ std::string Page(const std::string& content) {
 }
 
 Answered Refusal(const std::string& text) {
-  return {text, true, {}};
+  Answered answered;
+  answered.body = text;
+  answered.refused = true;
+  return answered;
 }
 Answered Reply(const std::string& content) {
-  return {Page(content), false, {}};
+  Answered answered;
+  answered.body = Page(content);
+  return answered;
 }
 
-Answered Leaderboard(const QueryParams& params, ScoreStore& store, std::string& storeError) {
+Answered Leaderboard(const QueryParams& params, ScoreStore& store, const ServerRules& rules,
+                     std::string& storeError) {
   const std::string* track = Param(params, "Track");
   if (!KnownTrack(track)) return Refusal("Error9994: unknown track");
   std::vector<ScoreRecord> records;
-  if (!store.Best(*track, kLeaderboardSize, records, storeError)) {
+  if (!ReadBoard(store, *track, rules.verifiedOnly, records, storeError)) {
     return Refusal("Error9998: database failure");
   }
   // Records follow each other with nothing between them: the game splits the block at "</p>".
@@ -131,7 +138,11 @@ Answered Answer(const QueryParams& params, const Sender& sender, ScoreStore& sto
   if (operation && *operation == "Versione") {
     answered = Reply("VersioneAttuale=" + rules.version);
   } else if (operation && *operation == "Leggi") {
-    answered = Leaderboard(params, store, storeError);
+    answered = Leaderboard(params, store, rules, storeError);
+  } else if (operation && *operation == "Verified") {
+    answered = VerifiedBoard(params, store, storeError);
+  } else if (operation && *operation == "ReplayOf") {
+    answered = ReplayOf(params, store, storeError);
   } else if (operation && *operation == "Scrivi") {
     answered = Write(params, sender, store, rules, storeError);
   } else {
@@ -139,6 +150,23 @@ Answered Answer(const QueryParams& params, const Sender& sender, ScoreStore& sto
   }
   answered.storeError = std::move(storeError);
   return answered;
+}
+
+bool ReadBoard(ScoreStore& store, const std::string& track, bool verifiedOnly,
+               std::vector<ScoreRecord>& records, std::string& storeError) {
+  return verifiedOnly ? store.BestVerified(track, kLeaderboardSize, records, storeError)
+                      : store.Best(track, kLeaderboardSize, records, storeError);
+}
+
+std::optional<ScoreWrite> WriteOfQuery(const QueryParams& params) {
+  const std::string* track = Param(params, "OnTrack");
+  const auto time = PositiveDecimal(Param(params, "Time"));
+  const std::string* user = Param(params, "User");
+  const std::string* device = Param(params, "DeviceId");
+  if (!KnownTrack(track) || !time || !PlainName(user, 6, 30) || !PlainName(device, 1, 128)) {
+    return std::nullopt;
+  }
+  return ScoreWrite{*track, *time, *user, *device};
 }
 
 bool IsOnlineTrack(const std::string& track) {

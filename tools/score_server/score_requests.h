@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "address_write_limit.h"
 #include "score_store.h"
@@ -14,11 +16,20 @@ namespace scoreserver {
 // Query parameters as decoded from the request address (first value of a key counts).
 using QueryParams = std::multimap<std::string, std::string>;
 
+// What the server takes of uploaded replays.
+struct ReplayRules {
+  bool taken = false;                          // replays are queued for a verifier
+  std::map<std::string, std::string> digests;  // the content version of each track's scene
+  int mostWaiting = 1024;                      // jobs waiting or running before "busy"
+};
+
 // What the server announces and enforces.
 struct ServerRules {
   std::string version = "1.0";
   TrackFloors floors;                          // a write faster than its track's floor is refused
   std::chrono::milliseconds writeInterval{0};  // one write per device within it; 0: no limit
+  bool verifiedOnly = false;                   // the board lists verified times only
+  ReplayRules replays;
 };
 
 // Who sent a request, and the per-address write budget it draws on.
@@ -30,8 +41,10 @@ struct Sender {
 // What one request was answered, and why a failed database access failed (for the log).
 struct Answered {
   std::string body;
-  bool refused = false;  // the body is a bare "Error999x: why" text, not a page
+  bool refused = false;  // the body is a bare "Error999x: why" text (or plain text), not a page
   std::string storeError;
+  int status = 200;
+  std::string note;  // for the log: why a replay was refused
 };
 
 // Answers one request. Bad or missing parameters answer a plain "Error999x: why" text:
@@ -43,8 +56,16 @@ struct Answered {
 //   previous write on the track than the faster of the two times, or one more write from the
 //   sender's address than its budget allows.
 // (9991, 9992, 9993 and 99921 are the game's own client-side codes, so they are not used here.)
+// Also the reads of verified races: "Verified" (their board) and "ReplayOf" (one's replay).
 Answered Answer(const QueryParams& params, const Sender& sender, ScoreStore& store,
                 const ServerRules& rules);
+
+// The read of one track's board: every time, or with `verifiedOnly` the verified ones.
+bool ReadBoard(ScoreStore& store, const std::string& track, bool verifiedOnly,
+               std::vector<ScoreRecord>& records, std::string& storeError);
+
+// The query's score write, validated as a write is; nothing when a value is bad.
+std::optional<ScoreWrite> WriteOfQuery(const QueryParams& params);
 
 // Whether `track` is one of the online mode's tracks.
 bool IsOnlineTrack(const std::string& track);

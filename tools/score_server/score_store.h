@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,20 @@ struct ScoreWrite {
   std::int64_t time = 0;  // race time in 100-nanosecond units
   std::string user;
   std::string device;
+};
+
+// A race's replay waiting to be driven again, and the write it proves.
+struct ReplayJob {
+  std::int64_t id = 0;
+  ScoreWrite write;
+  std::string replay;
+};
+
+enum class QueueOutcome {
+  Queued,   // kept, to be driven again (or it already was, for the same write)
+  NoWrite,  // no write of this track, name, device and time is on record
+  Busy,     // as many replays wait as the queue holds
+  Failed,   // the database failed; nothing was kept
 };
 
 enum class WriteOutcome {
@@ -49,11 +64,30 @@ class ScoreStore {
   // time first (ties by user name), at most `limit`.
   virtual bool Best(const std::string& track, int limit, std::vector<ScoreRecord>& out,
                     std::string& error) = 0;
+
+  // Replays: a job table that every server process sharing the database takes work from. A job
+  // is taken for a lease; one whose lease ran out (its verifier died) goes to the next taker.
+  // Keeps the replay of a stored write, unless `mostWaiting` jobs are already waiting or running.
+  virtual QueueOutcome QueueReplay(const ScoreWrite& write, const std::string& replay,
+                                   int mostWaiting, std::string& error) = 0;
+  // The oldest job waiting (or whose lease ran out), now leased for `lease`; nothing (and no
+  // error) when none waits. False on a database failure.
+  virtual bool TakeReplayJob(std::chrono::milliseconds lease, std::optional<ReplayJob>& job,
+                             std::string& error) = 0;
+  // Marks a taken job verified or failed, with why it failed.
+  virtual bool FinishReplayJob(std::int64_t id, bool verified, const std::string& reason,
+                               std::string& error) = 0;
+  // As Best, over verified races only.
+  virtual bool BestVerified(const std::string& track, int limit, std::vector<ScoreRecord>& out,
+                            std::string& error) = 0;
+  // The replay of the name's fastest verified race on the track; nothing when it has none.
+  virtual bool VerifiedReplay(const std::string& track, const std::string& user,
+                              std::optional<std::string>& replay, std::string& error) = 0;
 };
 
 // The schema version this server writes; an older database is migrated at start-up, a newer one
 // is refused.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 // One step of a store's schema: the SQL that takes it from the version before to `version`.
 struct SchemaStep {

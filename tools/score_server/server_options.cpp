@@ -67,6 +67,10 @@ bool SetValue(const std::string& flag, const std::string& value, Options& option
   if (flag == "--request-deadline")
     return SetCount({"--request-deadline", 10, 600000, "milliseconds"}, value,
                     options.requestDeadlineMs);
+  if (flag == "--verify-workers")
+    return SetCount({"--verify-workers", 0, 256, "workers"}, value, options.verifyWorkers);
+  if (flag == "--verify-lease")
+    return SetCount({"--verify-lease", 1, 86400, "seconds"}, value, options.verifyLeaseSeconds);
   if (flag == "--floor") {
     if (ParseFloor(value, options)) return true;
     std::fprintf(stderr, "tiltrace_score_server: --floor takes TRACK=TICKS: %s\n", value.c_str());
@@ -80,6 +84,8 @@ bool SetValue(const std::string& flag, const std::string& value, Options& option
                       : flag == "--tracks"       ? &options.tracks
                       : flag == "--record"       ? &options.record
                       : flag == "--web-root"     ? &options.webRoot
+                      : flag == "--verifier"     ? &options.verifier
+                      : flag == "--content"      ? &options.content
                                                  : nullptr;
   if (!text) {
     std::fprintf(stderr, "tiltrace_score_server: unknown flag: %s (--help lists them)\n",
@@ -97,8 +103,12 @@ Command ParseOptions(int argc, char** argv, Options& options) {
     const std::string flag = argv[i];
     if (flag == "--help" || flag == "-h") return Command::Help;
     if (flag == "--version") return Command::Version;
-    if (flag == "--check") {
-      options.check = true;
+    bool* toggle = flag == "--check"           ? &options.check
+                   : flag == "--take-replays"  ? &options.takeReplays
+                   : flag == "--verified-only" ? &options.verifiedOnly
+                                               : nullptr;
+    if (toggle != nullptr) {
+      *toggle = true;
       continue;
     }
     if (flag.rfind("--", 0) != 0) {
@@ -146,6 +156,16 @@ std::string DefaultTracks() {
   return TILTRACE_INSTALLED_TRACKS;
 }
 
+std::string DefaultVerifier() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "tiltrace_replay_verifier";
+  const std::filesystem::path beside = program.parent_path() / "tiltrace_replay_verifier";
+  if (std::filesystem::exists(beside, error)) return beside.string();
+  return (program.parent_path().parent_path() / "replay_verifier" / "tiltrace_replay_verifier")
+      .string();
+}
+
 void PrintUsage(std::FILE* to) {
   std::fprintf(
       to,
@@ -183,6 +203,16 @@ void PrintUsage(std::FILE* to) {
       "                        not in by then is closed unanswered; default 5000\n"
       "  --record FILE         appends every request target to FILE, one a line\n"
       "  --web-root DIR        also serves the files of DIR (the web build) under /play/\n"
+      "  --verify-workers N    drives N uploaded replays again at once (tiltrace_replay_verifier\n"
+      "                        processes) and marks the times they prove verified; 0 (the\n"
+      "                        default) verifies nothing here\n"
+      "  --take-replays        takes uploaded replays even with no workers here, for verifier\n"
+      "                        processes elsewhere on the same PostgreSQL database\n"
+      "  --verified-only       the leaderboard lists verified times only\n"
+      "  --verifier PROGRAM    the verifier; default tiltrace_replay_verifier beside this program\n"
+      "  --content DIR         content searched before the game's own, for the replays' tracks\n"
+      "  --verify-lease S      a job a verifier took and did not finish in S seconds goes to\n"
+      "                        another; default 60\n"
       "  --check               opens the store (creating or migrating its schema) and loads the\n"
       "                        floors, then exits: 0 when both are usable, 1 when not\n"
       "  --help                shows this text\n"

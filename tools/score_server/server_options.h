@@ -27,6 +27,14 @@ struct Options {
   int connectionsPerAddress = 32;
   long requestDeadlineMs = 5000;
   bool check = false;  // open the store (creating or migrating it), load the floors, and exit
+  // Replays: taken when this process verifies (verifyWorkers > 0) or another process on the same
+  // database does (takeReplays); the board lists verified times only with verifiedOnly.
+  int verifyWorkers = 0;
+  bool takeReplays = false;
+  bool verifiedOnly = false;
+  std::string verifier;  // the verifier program; empty: the one beside this program
+  std::string content;   // a content folder searched before the game's own
+  long verifyLeaseSeconds = 60;
 };
 
 enum class Command { Serve, Help, Version, Bad };
@@ -39,6 +47,10 @@ void PrintUsage(std::FILE* to);
 // The SQLite file used when --db is not given: tiltrace/scores.sqlite in $XDG_DATA_HOME, else in
 // ~/.local/share. Empty when neither is set.
 std::string DefaultDatabase();
+
+// The replay verifier used when --verifier is not given: tiltrace_replay_verifier beside this
+// program (installed), else in the build folder's tools/replay_verifier.
+std::string DefaultVerifier();
 
 // The track descriptions used when --tracks is not given: share/tiltrace/tracks beside the
 // program's bin folder (where the install puts them), else the source tree's when the program

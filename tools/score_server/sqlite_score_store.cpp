@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace scoreserver {
@@ -30,6 +31,16 @@ constexpr SchemaStep kSteps[] = {
      "CREATE INDEX IF NOT EXISTS best_names_by_track_time ON best_names (track, time, user);"
      "INSERT INTO best_names (track, user, time)"
      "  SELECT track, user, MIN(time) FROM best_times GROUP BY track, user"},
+    // Replays of stored writes, each a job until it is driven again: queued, running (leased
+    // until), verified or failed (with its reason).
+    {4,
+     "CREATE TABLE IF NOT EXISTS replay_jobs ("
+     "  id INTEGER PRIMARY KEY, track TEXT NOT NULL, user TEXT NOT NULL, device TEXT NOT NULL,"
+     "  time INTEGER NOT NULL, replay TEXT NOT NULL, state TEXT NOT NULL,"
+     "  reason TEXT NOT NULL DEFAULT '', lease_until_us INTEGER NOT NULL DEFAULT 0,"
+     "  UNIQUE (track, user, device, time));"
+     "CREATE INDEX IF NOT EXISTS replay_jobs_by_state ON replay_jobs (state, id);"
+     "CREATE INDEX IF NOT EXISTS replay_jobs_verified ON replay_jobs (track, state, time, user)"},
 };
 
 // A later record replaces the earlier one of the same name and device only when it is faster.
@@ -49,6 +60,27 @@ constexpr const char* kDeviceWrites =
     "SELECT track, written_us, time FROM device_writes WHERE device = ?1";
 constexpr const char* kBest =
     "SELECT time, user FROM best_names WHERE track = ?1 ORDER BY time ASC, user ASC LIMIT ?2";
+constexpr const char* kBestVerified =
+    "SELECT MIN(time), user FROM replay_jobs WHERE track = ?1 AND state = 'verified' "
+    "GROUP BY user ORDER BY 1 ASC, user ASC LIMIT ?2";
+constexpr const char* kVerifiedReplay =
+    "SELECT replay FROM replay_jobs WHERE track = ?1 AND user = ?2 AND state = 'verified' "
+    "ORDER BY time ASC, id ASC LIMIT 1";
+// The write a replay proves is the name and device's best, or the device's last on the track.
+constexpr const char* kWriteOnRecord =
+    "SELECT 1 FROM best_times WHERE track = ?1 AND user = ?2 AND device = ?3 AND time = ?4 "
+    "UNION ALL SELECT 1 FROM device_writes WHERE device = ?3 AND track = ?1 AND time = ?4";
+constexpr const char* kWaitingJobs =
+    "SELECT COUNT(*) FROM replay_jobs WHERE state IN ('queued', 'running')";
+constexpr const char* kQueueJob =
+    "INSERT INTO replay_jobs (track, user, device, time, replay, state) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, 'queued') ON CONFLICT (track, user, device, time) DO NOTHING";
+constexpr const char* kTakeJob =
+    "UPDATE replay_jobs SET state = 'running', lease_until_us = ?1 WHERE id = ("
+    "  SELECT id FROM replay_jobs WHERE state = 'queued' OR (state = 'running' AND "
+    "  lease_until_us < ?2) ORDER BY id LIMIT 1) "
+    "RETURNING id, track, user, device, time, replay";
+constexpr const char* kFinishJob = "UPDATE replay_jobs SET state = ?2, reason = ?3 WHERE id = ?1";
 
 std::int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -60,10 +92,17 @@ void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-// One read-only connection and its board statement.
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return text != nullptr ? std::string(text, sqlite3_column_bytes(statement, column)) : "";
+}
+
+// One read-only connection and its statements.
 struct Reader {
   sqlite3* db = nullptr;
   sqlite3_stmt* best = nullptr;
+  sqlite3_stmt* bestVerified = nullptr;
+  sqlite3_stmt* verifiedReplay = nullptr;
 };
 
 class SqliteStore : public ScoreStore {
@@ -73,7 +112,9 @@ class SqliteStore : public ScoreStore {
       sqlite3_finalize(statement);
     }
     for (Reader& reader : readers_) {
-      sqlite3_finalize(reader.best);
+      for (sqlite3_stmt* statement : {reader.best, reader.bestVerified, reader.verifiedReplay}) {
+        sqlite3_finalize(statement);
+      }
       sqlite3_close(reader.db);
     }
     sqlite3_close(db_);
@@ -104,8 +145,12 @@ class SqliteStore : public ScoreStore {
         return Fail("cannot open " + path + " for reading", error);
       }
       sqlite3_busy_timeout(reader.db, 5000);
-      if (sqlite3_prepare_v2(reader.db, kBest, -1, &reader.best, nullptr) != SQLITE_OK) {
-        return Fail("cannot prepare the board statement", error);
+      if (sqlite3_prepare_v2(reader.db, kBest, -1, &reader.best, nullptr) != SQLITE_OK ||
+          sqlite3_prepare_v2(reader.db, kBestVerified, -1, &reader.bestVerified, nullptr) !=
+              SQLITE_OK ||
+          sqlite3_prepare_v2(reader.db, kVerifiedReplay, -1, &reader.verifiedReplay, nullptr) !=
+              SQLITE_OK) {
+        return Fail("cannot prepare the board statements", error);
       }
       idleReaders_.push_back(&reader);
     }
@@ -133,9 +178,87 @@ class SqliteStore : public ScoreStore {
 
   bool Best(const std::string& track, int limit, std::vector<ScoreRecord>& out,
             std::string& error) override {
+    return ReadBoard(&Reader::best, track, limit, out, error);
+  }
+
+  bool BestVerified(const std::string& track, int limit, std::vector<ScoreRecord>& out,
+                    std::string& error) override {
+    return ReadBoard(&Reader::bestVerified, track, limit, out, error);
+  }
+
+  bool VerifiedReplay(const std::string& track, const std::string& user,
+                      std::optional<std::string>& replay, std::string& error) override {
+    Reader& reader = AcquireReader();
+    sqlite3_stmt* statement = reader.verifiedReplay;
+    BindText(statement, 1, track);
+    BindText(statement, 2, user);
+    const int step = sqlite3_step(statement);
+    replay.reset();
+    if (step == SQLITE_ROW) replay = ColumnText(statement, 0);
+    sqlite3_reset(statement);
+    const bool read = step == SQLITE_ROW || step == SQLITE_DONE;
+    if (!read) error = std::string("cannot read the replay: ") + sqlite3_errmsg(reader.db);
+    ReleaseReader(reader);
+    return read;
+  }
+
+  QueueOutcome QueueReplay(const ScoreWrite& write, const std::string& replay, int mostWaiting,
+                           std::string& error) override {
+    std::lock_guard lock(mutex_);
+    if (!Exec("BEGIN IMMEDIATE", error)) return QueueOutcome::Failed;
+    QueueOutcome outcome = QueueOn(write, replay, mostWaiting, error);
+    if (outcome != QueueOutcome::Queued) {
+      std::string ignored;
+      Exec("ROLLBACK", ignored);
+      return outcome;
+    }
+    return Exec("COMMIT", error) ? QueueOutcome::Queued : QueueOutcome::Failed;
+  }
+
+  bool TakeReplayJob(std::chrono::milliseconds lease, std::optional<ReplayJob>& job,
+                     std::string& error) override {
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt* take = nullptr;
+    if (sqlite3_prepare_v2(db_, kTakeJob, -1, &take, nullptr) != SQLITE_OK) {
+      return Fail("cannot prepare the job statement", error);
+    }
+    const std::int64_t now = NowUs();
+    sqlite3_bind_int64(take, 1, now + lease.count() * 1000);
+    sqlite3_bind_int64(take, 2, now);
+    job.reset();
+    const int step = sqlite3_step(take);
+    if (step == SQLITE_ROW) {
+      job = ReplayJob{sqlite3_column_int64(take, 0),
+                      {ColumnText(take, 1), sqlite3_column_int64(take, 4), ColumnText(take, 2),
+                       ColumnText(take, 3)},
+                      ColumnText(take, 5)};
+      sqlite3_step(take);  // past the returned row, so the update completes
+    }
+    sqlite3_finalize(take);
+    return step == SQLITE_ROW || step == SQLITE_DONE || Fail("cannot take a job", error);
+  }
+
+  bool FinishReplayJob(std::int64_t id, bool verified, const std::string& reason,
+                       std::string& error) override {
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt* finish = nullptr;
+    if (sqlite3_prepare_v2(db_, kFinishJob, -1, &finish, nullptr) != SQLITE_OK) {
+      return Fail("cannot prepare the job statement", error);
+    }
+    sqlite3_bind_int64(finish, 1, id);
+    BindText(finish, 2, verified ? "verified" : "failed");
+    BindText(finish, 3, reason);
+    const bool done = sqlite3_step(finish) == SQLITE_DONE;
+    sqlite3_finalize(finish);
+    return done || Fail("cannot finish the job", error);
+  }
+
+ private:
+  bool ReadBoard(sqlite3_stmt* Reader::*statement, const std::string& track, int limit,
+                 std::vector<ScoreRecord>& out, std::string& error) {
     Reader& reader = AcquireReader();
     out.clear();
-    sqlite3_stmt* best = reader.best;
+    sqlite3_stmt* best = reader.*statement;
     BindText(best, 1, track);
     sqlite3_bind_int(best, 2, limit);
     int step = SQLITE_ROW;
@@ -151,7 +274,49 @@ class SqliteStore : public ScoreStore {
     return step == SQLITE_DONE;
   }
 
- private:
+  // Inside the write transaction: the write on record, room in the queue, then the job.
+  QueueOutcome QueueOn(const ScoreWrite& write, const std::string& replay, int mostWaiting,
+                       std::string& error) {
+    sqlite3_stmt* statement = nullptr;
+    const auto prepare = [&](const char* sql) {
+      sqlite3_finalize(statement);
+      statement = nullptr;
+      return sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK;
+    };
+    QueueOutcome outcome = QueueOutcome::Failed;
+    if (prepare(kWriteOnRecord)) {
+      BindText(statement, 1, write.track);
+      BindText(statement, 2, write.user);
+      BindText(statement, 3, write.device);
+      sqlite3_bind_int64(statement, 4, write.time);
+      const int step = sqlite3_step(statement);
+      outcome = step == SQLITE_ROW    ? QueueOutcome::Queued
+                : step == SQLITE_DONE ? QueueOutcome::NoWrite
+                                      : QueueOutcome::Failed;
+    }
+    if (outcome == QueueOutcome::Queued) {
+      outcome = QueueOutcome::Failed;
+      if (prepare(kWaitingJobs) && sqlite3_step(statement) == SQLITE_ROW) {
+        outcome = sqlite3_column_int64(statement, 0) >= mostWaiting ? QueueOutcome::Busy
+                                                                    : QueueOutcome::Queued;
+      }
+    }
+    if (outcome == QueueOutcome::Queued) {
+      outcome = QueueOutcome::Failed;
+      if (prepare(kQueueJob)) {
+        BindText(statement, 1, write.track);
+        BindText(statement, 2, write.user);
+        BindText(statement, 3, write.device);
+        sqlite3_bind_int64(statement, 4, write.time);
+        BindText(statement, 5, replay);
+        if (sqlite3_step(statement) == SQLITE_DONE) outcome = QueueOutcome::Queued;
+      }
+    }
+    if (outcome == QueueOutcome::Failed) Fail("cannot queue the replay", error);
+    sqlite3_finalize(statement);
+    return outcome;
+  }
+
   Reader& AcquireReader() {
     std::unique_lock lock(readMutex_);
     readerFree_.wait(lock, [&] { return !idleReaders_.empty(); });
