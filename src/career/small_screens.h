@@ -47,7 +47,7 @@ class Credits : public engine::Script {
   Credits();
   void ReturnBack();
   // Opens the game's page in the app store; its address is a setting.
-  void updateAnnounced_();
+  void OpenStorePage();
 };
 
 // Writes "DENTRo " to the log on every physics step of a trigger stay.

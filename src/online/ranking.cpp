@@ -35,13 +35,13 @@ struct OnlineTrack {
 namespace {
 
 const std::array<OnlineTrack, 4> kTracks = {{
-    {"TrackITA", "ButtonITA", &Ranking::ImgITA, common::scenes::kTargetsItaly,
+    {"TrackITA", "ButtonITA", &Ranking::flagItaly, common::scenes::kTargetsItaly,
      OnlineTimeLimit("TrackITA")},
-    {"TrackSPA", "ButtonSPA", &Ranking::ImgSPA, common::scenes::kTargetsSpain,
+    {"TrackSPA", "ButtonSPA", &Ranking::flagSpain, common::scenes::kTargetsSpain,
      OnlineTimeLimit("TrackSPA")},
-    {"TrackFRA", "ButtonFRA", &Ranking::ImgFRA, common::scenes::kTargetsFrance,
+    {"TrackFRA", "ButtonFRA", &Ranking::flagFrance, common::scenes::kTargetsFrance,
      OnlineTimeLimit("TrackFRA")},
-    {"TrackFIN", "ButtonFIN", &Ranking::ImgFIN, common::scenes::kTargetsFinland,
+    {"TrackFIN", "ButtonFIN", &Ranking::flagFinland, common::scenes::kTargetsFinland,
      OnlineTimeLimit("TrackFIN")},
 }};
 const OnlineTrack& kItaly = kTracks[0];
@@ -96,28 +96,29 @@ engine::Widget* Ranking::Bind(const char* objectName) {
 
 void Ranking::Start() {
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
-  DeviceId = common::CleanNameText(GetPlatform().GetDevice().UniqueId());
-  prefs.SetString(common::keys::kDeviceId, DeviceId);
+  deviceId = common::CleanNameText(GetPlatform().GetDevice().UniqueId());
+  prefs.SetString(common::keys::kDeviceId, deviceId);
 
-  TextRank = Bind("TextRank");
-  InputNome = Bind("InputNome");
-  TextNome = Bind("TextNome");
-  for (auto [name, widget] : {std::pair{"RankPlaces", &RankPlaces}, std::pair{"RankYou", &RankYou},
-                              std::pair{"RankVerified", &RankVerified}}) {
+  rankText = Bind("TextRank");
+  nameInput = Bind("InputNome");
+  nameText = Bind("TextNome");
+  for (auto [name, widget] :
+       {std::pair{"RankPlaces", &rankPlaces_}, std::pair{"RankYou", &rankYou_},
+        std::pair{"RankVerified", &rankVerified_}}) {
     engine::Object* object = CurrentScene().Find(name);  // optional: no log line without it
     *widget = object != nullptr ? object->GetWidget() : nullptr;
   }
   for (const OnlineTrack& track : kTracks) this->*track.picture = Bind(track.button);
   // Hidden until a board holds a verified race.
-  ButtonGhost = CurrentScene().FindIncludingHidden("ButtonGhost");
-  if (ButtonGhost != nullptr) ButtonGhost->SetShown(false);
+  ghostButton_ = CurrentScene().FindIncludingHidden("ButtonGhost");
+  if (ghostButton_ != nullptr) ghostButton_->SetShown(false);
 
-  Track = prefs.GetString(common::keys::kOnlineTrack);
-  const OnlineTrack* stored = FindTrack(Track);
+  selectedTrack = prefs.GetString(common::keys::kOnlineTrack);
+  const OnlineTrack* stored = FindTrack(selectedTrack);
   SelectTrack(stored != nullptr ? *stored : kItaly);
 
   const std::string name = prefs.GetString(common::keys::kPlayerName);
-  if (!name.empty()) Show(InputNome, name);
+  if (!name.empty()) Show(nameInput, name);
 }
 
 void Ranking::ShowBoard(const common::RequestOutcome& outcome) {
@@ -128,9 +129,10 @@ void Ranking::ShowBoard(const common::RequestOutcome& outcome) {
     ShowRank(Listing(*records));
     ShowPlaces(&*records);
     board_ = std::move(*records);
-    StartRoutine(GetVerified(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl, Track,
-                             [this, track = Track](const common::RequestOutcome& verified) {
-                               if (track == Track) ShowVerified(board_, verified);
+    StartRoutine(GetVerified(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl,
+                             selectedTrack,
+                             [this, track = selectedTrack](const common::RequestOutcome& verified) {
+                               if (track == selectedTrack) ShowVerified(board_, verified);
                              }));
   } else {
     // A reply that is no leaderboard says so instead of leaving "Connecting..." up for good.
@@ -139,12 +141,12 @@ void Ranking::ShowBoard(const common::RequestOutcome& outcome) {
 }
 
 void Ranking::ShowRank(const std::string& text) {
-  Show(TextRank, text);
+  Show(rankText, text);
   ShowPlaces(nullptr);
   board_.clear();
-  Show(RankVerified, "");
+  Show(rankVerified_, "");
   leader_.clear();
-  if (ButtonGhost != nullptr) ButtonGhost->SetShown(false);
+  if (ghostButton_ != nullptr) ghostButton_->SetShown(false);
 }
 
 void Ranking::ShowVerified(const std::vector<RankRecord>& records,
@@ -163,17 +165,18 @@ void Ranking::ShowVerified(const std::vector<RankRecord>& records,
     marks += "\n" + std::string(mark ? "*" : "");
     if (mark && leader_.empty()) leader_ = record.user;
   }
-  Show(RankVerified, marks);
-  if (ButtonGhost == nullptr || leader_.empty()) return;
-  ButtonGhost->SetShown(true);
-  Show(ButtonGhost->GetWidget(), "LEADER'S GHOST");
+  Show(rankVerified_, marks);
+  if (ghostButton_ == nullptr || leader_.empty()) return;
+  ghostButton_->SetShown(true);
+  Show(ghostButton_->GetWidget(), "LEADER'S GHOST");
 }
 
 void Ranking::BtnGhost() {
   if (leader_.empty() || makeLeaderGhost_ == nullptr) return;
-  if (ButtonGhost != nullptr) Show(ButtonGhost->GetWidget(), "Fetching ghost...");
-  StartRoutine(GetReplayOf(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl, Track,
-                           leader_, [this, track = Track](const common::RequestOutcome& replay) {
+  if (ghostButton_ != nullptr) Show(ghostButton_->GetWidget(), "Fetching ghost...");
+  StartRoutine(GetReplayOf(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl,
+                           selectedTrack, leader_,
+                           [this, track = selectedTrack](const common::RequestOutcome& replay) {
                              TakeLeaderReplay(track, replay);
                            }));
 }
@@ -189,7 +192,7 @@ void Ranking::TakeLeaderReplay(const std::string& track, const common::RequestOu
       makeLeaderGhost_(GetPlatform(), outcome.body,
                        common::LeaderGhostFile(store, std::string(online->id).substr(5)), problem);
   if (!made) engine::Log("Ranking: no leader's ghost for " + track + ": " + problem);
-  if (ButtonGhost != nullptr) Show(ButtonGhost->GetWidget(), made ? "GHOST READY" : "NO GHOST");
+  if (ghostButton_ != nullptr) Show(ghostButton_->GetWidget(), made ? "GHOST READY" : "NO GHOST");
 }
 
 void Ranking::ShowPlaces(const std::vector<RankRecord>* records) {
@@ -205,8 +208,8 @@ void Ranking::ShowPlaces(const std::vector<RankRecord>* records) {
     }
     if (records->empty()) places = "\nNo times yet";
   }
-  Show(RankPlaces, places);
-  Show(RankYou, you);
+  Show(rankPlaces_, places);
+  Show(rankYou_, you);
 }
 
 void Ranking::BtnITA() {
@@ -225,7 +228,7 @@ void Ranking::BtnFIN() {
 void Ranking::SelectTrack(const OnlineTrack& track) {
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
   prefs.SetString(common::keys::kOnlineTrack, track.id);
-  Track = prefs.GetString(common::keys::kOnlineTrack);
+  selectedTrack = prefs.GetString(common::keys::kOnlineTrack);
   ShowRank("Connecting to server...");
   GetRanking();
   for (const OnlineTrack& other : kTracks) {
@@ -236,35 +239,35 @@ void Ranking::SelectTrack(const OnlineTrack& track) {
 
 void Ranking::GetRanking() {
   StartRoutine(
-      online::GetRanking(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl, Track,
+      online::GetRanking(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl, selectedTrack,
                          [this](const common::RequestOutcome& outcome) { ShowBoard(outcome); }));
 }
 
 void Ranking::CambiaNome() {
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
-  const std::string name = common::CleanNameText(InputNome != nullptr ? InputNome->Text() : "");
+  const std::string name = common::CleanNameText(nameInput != nullptr ? nameInput->Text() : "");
   const char* refusal = name.size() < kShortestName  ? "Error: min 6 chars!"
                         : name.size() > kLongestName ? "Error: max 30 chars!"
                                                      : nullptr;
   if (refusal != nullptr) {
-    Show(InputNome, refusal);
-    Paint(TextNome, kRed);
+    Show(nameInput, refusal);
+    Paint(nameText, kRed);
     prefs.SetString(common::keys::kPlayerName, "");
     return;
   }
-  Paint(TextNome, kBlack);
+  Paint(nameText, kBlack);
   prefs.SetString(common::keys::kPlayerName, name);
-  Show(InputNome, name);
+  Show(nameInput, name);
 }
 
 void Ranking::BtnGo() {
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
   const std::string name = prefs.GetString(common::keys::kPlayerName);
   if (name.empty() || name.find("Error") != std::string::npos) return;
-  Track = prefs.GetString(common::keys::kOnlineTrack);
-  if (Track.empty()) Track = kItaly.id;
+  selectedTrack = prefs.GetString(common::keys::kOnlineTrack);
+  if (selectedTrack.empty()) selectedTrack = kItaly.id;
   prefs.SetInt(common::keys::kOnlineRace, 1);
-  const OnlineTrack* track = FindTrack(Track);
+  const OnlineTrack* track = FindTrack(selectedTrack);
   if (track == nullptr) return;
   prefs.SetInt(common::keys::kTotalLaps, 1);
   prefs.SetString(common::keys::kTimeLimit, std::to_string(track->timeLimit));

@@ -39,18 +39,18 @@ class Ranking : public engine::Script {
   // online race on the track.
   void BtnGhost();
 
-  // Starts a leaderboard read for `Track` (a routine of this screen).
+  // Starts a leaderboard read for `selectedTrack` (a routine of this screen).
   void GetRanking();
 
-  std::string Track;
-  engine::Widget* TextRank = nullptr;
-  engine::Widget* ImgITA = nullptr;
-  engine::Widget* ImgSPA = nullptr;
-  engine::Widget* ImgFRA = nullptr;
-  engine::Widget* ImgFIN = nullptr;
-  std::string DeviceId;
-  engine::Widget* InputNome = nullptr;
-  engine::Widget* TextNome = nullptr;
+  std::string selectedTrack;
+  engine::Widget* rankText = nullptr;
+  engine::Widget* flagItaly = nullptr;
+  engine::Widget* flagSpain = nullptr;
+  engine::Widget* flagFrance = nullptr;
+  engine::Widget* flagFinland = nullptr;
+  std::string deviceId;
+  engine::Widget* nameInput = nullptr;
+  engine::Widget* nameText = nullptr;
 
  private:
   void SelectTrack(const OnlineTrack& track);
@@ -65,14 +65,14 @@ class Ranking : public engine::Script {
 
   // Beside the listing, which keeps its own text: each entry's place, the player's own place in
   // its own colour, "No times yet" on an empty board. Optional in a scene.
-  engine::Widget* RankPlaces = nullptr;
-  engine::Widget* RankYou = nullptr;
+  engine::Widget* rankPlaces_ = nullptr;
+  engine::Widget* rankYou_ = nullptr;
 
   // The verified races, marked in "RankVerified"; "ButtonGhost" is shown while the board has one.
   // Both optional in a scene.
   LeaderGhostMaker makeLeaderGhost_;
-  engine::Widget* RankVerified = nullptr;
-  engine::Object* ButtonGhost = nullptr;
+  engine::Widget* rankVerified_ = nullptr;
+  engine::Object* ghostButton_ = nullptr;
   std::vector<RankRecord> board_;  // the records listed
   std::string leader_;             // the fastest verified name on the board; empty: none
 };

@@ -100,10 +100,10 @@ engine::Routine GetRanking(engine::HttpClient& http, const std::string& base,
 }
 
 engine::Routine SetRanking(engine::HttpClient& http, const std::string& base,
-                           const std::string& Tracciato, const std::string& Tempo,
-                           const std::string& Utente, const std::string& DeviceId,
+                           const std::string& track, const std::string& time,
+                           const std::string& user, const std::string& deviceId,
                            common::OutcomeHandler done) {
-  return Request(http, WriteAddress(base, Tracciato, Tempo, Utente, DeviceId), std::move(done));
+  return Request(http, WriteAddress(base, track, time, user, deviceId), std::move(done));
 }
 
 engine::Routine GetVerified(engine::HttpClient& http, const std::string& base,

@@ -48,8 +48,8 @@ engine::Routine GetVersion(engine::HttpClient& http, const std::string& base,
 engine::Routine GetRanking(engine::HttpClient& http, const std::string& base,
                            const std::string& track, common::OutcomeHandler done);
 engine::Routine SetRanking(engine::HttpClient& http, const std::string& base,
-                           const std::string& Tracciato, const std::string& Tempo,
-                           const std::string& Utente, const std::string& DeviceId,
+                           const std::string& track, const std::string& time,
+                           const std::string& user, const std::string& deviceId,
                            common::OutcomeHandler done);
 engine::Routine GetVerified(engine::HttpClient& http, const std::string& base,
                             const std::string& track, common::OutcomeHandler done);

@@ -36,9 +36,9 @@ struct PanelCase {
   bool newBest;
 };
 
-class resultPanel : public ::testing::TestWithParam<PanelCase> {};
+class ResultPanelRace : public ::testing::TestWithParam<PanelCase> {};
 
-TEST_P(resultPanel, ShowsTheOutcomeOnlyOnceTheRaceIsOver) {
+TEST_P(ResultPanelRace, ShowsTheOutcomeOnlyOnceTheRaceIsOver) {
   const PanelCase& c = GetParam();
   RaceSeed seed = RaceSeed().Limit("600000000");
   if (!c.storedBest.empty()) seed.Text("BestLapTST", c.storedBest);
@@ -77,7 +77,7 @@ TEST_P(resultPanel, ShowsTheOutcomeOnlyOnceTheRaceIsOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Outcomes, resultPanel,
+    Outcomes, ResultPanelRace,
     ::testing::Values(PanelCase{"first_lap_on_the_track", "", false, true},
                       PanelCase{"slower_than_the_stored_best", "10000", false, false},
                       PanelCase{"faster_than_the_stored_best", "900000000", false, true},
