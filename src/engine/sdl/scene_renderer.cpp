@@ -96,6 +96,46 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   return drawCalls_;
 }
 
+void SceneRenderer::WarmUp(const Scene& scene, Vec2 viewportSize) {
+  const Environment& env = scene.environment;
+  if (viewportSize.x <= 0 || viewportSize.y <= 0) return;
+  ClearFrame(env, viewportSize);
+  const Object* camera = ShownCamera();
+  const Mat4 viewProjection =
+      camera != nullptr ? ViewProjection(*camera, viewportSize) : Mat4(1.0f);
+  const Vec3 cameraPosition = camera != nullptr ? camera->WorldPosition() : Vec3(0.0f);
+  const FrameView frame{env, viewProjection, cameraPosition, ViewFrustum(viewProjection),
+                        std::max(env.fogStart, env.fogEnd)};
+  BeginOpaque(frame);
+  WarmUpMeshes();
+  DrawSky(frame);
+  const BlobShadow shadow{cameraPosition + Vec3(0, -1, 2), {1, 0, 0}, {0, 0, 1}, 0.5f};
+  DrawShadows(frame, {shadow});
+  BeginTranslucent();
+  WarmUpMeshes();
+  quads_.WarmUp(viewProjection, cameraPosition, env);
+  current_ = nullptr;  // the quads' program is in use
+  EndFrame();
+  ClearFrame(env, viewportSize);
+}
+
+// The first triangle of every batch, static and moving, in the state set now.
+void SceneRenderer::WarmUpMeshes() {
+  auto drawFirst = [&](const Material* material, const GpuMesh& mesh) {
+    const MeshProgram& program = UseMaterial(material);
+    const Mat4 identity(1.0f);
+    const glm::mat3 identity3(1.0f);
+    glUniformMatrix4fv(program.uModel, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix3fv(program.uNormal, 1, GL_FALSE, glm::value_ptr(identity3));
+    glBindVertexArray(mesh.vao);
+    DrawRange(mesh, 0, std::min<GLsizei>(3, mesh.count));
+  };
+  for (const StaticBatch& batch : static_.Batches()) drawFirst(batch.material.get(), batch.mesh);
+  for (const MovingGroups::Group& group : moving_.Groups()) {
+    for (const MaterialMesh& batch : group.batches) drawFirst(batch.material.get(), batch.mesh);
+  }
+}
+
 void SceneRenderer::ClearFrame(const Environment& env, Vec2 viewportSize) {
   glViewport(0, 0, static_cast<GLsizei>(viewportSize.x), static_cast<GLsizei>(viewportSize.y));
   glClearColor(env.skyColor.x, env.skyColor.y, env.skyColor.z, 1.0f);

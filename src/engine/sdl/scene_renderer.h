@@ -46,6 +46,12 @@ class SceneRenderer {
   // from the first shown camera. Returns the number of draw calls made.
   int Draw(const Scene& scene, const std::vector<BlobShadow>& shadows, Vec2 viewportSize);
 
+  // Before a scene's first frame: each program drawn in every state a race draws it with, the
+  // first triangle of every batch (its buffers and its material's picture), a shadow and a
+  // quad; then the screen cleared. A driver that compiles per pipeline state or makes a
+  // texture ready at its first use (SwiftShader, llvmpipe) does it now, not in the race.
+  void WarmUp(const Scene& scene, Vec2 viewportSize);
+
   // Vertices the last Draw sent (3D meshes and shadows).
   std::int64_t LastFrameVertices() const { return vertices_; }
 
@@ -76,6 +82,7 @@ class SceneRenderer {
   void BeginTranslucent();
   void DrawQuads(const Scene& scene, const FrameView& frame);
   void EndFrame();
+  void WarmUpMeshes();
 
   void SetFrameUniforms(const MeshProgram& program, const FrameView& frame);
   const MeshProgram& UseMaterial(const Material* material);

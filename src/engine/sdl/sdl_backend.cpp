@@ -424,6 +424,12 @@ void SdlBackend::SyncTextInput(Platform& platform) {
 void SdlBackend::SceneLoaded(Scene& scene) {
   gfx_->scene.SceneLoaded(scene);
   shadows_.SceneLoaded(scene);
+  // Whatever the driver compiles or uploads at a first draw is done here, behind the load:
+  // the wait makes a driver in another process (the browser's) finish it before frame 1.
+  const Vec2 size = ScreenSize();
+  gfx_->scene.WarmUp(scene, size);
+  gfx_->ui.WarmUp(scene, size);
+  glFinish();
   framesUntilFreedMemoryReturns_ = 1;  // after the first frame, which stays as quick as it was
 }
 
