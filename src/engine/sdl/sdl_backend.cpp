@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/sdl/freed_memory.h"
+#include "engine/sdl/gl_program.h"
 #include "engine/sdl/menu_keys.h"
 #include "engine/sdl/openal_device.h"
 #include "engine/sdl/tilt_axes.h"
@@ -424,12 +425,11 @@ void SdlBackend::SyncTextInput(Platform& platform) {
 void SdlBackend::SceneLoaded(Scene& scene) {
   gfx_->scene.SceneLoaded(scene);
   shadows_.SceneLoaded(scene);
-  // Whatever the driver compiles or uploads at a first draw is done here, behind the load:
-  // the wait makes a driver in another process (the browser's) finish it before frame 1.
+  // Whatever the driver compiles or uploads at a first draw is done here, behind the load.
   const Vec2 size = ScreenSize();
   gfx_->scene.WarmUp(scene, size);
   gfx_->ui.WarmUp(scene, size);
-  glFinish();
+  WaitForDrawing();
   framesUntilFreedMemoryReturns_ = 1;  // after the first frame, which stays as quick as it was
 }
 
