@@ -84,14 +84,14 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   // Near things first, so what they hide fails the depth test before it is shaded: the car
   // covers a good part of the road behind it.
   BeginOpaque(frame);
-  DrawMoving(frame, false);
+  DrawMoving(false);
   DrawStatic(frame, false);
   DrawSky(frame);
   DrawShadows(frame, shadows);
   BeginTranslucent();
   DrawStatic(frame, true);
   DrawQuads(scene, frame);
-  DrawMoving(frame, true);
+  DrawMoving(true);
   EndFrame();
   return drawCalls_;
 }
@@ -170,7 +170,7 @@ void SceneRenderer::BeginOpaque(const FrameView& frame) {
   current_ = &programs_.plain;
 }
 
-void SceneRenderer::DrawMoving(const FrameView& /*frame*/, bool translucent) {
+void SceneRenderer::DrawMoving(bool translucent) {
   for (const MovingGroups::Group& group : moving_.Groups()) {
     if (!group.root->Shown()) continue;
     const Mat4 model = group.root->WorldMatrix();

@@ -72,7 +72,7 @@ class SceneRenderer {
   const Object* ShownCamera() const;
   void RefreshBatches();
   void BeginOpaque(const FrameView& frame);
-  void DrawMoving(const FrameView& frame, bool translucent);
+  void DrawMoving(bool translucent);
   void DrawStatic(const FrameView& frame, bool translucent);
   void DrawStaticBatch(const FrameView& frame, const StaticBatch& batch);
   // The sky's gradient behind everything opaque drawn so far: one draw call, none for a sky of
