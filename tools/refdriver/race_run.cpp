@@ -40,7 +40,7 @@ const race::SetupTable& ControllerSetupTable(engine::Platform& platform) {
         return *controller->Settings().setupTable;
     }
   }
-  return race::kEngineSetupTable;
+  return race::kTrackRaceSetupTable;
 }
 
 }  // namespace
