@@ -254,12 +254,11 @@ struct PhysicsWorld::Impl {
       : scene(owner),
         configuration(SmallPools()),
         dispatcher(&configuration),
-        world(&dispatcher, &broadphase, &configuration) {}
-
-  ~Impl() {
-    for (auto& body : bodies) {
-      if (body->inWorld) world.removeCollisionObject(&body->collision);
-    }
+        broadphase(&noPairs),
+        world(&dispatcher, &broadphase, &configuration) {
+    // Nothing here reads the broadphase's pairs (the queries walk its trees), so a collider
+    // put in the world is not tested against the others for them.
+    broadphase.m_deferedcollide = true;
   }
 
   Body& Add(Object& object) {
@@ -403,14 +402,18 @@ struct PhysicsWorld::Impl {
   Scene& scene;
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher;
+  // Every collider is static: there are never pairs of them to keep.
+  btNullPairCache noPairs;
   btDbvtBroadphase broadphase;
   std::vector<const btDbvtNode*> aabbStack;
   // The leaves kept by AabbTest, the box they were gathered for, and whether they still hold.
   std::vector<const btDbvtNode*> nearby;
   btVector3 nearbyLow{0, 0, 0}, nearbyHigh{0, 0, 0};
   bool nearbyValid = false;
-  btCollisionWorld world;
+  // Outlives the world, which takes its colliders out of the broadphase as it goes: taken out
+  // one by one before, each would be searched for in the world's list of all of them.
   std::vector<std::unique_ptr<Body>> bodies;  // scene order
+  btCollisionWorld world;
   std::unordered_map<const Object*, Body*> byObject;
   std::vector<Body*> dirty;
 };

@@ -583,17 +583,42 @@ cases.push(['from another machine the page is secure over HTTPS and still plays 
   }
 }]);
 
-async function main() {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tiltrace-browser-'));
-  const { server, port, log } = await startServer(folder);
+// Headless Chromium drawing with SwiftShader, as a phone held in landscape, its profile in
+// `profile`.
+function launchBrowser(profile) {
   const args = ['--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
   // Chromium's sandbox cannot start as root; anyone else keeps it.
   if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
-  const context = await chromium.launchPersistentContext(path.join(folder, 'profile'), {
+  return chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(), headless: true, args, viewport: VIEWPORT, hasTouch: true,
     isMobile: true, deviceScaleFactor: DEVICE_SCALE,
   });
+}
+
+// The first race in a browser that has drawn nothing yet: what its drawing compiles or uploads
+// at a first use (SwiftShader builds a pipeline per program and state, and makes a texture ready
+// at its first draw) is done before the first frame, behind the loading bar, so no frame of the
+// race from its fly-in on comes more than 100 ms after the one before. A browser of its own, as
+// the shared one has compiled everything already. The drawing scale is held at 1, so that a
+// frame's own drawing on a busy machine stays far under the limit and only a stall reaches it.
+cases.push(['the first race in a fresh browser has no frame over 100 ms apart from its fly-in on', async (ctx) => {
+  const browser = await launchBrowser(path.join(ctx.folder, 'first-race-profile'));
+  try {
+    const page = await startGame(browser, ctx.base, `scene=Italy&frames=${LAP_FRAMES}&dt=${LAP_DT}` +
+      `&input=examples/italy-lap.input&prefs=first-race&scale=1&${RACE_PARAMS}`);
+    const state = await runOver(page);
+    const stalls = state.stalls.map((stall) => `${stall.gapMs} ms before frame ${stall.frame}`);
+    expect(stalls.length === 0, `frames over 100 ms apart: ${stalls.join(', ')}`);
+  } finally {
+    await browser.close();
+  }
+}]);
+
+async function main() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tiltrace-browser-'));
+  const { server, port, log } = await startServer(folder);
+  const context = await launchBrowser(path.join(folder, 'profile'));
   // navigator.vibrate records what it is asked for (headless Chromium has nothing to buzz).
   await context.addInitScript(() => {
     window.vibrateCalls = [];

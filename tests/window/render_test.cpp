@@ -66,14 +66,19 @@ std::string Describe(Pixel p) {
 
 class RenderTest : public ::testing::Test {
  protected:
+  // What the scene's load logged: the renderer makes every picture ready before the first frame.
   void SetUp() override {
-    ASSERT_TRUE(session.Boot("window_render")) << session.GetPlatform().Failure();
+    testing::internal::CaptureStderr();
+    const bool booted = session.Boot("window_render");
+    loadLog = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(booted) << session.GetPlatform().Failure();
   }
   Vec2 Screen() { return session.Backend().ScreenSize(); }
   Vec2 CentreOnScreen(const std::string& name) {
     return Project(session.Scene(), session.Scene().Find(name)->WorldPosition(), Screen());
   }
   WindowSession session;
+  std::string loadLog;
 };
 
 TEST_F(RenderTest, MeshesShowTheirMaterialWhereTheCameraSeesThem) {
@@ -113,7 +118,7 @@ TEST_F(RenderTest, LabelTextLandsInsideItsRectangleOnlyWhenDrawn) {
 TEST_F(RenderTest, PicturesAreDrawnWithTheirTintAndMissingOrBrokenOnesPlain) {
   testing::internal::CaptureStderr();
   const auto& frame = session.DrawAndCapture();
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string log = loadLog + testing::internal::GetCapturedStderr();
   const engine::Rect flag = session.RectOf("Flag");
   const float midY = flag.y + flag.height * 0.5f;
   // The Italian flag: green at the hoist, red at the fly.

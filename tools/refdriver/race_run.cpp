@@ -18,11 +18,19 @@ namespace refdriver {
 
 namespace {
 
-std::string LabelText(engine::Scene& scene, std::string_view name) {
-  engine::Object* o = scene.Find(name);
-  if (!o || !o->GetWidget()) return "";
-  return o->GetWidget()->Text();
-}
+// A label's text, "" while it is hidden or missing: found once a race, as a lookup by name
+// compares the names of the scene's objects one by one.
+class Label {
+ public:
+  Label(engine::Scene& scene, std::string_view name) : object_(scene.FindIncludingHidden(name)) {}
+  std::string Text() const {
+    const bool shown = object_ != nullptr && object_->Shown() && object_->GetWidget() != nullptr;
+    return shown ? object_->GetWidget()->Text() : std::string();
+  }
+
+ private:
+  const engine::Object* object_;
+};
 
 // The scene's race controller, on its camera; null when it has none.
 race::RaceController* SceneController(engine::Platform& platform) {
@@ -87,7 +95,10 @@ RaceResult RunRace(const RaceSetup& setup, const DriverStyle& style, const Frame
       [&driver](race::RaceState& state, race::RaceContext&) { driver.Fill(state.input); });
   const double limit =
       setup.maxSeconds > 0 ? setup.maxSeconds : 10.0 + 240.0 * std::max(1, setup.laps);
-  std::string lastLap = LabelText(platform.CurrentScene(), "TextLap");
+  const Label lapLabel(platform.CurrentScene(), "TextLap");
+  const Label previousLapLabel(platform.CurrentScene(), "TempoPrev");
+  const Label resultLabel(platform.CurrentScene(), "TextResults");
+  std::string lastLap = lapLabel.Text();
   // The driver looks at every game step, so a race at any frame rate meets the same driver; the
   // race's car step takes what its hands do then. A step after the race's scene has gone (a load
   // in the frame's first step) has no car.
@@ -101,14 +112,13 @@ RaceResult RunRace(const RaceSetup& setup, const DriverStyle& style, const Frame
     ++out.framesDriven;
     if (driver.SeesLine()) ++out.framesSeeingLine;
     if (watch) watch(platform, driver);
-    engine::Scene& s = platform.CurrentScene();
-    const std::string lap = LabelText(s, "TextLap");
+    const std::string lap = lapLabel.Text();
     if (lap != lastLap) {
       lastLap = lap;
-      const std::string prev = LabelText(s, "TempoPrev");
+      const std::string prev = previousLapLabel.Text();
       if (prev.starts_with("Prev: ")) out.lapSeconds.push_back(DurationSeconds(prev.substr(6)));
     }
-    out.result = LabelText(s, "TextResults");
+    out.result = resultLabel.Text();
     if (!out.result.empty()) break;
   }
   platform.SetBeforeStep({});

@@ -1,4 +1,4 @@
-// Shader compile and link with readable errors, texture upload with mip levels, stream buffers.
+// GL helpers: programs with readable errors, mip-levelled textures, stream buffers, a wait.
 #include "engine/sdl/gl_program.h"
 
 #include <algorithm>
@@ -111,6 +111,11 @@ void WriteStreamVertices(GLsizeiptr& capacity, const void* data, GLsizeiptr byte
     capacity = bytes;
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
+}
+
+void WaitForDrawing() {
+  std::uint8_t pixel[4];
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
 }
 
 }  // namespace engine::sdl

@@ -25,4 +25,9 @@ GLuint UploadCoverageTexture(const std::uint8_t* coverage, int width, int height
 // time, in the same heap as everything else.
 void WriteStreamVertices(GLsizeiptr& capacity, const void* data, GLsizeiptr bytes);
 
+// Returns once the driver has carried out every command given so far. glFinish does not do
+// that everywhere: the browser's WebGL only flushes on it and leaves the work to its GPU
+// process, while a pixel read back must wait for it.
+void WaitForDrawing();
+
 }  // namespace engine::sdl

@@ -85,9 +85,25 @@ int QuadRenderer::Draw(const Scene& scene, const Mat4& viewProjection, Vec3 came
       }
     }
   }
+  return Submit(viewProjection, cameraPosition, environment);
+}
+
+void QuadRenderer::WarmUp(const Mat4& viewProjection, Vec3 cameraPosition,
+                          const Environment& environment) {
+  staging_.clear();
+  const Vec4 colour{0, 0, 0, 0.5f};
+  const Vec3 c = cameraPosition;
+  for (const Vec3& corner : {c + Vec3(-1, -1, 2), c + Vec3(1, -1, 2), c + Vec3(1, 1, 2),
+                             c + Vec3(-1, -1, 2), c + Vec3(1, 1, 2), c + Vec3(-1, 1, 2)}) {
+    staging_.push_back({corner, colour});
+  }
+  Submit(viewProjection, cameraPosition, environment);
+}
+
+int QuadRenderer::Submit(const Mat4& viewProjection, Vec3 cameraPosition,
+                         const Environment& environment) {
   vertices_ = static_cast<std::int64_t>(staging_.size());
   if (staging_.empty()) return 0;
-
   glUseProgram(program_);
   glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniform3fv(uCamera_, 1, glm::value_ptr(cameraPosition));

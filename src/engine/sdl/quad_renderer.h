@@ -32,7 +32,13 @@ class QuadRenderer {
            const Environment& environment);
   std::int64_t LastFrameVertices() const { return vertices_; }
 
+  // One small quad at the camera through the same program and state, so that a driver that
+  // compiles per pipeline state does it before the first quad of a race (a first skid).
+  void WarmUp(const Mat4& viewProjection, Vec3 cameraPosition, const Environment& environment);
+
  private:
+  int Submit(const Mat4& viewProjection, Vec3 cameraPosition, const Environment& environment);
+
   struct Vertex {
     Vec3 position;
     Vec4 colour;

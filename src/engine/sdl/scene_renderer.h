@@ -5,15 +5,17 @@
 #include <GLES3/gl3.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/blob_shadows.h"
 #include "engine/components.h"
 #include "engine/math.h"
+#include "engine/sdl/moving_groups.h"
 #include "engine/sdl/quad_renderer.h"
-#include "engine/sdl/shape_meshes.h"
+#include "engine/sdl/scene_programs.h"
+#include "engine/sdl/shadow_renderer.h"
+#include "engine/sdl/static_batches.h"
 #include "engine/sdl/view_frustum.h"
 
 namespace engine {
@@ -44,101 +46,60 @@ class SceneRenderer {
   // from the first shown camera. Returns the number of draw calls made.
   int Draw(const Scene& scene, const std::vector<BlobShadow>& shadows, Vec2 viewportSize);
 
+  // Before a scene's first frame: each program drawn in every state a race draws it with, the
+  // first triangle of every batch (its buffers and its material's picture), a shadow and a
+  // quad; then the screen cleared. A driver that compiles per pipeline state or makes a
+  // texture ready at its first use (SwiftShader, llvmpipe) does it now, not in the race.
+  void WarmUp(const Scene& scene, Vec2 viewportSize);
+
   // Vertices the last Draw sent (3D meshes and shadows).
   std::int64_t LastFrameVertices() const { return vertices_; }
 
   // Merged batches currently held (per material, of the static meshes).
-  std::size_t StaticBatchCount() const { return batches_.size(); }
+  std::size_t StaticBatchCount() const { return static_.Batches().size(); }
 
  private:
-  struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei count = 0;  // indices
-    // 16-bit indices when the vertices allow, which halves the index memory.
-    GLenum indexType = GL_UNSIGNED_INT;
-    GLsizei indexBytes = sizeof(GLuint);
-  };
-  // A run of a batch's triangles lying close together (a stretch of track): culled as one, and
-  // drawn from the batch's far mesh when far from the camera (the same range when it has none).
-  struct Chunk {
-    WorldBox box;
-    GLsizei first = 0, count = 0;
-    GLsizei farFirst = 0, farCount = 0;
-    float largest = 0.0f;  // the largest extent of any one of its objects
-  };
-  struct Batch {
-    std::shared_ptr<Material> material;
-    GpuMesh mesh;
-    std::vector<Chunk> chunks;
-  };
-  struct StaticMember {
-    const Object* object;
-    std::shared_ptr<Material> material;
-    std::uint64_t stamp;
-    bool shown;
-  };
-  // Moving meshes under one object that carries them all (the car's chassis, the car itself),
-  // merged per material in that object's space: a frame moves the group, not each part. A part
-  // that moves on its own below the group's object takes the part of the tree that moved into
-  // a group of its own.
-  struct MovingMember {
-    const Object* object;
-    std::shared_ptr<Material> material;
-    bool shown;
-  };
-  struct MovingGroup {
-    const Object* root;
-    std::vector<MovingMember> members;
-    // Every object between a member and the root (members included): its own stamp when merged.
-    std::vector<std::pair<const Object*, std::uint64_t>> between;
-    std::vector<Batch> batches;
+  // What every pass of a frame draws from.
+  struct FrameView {
+    const Environment& environment;
+    Mat4 viewProjection;
+    Vec3 cameraPosition;
+    ViewFrustum frustum;
+    float fullFog;  // where the fog hides everything
   };
 
-  static GpuMesh Upload(const MeshData& mesh);
-  static void Release(GpuMesh& mesh);
-  static void ReleaseAll(std::vector<Batch>& batches);
-  void RebuildBatches();
-  bool BatchesStale() const;
-  void MergeGroup(MovingGroup& group);
-  void RegroupMoving();
-  bool GroupStale(const MovingGroup& group) const;
+  void ClearFrame(const Environment& environment, Vec2 viewportSize);
+  const Object* ShownCamera() const;
+  void RefreshBatches();
+  void BeginOpaque(const FrameView& frame);
+  void DrawMoving(bool translucent);
+  void DrawStatic(const FrameView& frame, bool translucent);
+  void DrawStaticBatch(const FrameView& frame, const StaticBatch& batch);
   // The sky's gradient behind everything opaque drawn so far: one draw call, none for a sky of
   // one colour (the clear colour).
-  int DrawSky(const Environment& environment, const Mat4& viewProjection, Vec3 cameraPosition);
-  int DrawShadows(const std::vector<BlobShadow>& shadows, const Environment& environment,
-                  const Mat4& viewProjection, Vec3 cameraPosition);
+  void DrawSky(const FrameView& frame);
+  void DrawShadows(const FrameView& frame, const std::vector<BlobShadow>& shadows);
+  void BeginTranslucent();
+  void DrawQuads(const Scene& scene, const FrameView& frame);
+  void EndFrame();
+  void WarmUpMeshes();
+
+  void SetFrameUniforms(const MeshProgram& program, const FrameView& frame);
+  const MeshProgram& UseMaterial(const Material* material);
+  void DrawRange(const GpuMesh& mesh, GLsizei first, GLsizei count);
 
   PictureCache* pictures_ = nullptr;
-  // The mesh program built twice: with the texture lookup and without, as a software GPU pays
-  // for every sample and most materials have no picture.
-  struct MeshProgram {
-    GLuint id = 0;
-    GLint uModel = -1, uNormal = -1, uViewProj = -1, uCamera = -1, uColor = -1, uUnlit = -1,
-          uToSun = -1, uSunColor = -1, uAmbient = -1, uFogColor = -1, uFog = -1, uTex = -1,
-          uTexScale = -1;
-  };
-  static bool BuildMeshProgram(bool textured, MeshProgram& program, std::string& error);
-  const MeshProgram& UseMaterial(const Material* material);
-  void SetFrameUniforms(const MeshProgram& program, const Environment& environment,
-                        const Mat4& viewProjection, Vec3 cameraPosition);
-
-  MeshProgram plain_, textured_;
+  ScenePrograms programs_;
   const MeshProgram* current_ = nullptr;  // in use since the last UseMaterial
-  GLuint skyProgram_ = 0, skyVao_ = 0;
-  GLint uSkyInverse_ = -1, uSkyCamera_ = -1, uSkyHorizon_ = -1, uSkyTop_ = -1;
-  GLuint shadowProgram_ = 0;
-  GLint uShadowViewProj_ = -1, uShadowCamera_ = -1, uShadowFog_ = -1, uShadowTex_ = -1;
-  GLuint blobTexture_ = 0;
-  GLuint shadowVao_ = 0, shadowVbo_ = 0;
-  GLsizeiptr shadowBytes_ = 0;  // what the shadow buffer holds
-
-  std::vector<StaticMember> members_;
-  std::vector<Batch> batches_;
-  std::vector<MovingGroup> groups_;
-  std::vector<const Object*> cameras_;  // in scene order: the first shown one draws
-  std::vector<MeshVertex> shadowQuads_;
+  GLuint skyVao_ = 0;
+  ShadowRenderer shadows_;
   QuadRenderer quads_;  // effects: sparks, tyre marks
+
+  StaticBatches static_;
+  MovingGroups moving_;
+  std::vector<const Object*> cameras_;  // in scene order: the first shown one draws
   std::int64_t vertices_ = 0;
+  int drawCalls_ = 0;
 };
 
 }  // namespace engine::sdl

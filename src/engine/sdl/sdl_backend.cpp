@@ -8,6 +8,7 @@
 
 #include "engine/log.h"
 #include "engine/sdl/freed_memory.h"
+#include "engine/sdl/gl_program.h"
 #include "engine/sdl/openal_device.h"
 #include "engine/sdl/tilt_axes.h"
 #include "engine/ui_events.h"
@@ -405,6 +406,11 @@ void SdlBackend::SyncTextInput(const UiEvents& ui) {
 void SdlBackend::SceneLoaded(Scene& scene) {
   gfx_->scene.SceneLoaded(scene);
   shadows_.SceneLoaded(scene);
+  // Whatever the driver compiles or uploads at a first draw is done here, behind the load.
+  const Vec2 size = ScreenSize();
+  gfx_->scene.WarmUp(scene, size);
+  gfx_->ui.WarmUp(scene, size);
+  WaitForDrawing();
   framesUntilFreedMemoryReturns_ = 1;  // after the first frame, which stays as quick as it was
 }
 

@@ -104,21 +104,9 @@ bool UiRenderer::Init(PictureCache& pictures, const Font& font, std::string& err
 
 int UiRenderer::Draw(const Scene& scene, const UiEvents& ui, Vec2 screenSize,
                      const std::string& overlay) {
-  screen_ = screenSize;
   drawCalls_ = 0;
   if (screenSize.x <= 0 || screenSize.y <= 0) return 0;
-  glViewport(0, 0, static_cast<GLsizei>(screenSize.x), static_cast<GLsizei>(screenSize.y));
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program_);
-  glUniform2f(uScreen_, screenSize.x, screenSize.y);
-  glUniform1i(uTexture_, 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-
+  BeginDrawing(screenSize);
   const float scale = screenSize.y / kReferenceScreenHeight;
   for (const Object* object : scene.Objects()) {
     const Widget* widget = object->GetWidget();
@@ -139,10 +127,46 @@ int UiRenderer::Draw(const Scene& scene, const UiEvents& ui, Vec2 screenSize,
     Text(overlay, Inset(box, 10 * scale, 8 * scale), size, {0.85f, 1.0f, 0.85f, 1},
          TextAlign::Left);
   }
+  EndDrawing();
+  return drawCalls_;
+}
+
+void UiRenderer::WarmUp(const Scene& scene, Vec2 screenSize) {
+  if (screenSize.x <= 0 || screenSize.y <= 0) return;
+  BeginDrawing(screenSize);
+  const Vec4 clear{1, 1, 1, 0};
+  for (const char* name : {"builtin:white", "builtin:panel", "builtin:rounded", "builtin:disc"}) {
+    Quad(0, 0, 1, 1, 0, 0, 1, 1, clear, pictures_->Get(name).id);
+  }
+  for (const Object* object : scene.Objects()) {
+    const Widget* widget = object->GetWidget();
+    if (widget != nullptr && !widget->picture.empty()) {
+      Quad(0, 0, 1, 1, 0, 0, 1, 1, clear, pictures_->Get(widget->picture).id);
+    }
+  }
+  Text("0", {0, 0, 16, 16}, 12.0f, clear, TextAlign::Left);
+  EndDrawing();
+}
+
+void UiRenderer::BeginDrawing(Vec2 screenSize) {
+  screen_ = screenSize;
+  glViewport(0, 0, static_cast<GLsizei>(screenSize.x), static_cast<GLsizei>(screenSize.y));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(program_);
+  glUniform2f(uScreen_, screenSize.x, screenSize.y);
+  glUniform1i(uTexture_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+}
+
+void UiRenderer::EndDrawing() {
   Flush();
   glBindVertexArray(0);
   glDisable(GL_BLEND);
-  return drawCalls_;
 }
 
 void UiRenderer::DrawWidget(const Widget& widget, bool hovered, bool focused, float scale) {

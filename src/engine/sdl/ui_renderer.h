@@ -33,7 +33,13 @@ class UiRenderer {
   // number of draw calls made.
   int Draw(const Scene& scene, const UiEvents& ui, Vec2 screenSize, const std::string& overlay);
 
+  // Every picture the scene's widgets may show, hidden ones too, made and drawn once in a
+  // corner, with a line of text: a race then makes no picture when a widget first appears.
+  void WarmUp(const Scene& scene, Vec2 screenSize);
+
  private:
+  void BeginDrawing(Vec2 screenSize);
+  void EndDrawing();
   struct Vertex {
     Vec2 position;
     Vec2 uv;

@@ -1,0 +1,60 @@
+// Merging meshes per material: each unit shape made once per side count, placed and appended.
+#include "engine/sdl/material_merger.h"
+
+#include <algorithm>
+
+#include "engine/object.h"
+
+namespace engine::sdl {
+
+void MaterialMerger::Add(const Object& object, const Mat4& model, int segments,
+                         const FarDetail* far) {
+  const std::shared_ptr<Material> material = object.GetMaterial();
+  auto group = std::find_if(groups_.begin(), groups_.end(),
+                            [&](const Group& g) { return g.material == material; });
+  if (group == groups_.end()) {
+    groups_.push_back({material, {}, {}, {}});
+    group = groups_.end() - 1;
+  }
+  const MeshData& shape = Shape(object.Mesh()->shape, segments);
+  const glm::mat3 normalMatrix = NormalMatrix(model);
+  const auto base = static_cast<std::uint32_t>(group->mesh.vertices.size());
+  WorldBox box;
+  for (const MeshVertex& v : shape.vertices) {
+    const Vec3 position = Vec3(model * Vec4(v.position, 1.0f));
+    box.Add(position);
+    group->mesh.vertices.push_back({position, glm::normalize(normalMatrix * v.normal), v.uv});
+  }
+  for (std::uint32_t index : shape.indices) group->mesh.indices.push_back(base + index);
+  GLsizei farCount = 0;
+  if (far != nullptr && far->kept) {
+    const std::vector<std::uint32_t>& farIndices =
+        far->sideStep > 1 ? Coarse(object.Mesh()->shape, segments, far->sideStep) : shape.indices;
+    for (std::uint32_t index : farIndices) group->farIndices.push_back(base + index);
+    farCount = static_cast<GLsizei>(farIndices.size());
+  }
+  group->members.push_back({box, static_cast<GLsizei>(shape.indices.size()), farCount});
+}
+
+const std::vector<std::uint32_t>& MaterialMerger::Coarse(engine::Shape shape, int segments,
+                                                         int step) {
+  const std::tuple key{shape, segments, step};
+  auto it = coarse_.find(key);
+  if (it == coarse_.end()) {
+    it = coarse_
+             .emplace(key, shape == engine::Shape::Cone ? ConeIndices(segments, step)
+                                                        : CylinderIndices(segments, step))
+             .first;
+  }
+  return it->second;
+}
+
+const MeshData& MaterialMerger::Shape(engine::Shape shape, int segments) {
+  const int key = static_cast<int>(shape) * 1000 +
+                  (shape == engine::Shape::Cylinder || shape == engine::Shape::Cone ? segments : 0);
+  auto it = shapes_.find(key);
+  if (it == shapes_.end()) it = shapes_.emplace(key, UnitShape(shape, segments)).first;
+  return it->second;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,182 @@
+// The scene's GLSL and the building of its programs: compiled, linked, uniforms looked up.
+#include "engine/sdl/scene_programs.h"
+
+#include "engine/sdl/gl_program.h"
+
+namespace engine::sdl {
+
+namespace {
+
+// Both built with TEXTURED defined for materials with a picture. What a uniform decides is
+// decided once a vertex or blended in without a branch, so a pixel does only what it needs.
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
+uniform float uTextureScale;  // > 0: the picture laid on the ground from above, repeating
+// Linear across a triangle, unlike its length: the distance itself is taken per pixel.
+out vec3 vFromCamera;
+out vec3 vNormal;
+#ifdef TEXTURED
+out vec2 vUv;
+#endif
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vFromCamera = world.xyz - uCameraPosition;
+  vNormal = uNormalMatrix * aNormal;
+#ifdef TEXTURED
+  vUv = uTextureScale > 0.0 ? world.xz / uTextureScale : aUv;
+#endif
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kMeshFragment = R"(
+precision highp float;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform float uUnlit;  // 1: the material's own colour, whatever the light
+uniform vec3 uToSun;   // unit length
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFog;  // the fog's share at a distance d: d * x + y, clamped
+in vec3 vFromCamera;
+in vec3 vNormal;
+#ifdef TEXTURED
+in vec2 vUv;
+#endif
+out vec4 fragColor;
+void main() {
+#ifdef TEXTURED
+  vec4 base = uColor * texture(uTexture, vUv);
+#else
+  vec4 base = uColor;
+#endif
+  vec3 light = uAmbient + uSunColor * max(dot(normalize(vNormal), uToSun), 0.0);
+  vec3 color = base.rgb * mix(light, vec3(1.0), uUnlit);
+  float fog = clamp(length(vFromCamera) * uFog.x + uFog.y, 0.0, 1.0);
+  fragColor = vec4(mix(color, uFogColor, fog), base.a);
+}
+)";
+
+// The sky: one triangle over the whole screen at the far plane, drawn after the opaque scene so
+// only the pixels nothing covers are shaded. Each pixel's colour follows how high its view ray
+// points: the horizon colour up to the horizon, fading to the top colour overhead.
+const char* kSkyVertex = R"(#version 300 es
+uniform mat4 uInverseViewProjection;
+out vec4 vNear;  // the pixel's point on the near plane, before the divide: linear on screen
+void main() {
+  vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  vNear = uInverseViewProjection * vec4(corner, -1.0, 1.0);
+  gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+uniform vec3 uCameraPosition;
+uniform vec3 uHorizon;
+uniform vec3 uTop;
+in vec4 vNear;
+out vec4 fragColor;
+void main() {
+  vec3 ray = normalize(vNear.xyz / vNear.w - uCameraPosition);
+  float height = clamp(ray.y, 0.0, 1.0);
+  fragColor = vec4(mix(uHorizon, uTop, sqrt(height)), 1.0);
+}
+)";
+
+const char* kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aStrength;  // x: how dark this blob is
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec3 vWorld;
+out float vStrength;
+void main() {
+  vUv = aUv;
+  vStrength = aStrength.x;
+  vWorld = aPosition;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTexture;
+uniform vec2 uFog;
+uniform vec3 uCameraPosition;
+in vec2 vUv;
+in vec3 vWorld;
+in float vStrength;
+out vec4 fragColor;
+void main() {
+  float vDistance = distance(vWorld, uCameraPosition);
+  float fade = 1.0 - clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  fragColor = vec4(0.0, 0.0, 0.0, 0.55 * vStrength * texture(uTexture, vUv).a * fade);
+}
+)";
+
+bool BuildMeshProgram(bool textured, MeshProgram& program, std::string& error) {
+  const std::string defines =
+      std::string("#version 300 es\n") + (textured ? "#define TEXTURED 1\n" : "");
+  program.id =
+      BuildProgram((defines + kMeshVertex).c_str(), (defines + kMeshFragment).c_str(), error);
+  if (program.id == 0) return false;
+  auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
+  program.uModel = at("uModel");
+  program.uNormal = at("uNormalMatrix");
+  program.uViewProj = at("uViewProjection");
+  program.uCamera = at("uCameraPosition");
+  program.uColor = at("uColor");
+  program.uUnlit = at("uUnlit");
+  program.uToSun = at("uToSun");
+  program.uSunColor = at("uSunColor");
+  program.uAmbient = at("uAmbient");
+  program.uFogColor = at("uFogColor");
+  program.uFog = at("uFog");
+  program.uTex = at("uTexture");
+  program.uTexScale = at("uTextureScale");
+  return true;
+}
+
+bool BuildSkyProgram(SkyProgram& program, std::string& error) {
+  program.id = BuildProgram(kSkyVertex, kSkyFragment, error);
+  if (program.id == 0) return false;
+  program.uInverse = glGetUniformLocation(program.id, "uInverseViewProjection");
+  program.uCamera = glGetUniformLocation(program.id, "uCameraPosition");
+  program.uHorizon = glGetUniformLocation(program.id, "uHorizon");
+  program.uTop = glGetUniformLocation(program.id, "uTop");
+  return true;
+}
+
+bool BuildShadowProgram(ShadowProgram& program, std::string& error) {
+  program.id = BuildProgram(kShadowVertex, kShadowFragment, error);
+  if (program.id == 0) return false;
+  program.uViewProj = glGetUniformLocation(program.id, "uViewProjection");
+  program.uCamera = glGetUniformLocation(program.id, "uCameraPosition");
+  program.uFog = glGetUniformLocation(program.id, "uFog");
+  program.uTex = glGetUniformLocation(program.id, "uTexture");
+  return true;
+}
+
+}  // namespace
+
+ScenePrograms::~ScenePrograms() {
+  for (GLuint id : {plain.id, textured.id, sky.id, shadow.id}) {
+    if (id != 0) glDeleteProgram(id);
+  }
+}
+
+bool ScenePrograms::Build(std::string& error) {
+  return BuildMeshProgram(false, plain, error) && BuildMeshProgram(true, textured, error) &&
+         BuildSkyProgram(sky, error) && BuildShadowProgram(shadow, error);
+}
+
+}  // namespace engine::sdl

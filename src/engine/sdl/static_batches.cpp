@@ -1,0 +1,118 @@
+// Building the static batches: members merged per material, chunked along the track, the far
+// mesh behind the near one in the same index buffer, and the batches ordered small to large.
+#include "engine/sdl/static_batches.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/object.h"
+#include "engine/sdl/material_merger.h"
+#include "engine/sdl/scenery_detail.h"
+#include "engine/sdl/shape_meshes.h"
+
+namespace engine::sdl {
+
+namespace {
+
+// Scenery is cut into chunks of nearby objects in scene order (a track's builder writes it
+// along the track), each culled against the view on its own.
+constexpr int kChunkMembers = 32;
+constexpr float kChunkExtent = 80.0f;  // world units across, at most, unless one object is larger
+
+// The batch of one merged group, its members cut into chunks in order.
+StaticBatch ChunkedBatch(MaterialMerger::Group& group) {
+  // The far mesh, when worth it, follows the near one in the same index buffer.
+  const bool withFar = WorthAFarMesh(group.mesh.indices.size(), group.farIndices.size());
+  const auto farStart = static_cast<GLsizei>(group.mesh.indices.size());
+  if (withFar) {
+    group.mesh.indices.insert(group.mesh.indices.end(), group.farIndices.begin(),
+                              group.farIndices.end());
+  }
+  StaticBatch batch{group.material, UploadMesh(group.mesh), {}};
+  GLsizei first = 0, farFirst = farStart;
+  int inChunk = 0;
+  for (const auto& [box, count, farCount] : group.members) {
+    WorldBox grown = batch.chunks.empty() ? box : batch.chunks.back().box;
+    grown.Add(box);
+    const Vec3 extent = grown.max - grown.min;
+    if (batch.chunks.empty() || inChunk == kChunkMembers ||
+        std::max(extent.x, extent.z) > kChunkExtent) {
+      batch.chunks.push_back({box, first, 0, withFar ? farFirst : first, 0});
+      inChunk = 0;
+    } else {
+      batch.chunks.back().box = grown;
+    }
+    Chunk& chunk = batch.chunks.back();
+    const Vec3 size = box.max - box.min;
+    chunk.largest = std::max({chunk.largest, size.x, size.y, size.z});
+    chunk.count += count;
+    chunk.farCount += withFar ? farCount : count;
+    first += count;
+    farFirst += farCount;
+    ++inChunk;
+  }
+  return batch;
+}
+
+// The ground area of the group's largest object.
+float LargestGround(const MaterialMerger::Group& group) {
+  float largest = 0.0f;
+  for (const auto& [box, count, farCount] : group.members) {
+    const Vec3 extent = box.max - box.min;
+    largest = std::max(largest, extent.x * extent.z);
+  }
+  return largest;
+}
+
+}  // namespace
+
+void StaticBatches::Add(const Object& object) {
+  members_.push_back({&object, object.GetMaterial(), object.ChangeStamp(), object.Shown()});
+}
+
+bool StaticBatches::Stale() const {
+  for (const Member& m : members_) {
+    if (m.object->ChangeStamp() != m.stamp || m.object->GetMaterial() != m.material ||
+        m.object->Shown() != m.shown) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void StaticBatches::Build() {
+  Release();
+  MaterialMerger merger;
+  for (Member& m : members_) {
+    m.stamp = m.object->ChangeStamp();
+    m.material = m.object->GetMaterial();
+    m.shown = m.object->Shown();
+    if (!m.shown) continue;
+    const Mat4 model = m.object->WorldMatrix() * ShapeMatrix(*m.object->Mesh());
+    const float across = std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
+    const int segments = CylinderSegmentsFor(across);
+    const FarDetail far = FarDetailFor(m.object->Mesh()->shape, model, segments);
+    merger.Add(*m.object, model, segments, &far);
+  }
+  std::vector<std::pair<float, StaticBatch>> sized;
+  for (MaterialMerger::Group& group : merger.Groups()) {
+    sized.emplace_back(LargestGround(group), ChunkedBatch(group));
+  }
+  // Small things first, the ground last: most of a large plane then lies behind what was
+  // drawn already and fails the depth test before it is shaded.
+  std::stable_sort(sized.begin(), sized.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [largest, batch] : sized) batches_.push_back(std::move(batch));
+}
+
+void StaticBatches::Release() {
+  for (StaticBatch& batch : batches_) ReleaseMesh(batch.mesh);
+  batches_.clear();
+}
+
+void StaticBatches::Clear() {
+  Release();
+  members_.clear();
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,67 @@
+// The scene's static meshes merged per material once it is loaded, cut into chunks that are
+// culled and simplified with distance on their own; merged again only when one of them changes.
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/components.h"
+#include "engine/sdl/gpu_mesh.h"
+#include "engine/sdl/view_frustum.h"
+
+namespace engine {
+class Object;
+}
+
+namespace engine::sdl {
+
+// A run of a batch's triangles lying close together (a stretch of track): culled as one, and
+// drawn from the batch's far mesh when far from the camera (the same range when it has none).
+struct Chunk {
+  WorldBox box;
+  GLsizei first = 0, count = 0;
+  GLsizei farFirst = 0, farCount = 0;
+  float largest = 0.0f;  // the largest extent of any one of its objects
+};
+
+struct StaticBatch {
+  std::shared_ptr<Material> material;
+  GpuMesh mesh;
+  std::vector<Chunk> chunks;
+};
+
+class StaticBatches {
+ public:
+  StaticBatches() = default;
+  ~StaticBatches() { Clear(); }
+  StaticBatches(const StaticBatches&) = delete;
+  StaticBatches& operator=(const StaticBatches&) = delete;
+
+  // A static object with a mesh, in scene order; Build merges them.
+  void Add(const Object& object);
+  // Merges every shown member anew (the GL context current), small things first.
+  void Build();
+  // A member was moved, shown, hidden or given another material since the last Build.
+  bool Stale() const;
+  // Releases the batches and forgets the members.
+  void Clear();
+
+  const std::vector<StaticBatch>& Batches() const { return batches_; }
+
+ private:
+  struct Member {
+    const Object* object;
+    std::shared_ptr<Material> material;
+    std::uint64_t stamp;
+    bool shown;
+  };
+  void Release();
+
+  std::vector<Member> members_;
+  std::vector<StaticBatch> batches_;
+};
+
+}  // namespace engine::sdl
