@@ -1,7 +1,8 @@
-// Registers every script class of the game with the engine, by class name.
+// Registers every script class of the game with the engine, by class name, and its sounds.
 #include "app/game_scripts.h"
 
 #include "career/career_scripts.h"
+#include "common/game_sounds.h"
 #include "online/online_scripts.h"
 #include "online/score_requests.h"
 #include "online/score_submission.h"
@@ -13,6 +14,7 @@ void RegisterGameScripts(engine::ScriptRegistry& registry) {
   race::RegisterRaceScripts(registry, online::MakeScoreSubmission, online::GetVersion);
   online::RegisterOnlineScripts(registry);
   career::RegisterCareerScripts(registry);
+  common::AddGameSounds(registry);
 }
 
 }  // namespace app
