@@ -27,6 +27,8 @@ class OptionsScreen : public engine::Script {
   void ToggleTiltInvert();
   // Stores the phone's sideways tilt of this moment as its resting tilt.
   void CentreTilt();
+  // Turns the menus' music off or back on, stored at once, heard at once.
+  void ToggleMenuMusic();
 
   engine::Widget* UserTxt = nullptr;      // "TextEgg": what the player typed
   engine::Widget* SliderCam = nullptr;    // "SliderCam"
@@ -34,6 +36,7 @@ class OptionsScreen : public engine::Script {
   engine::Widget* InvertLabel = nullptr;  // "ButtonInvert": says whether tilt is inverted
   engine::Widget* CentreLabel = nullptr;  // "ButtonCentre": says when the tilt was centred
   engine::Widget* Career = nullptr;       // "TextCareer": the career reset's message
+  engine::Widget* MusicLabel = nullptr;   // "ButtonMusic": says whether the menus play music
 };
 
 }  // namespace career

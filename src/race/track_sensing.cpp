@@ -1,6 +1,7 @@
 // The centre ray and the reactions to checkpoints, fault boxes and obstacles.
 #include "race/track_sensing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -72,10 +73,19 @@ void PassCheckpoint(LapTiming& timing, int checkpoint) {
   ++count;
 }
 
-void HitObstacle(Drive& drive, Sounds& sounds) {
+float ImpactPan(const Sensors& sensors) {
+  // The side rays measure to the road's edges: the hit is on the side whose edge is nearer.
+  const float left = sensors.frontLeftDistance, right = sensors.frontRightDistance;
+  if (!(left > 0.0f && right > 0.0f) || (left >= kSideRayMissed && right >= kSideRayMissed))
+    return 0.0f;
+  return std::clamp((left - right) / (left + right), -1.0f, 1.0f);
+}
+
+void HitObstacle(Drive& drive, Sounds& sounds, const Sensors& sensors) {
   // On every frame the obstacle stays close.
   drive.speed = -std::fabs(drive.speed) / 3.0f;
   if (sounds.impact != nullptr && !sounds.impact->IsPlaying() && !sounds.impactPlayed) {
+    sounds.impact->SetPan(ImpactPan(sensors));
     sounds.impact->Play();
     sounds.impactPlayed = true;
   }

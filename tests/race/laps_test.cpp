@@ -469,10 +469,34 @@ TEST(Obstacle, ImpactSoundPlaysOnceUntilTheCarIsAcceleratedThrough22To35Again) {
       race::UpdateSpeed(s.drive, s.setup, s.sounds, 1, 1.0f, race::kTrackRaceSettings,
                         1.0f / 60.0f);
     }
-    race::HitObstacle(s.drive, s.sounds);
+    race::HitObstacle(s.drive, s.sounds, s.sensors);
     EXPECT_FLOAT_EQ(s.drive.speed, step.after) << step.velocita;
     EXPECT_EQ(s.sounds.impact->IsPlaying(), step.sounds) << step.velocita;
     EXPECT_TRUE(s.sounds.impactPlayed);
+  }
+}
+
+// The impact is heard from the side of the nearer road edge, in the middle when nothing is near.
+TEST(ImpactPan, TowardsTheNearerEdge) {
+  struct Case {
+    const char* what;
+    float left, right;
+    float panAtLeast, panAtMost;
+  } cases[] = {
+      {"left edge near", 0.5f, 6.0f, -1.0f, -0.7f},
+      {"right edge near", 6.0f, 0.5f, 0.7f, 1.0f},
+      {"in the middle", 3.0f, 3.0f, 0.0f, 0.0f},
+      {"only the left ray met", 2.0f, race::kSideRayMissed, -1.0f, -0.9f},
+      {"nothing met", race::kSideRayMissed, race::kSideRayMissed, 0.0f, 0.0f},
+      {"not cast yet", 0.0f, 0.0f, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    race::Sensors sensors;
+    sensors.frontLeftDistance = c.left;
+    sensors.frontRightDistance = c.right;
+    const float pan = race::ImpactPan(sensors);
+    EXPECT_GE(pan, c.panAtLeast) << c.what;
+    EXPECT_LE(pan, c.panAtMost) << c.what;
   }
 }
 
