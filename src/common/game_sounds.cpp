@@ -24,8 +24,8 @@ struct ClipRecipe {
 const std::map<std::string, ClipRecipe>& Recipes() {
   static const std::map<std::string, ClipRecipe> recipes = {
       {clips::kEngine, {synthesis::EngineHum, 0.30, 1}},
-      {clips::kSkid, {synthesis::SkidNoise, 0.60, 1}},
-      {clips::kImpact, {synthesis::ImpactThump, 0.62, 1}},
+      {clips::kSkid, {synthesis::SkidNoise, 0.80, 1}},
+      {clips::kImpact, {synthesis::ImpactThump, 0.55, 1}},
       {clips::kClick, {synthesis::Click, 0.5, 1}},
       {clips::kCount, {synthesis::CountBeep, 0.5, 1}},
       {clips::kGo, {synthesis::GoBeep, 0.55, 1}},

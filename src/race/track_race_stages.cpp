@@ -27,7 +27,9 @@ bool ReactToTrack(CentreHit met, RaceState& state, RaceContext& context,
       PassCheckpoint(state.timing, 2);
       return false;
     case CentreHit::Obstacle:
-      HitObstacle(state.drive, state.sounds, state.sensors);
+      HitObstacle(
+          state.drive, state.sounds,
+          state.parts.car != nullptr ? ImpactPan(*state.parts.car, context.scene.Physics()) : 0.0f);
       return true;
     case CentreHit::Nothing:
       return false;

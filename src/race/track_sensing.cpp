@@ -73,19 +73,24 @@ void PassCheckpoint(LapTiming& timing, int checkpoint) {
   ++count;
 }
 
-float ImpactPan(const Sensors& sensors) {
-  // The side rays measure to the road's edges: the hit is on the side whose edge is nearer.
-  const float left = sensors.frontLeftDistance, right = sensors.frontRightDistance;
-  if (!(left > 0.0f && right > 0.0f) || (left >= kSideRayMissed && right >= kSideRayMissed))
-    return 0.0f;
-  return std::clamp((left - right) / (left + right), -1.0f, 1.0f);
+float ImpactPan(const engine::Object& car, engine::PhysicsWorld& physics) {
+  // Two low rays from the car's middle past its front corners: the wall it met is on the side
+  // whose ray meets something nearer. A wall met head on is heard in the middle.
+  constexpr float kReach = 6.0f;
+  const engine::Vec3 origin = car.TransformPoint({0.0f, 0.8f, 0.0f});
+  auto reach = [&](float side) {
+    const engine::Vec3 direction = car.TransformDirection(glm::normalize(engine::Vec3(side, 0, 1)));
+    const std::optional<engine::RayHit> hit = physics.Raycast(origin, direction, kReach);
+    return hit ? hit->distance : kReach;
+  };
+  return std::clamp((reach(-1.0f) - reach(1.0f)) * 2.0f / kReach, -1.0f, 1.0f);
 }
 
-void HitObstacle(Drive& drive, Sounds& sounds, const Sensors& sensors) {
+void HitObstacle(Drive& drive, Sounds& sounds, float pan) {
   // On every frame the obstacle stays close.
   drive.speed = -std::fabs(drive.speed) / 3.0f;
   if (sounds.impact != nullptr && !sounds.impact->IsPlaying() && !sounds.impactPlayed) {
-    sounds.impact->SetPan(ImpactPan(sensors));
+    sounds.impact->SetPan(pan);
     sounds.impact->Play();
     sounds.impactPlayed = true;
   }
