@@ -199,15 +199,13 @@ Levels Measure(const RaceHeard& heard) {
   }
   // The engine alone: the last 0.3 s at speed before the slide began; the slide: from 0.1 s
   // after it began to just before the impact.
-  double slideStart = -1, loudestAt = -1, impactAt = -1;
-  float loudest = 0.0f;
+  double slideStart = -1, impactAt = -1;
   for (const Moment& m : heard.moments) {
     if (m.impactPlayed) {
       impactAt = m.at;
       break;
     }
     if (m.skidVolume > 0.0f && slideStart < 0) slideStart = m.at;
-    if (m.skidVolume > loudest) loudest = m.skidVolume, loudestAt = m.at;
   }
   if (impactAt < 0) return levels;
   const std::size_t from = SampleAt(heard, impactAt), to = SampleAt(heard, impactAt + 0.3);
