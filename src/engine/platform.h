@@ -78,6 +78,8 @@ class Platform {
   // A looping source that outlives scenes (music across the menu screens): made and attached to
   // the audio device at the first call for its clip, the same source after.
   AudioSource& LastingSource(const std::string& clip);
+  // What every button press plays; null when the game gave no clip for it.
+  const AudioSource* ButtonPressSound() const { return buttonPress_.get(); }
 
   Scene& CurrentScene() { return *scene_; }
   bool HasScene() const { return scene_ != nullptr; }
