@@ -9,8 +9,8 @@ namespace engine {
 
 float PcmClip::Seconds() const {
   if (rate <= 0 || channels <= 0) return 0.0f;
-  return static_cast<float>(samples.size() / static_cast<std::size_t>(channels)) /
-         static_cast<float>(rate);
+  const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
+  return static_cast<float>(frames) / static_cast<float>(rate);
 }
 
 bool AudioDevice::RegisterClip(const std::string& name, std::vector<std::int16_t> samples, int rate,
