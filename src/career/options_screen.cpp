@@ -53,22 +53,22 @@ OptionsScreen::OptionsScreen() {
 
 void OptionsScreen::Start() {
   const engine::PreferencesStore& prefs = GetPlatform().Prefs();
-  UserTxt = FindWidget(CurrentScene(), ClassName(), "TextEgg");
-  SliderCam = FindWidget(CurrentScene(), ClassName(), "SliderCam");
-  if (SliderCam != nullptr) {
-    SliderCam->SetValue(static_cast<float>(prefs.GetInt(common::keys::kCameraRoll)));
+  typedText = FindWidget(CurrentScene(), ClassName(), "TextEgg");
+  cameraSlider = FindWidget(CurrentScene(), ClassName(), "SliderCam");
+  if (cameraSlider != nullptr) {
+    cameraSlider->SetValue(static_cast<float>(prefs.GetInt(common::keys::kCameraRoll)));
   }
-  SliderTilt = FindWidget(CurrentScene(), ClassName(), "SliderTilt");
-  if (SliderTilt != nullptr) {
-    SliderTilt->SetValue(static_cast<float>(prefs.GetInt(common::keys::kTiltCorrection)));
+  tiltSlider = FindWidget(CurrentScene(), ClassName(), "SliderTilt");
+  if (tiltSlider != nullptr) {
+    tiltSlider->SetValue(static_cast<float>(prefs.GetInt(common::keys::kTiltCorrection)));
   }
-  InvertLabel = FindWidget(CurrentScene(), ClassName(), "ButtonInvert");
-  if (InvertLabel != nullptr) {
-    InvertLabel->SetText(prefs.GetInt(common::keys::kTiltInvert) == 1 ? kInvertOn : kInvertOff);
+  invertLabel = FindWidget(CurrentScene(), ClassName(), "ButtonInvert");
+  if (invertLabel != nullptr) {
+    invertLabel->SetText(prefs.GetInt(common::keys::kTiltInvert) == 1 ? kInvertOn : kInvertOff);
   }
-  CentreLabel = FindWidget(CurrentScene(), ClassName(), "ButtonCentre");
-  Career = FindWidget(CurrentScene(), ClassName(), "TextCareer");
-  if (Career != nullptr) Career->SetText("");
+  centreLabel = FindWidget(CurrentScene(), ClassName(), "ButtonCentre");
+  careerMessage = FindWidget(CurrentScene(), ClassName(), "TextCareer");
+  if (careerMessage != nullptr) careerMessage->SetText("");
   MusicLabel = FindWidget(CurrentScene(), ClassName(), "ButtonMusic");
   if (MusicLabel != nullptr) MusicLabel->SetText(common::MenuMusicOn(prefs) ? kMusicOn : kMusicOff);
   common::PlayMenuMusic(GetPlatform());
@@ -81,14 +81,14 @@ void OptionsScreen::Credits() {
 void OptionsScreen::ResetPrefs() {
   GetPlatform().Prefs().DeleteAll();
   common::RemoveGhostFiles(GetPlatform().Prefs().File());
-  if (Career != nullptr) Career->SetText("Career has restarted.");
+  if (careerMessage != nullptr) careerMessage->SetText("Career has restarted.");
 }
 
 void OptionsScreen::ToggleTiltInvert() {
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
   const bool inverted = prefs.GetInt(common::keys::kTiltInvert) != 1;
   prefs.SetInt(common::keys::kTiltInvert, inverted ? 1 : 0);
-  if (InvertLabel != nullptr) InvertLabel->SetText(inverted ? kInvertOn : kInvertOff);
+  if (invertLabel != nullptr) invertLabel->SetText(inverted ? kInvertOn : kInvertOff);
 }
 
 void OptionsScreen::CentreTilt() {
@@ -96,7 +96,7 @@ void OptionsScreen::CentreTilt() {
   const float tilt = std::clamp(GetPlatform().GetInput().Acceleration().x, -1.0f, 1.0f);
   GetPlatform().Prefs().SetInt(common::keys::kTiltCentre,
                                static_cast<std::int32_t>(std::lround(tilt * 1000.0f)));
-  if (CentreLabel != nullptr) CentreLabel->SetText(kCentred);
+  if (centreLabel != nullptr) centreLabel->SetText(kCentred);
 }
 
 void OptionsScreen::ToggleMenuMusic() {
@@ -110,9 +110,9 @@ void OptionsScreen::ToggleMenuMusic() {
 void OptionsScreen::GoToMenu() {
   // The sliders are stored first, whichever screen comes next.
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
-  StoreSlider(prefs, SliderCam, common::keys::kCameraRoll);
-  StoreSlider(prefs, SliderTilt, common::keys::kTiltCorrection);
-  const std::string typed = UserTxt != nullptr ? UserTxt->Text() : std::string();
+  StoreSlider(prefs, cameraSlider, common::keys::kCameraRoll);
+  StoreSlider(prefs, tiltSlider, common::keys::kTiltCorrection);
+  const std::string typed = typedText != nullptr ? typedText->Text() : std::string();
   GoTo(GetPlatform(), NormalisedCode(typed) == kHiddenTrackCode ? common::scenes::kSpecialTrack
                                                                 : common::scenes::kMainMenu);
 }

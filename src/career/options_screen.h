@@ -30,13 +30,13 @@ class OptionsScreen : public engine::Script {
   // Turns the menus' music off or back on, stored at once, heard at once.
   void ToggleMenuMusic();
 
-  engine::Widget* UserTxt = nullptr;      // "TextEgg": what the player typed
-  engine::Widget* SliderCam = nullptr;    // "SliderCam"
-  engine::Widget* SliderTilt = nullptr;   // "SliderTilt": the turning rate
-  engine::Widget* InvertLabel = nullptr;  // "ButtonInvert": says whether tilt is inverted
-  engine::Widget* CentreLabel = nullptr;  // "ButtonCentre": says when the tilt was centred
-  engine::Widget* Career = nullptr;       // "TextCareer": the career reset's message
-  engine::Widget* MusicLabel = nullptr;   // "ButtonMusic": says whether the menus play music
+  engine::Widget* typedText = nullptr;      // "TextEgg": what the player typed
+  engine::Widget* cameraSlider = nullptr;   // "SliderCam"
+  engine::Widget* tiltSlider = nullptr;     // "SliderTilt": the turning rate
+  engine::Widget* invertLabel = nullptr;    // "ButtonInvert": says whether tilt is inverted
+  engine::Widget* centreLabel = nullptr;    // "ButtonCentre": says when the tilt was centred
+  engine::Widget* careerMessage = nullptr;  // "TextCareer": the career reset's message
+  engine::Widget* MusicLabel = nullptr;     // "ButtonMusic": says whether the menus play music
 };
 
 }  // namespace career

@@ -30,8 +30,8 @@ void TargetScreen::GoToRace() {
   GoTo(GetPlatform(), race_);
 }
 
-std::string TargetScreen::LapClockText(engine::Duration TempoSpan) {
-  return common::LapClockText(TempoSpan);
+std::string TargetScreen::LapClockText(engine::Duration duration) {
+  return common::LapClockText(duration);
 }
 
 }  // namespace career
