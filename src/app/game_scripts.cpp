@@ -1,8 +1,9 @@
-// Registers every script class of the game with the engine, by class name.
+// Registers every script class of the game with the engine, by class name, and its sounds.
 #include "app/game_scripts.h"
 
 #include "app/leader_ghost.h"
 #include "career/career_scripts.h"
+#include "common/game_sounds.h"
 #include "online/online_scripts.h"
 #include "online/score_requests.h"
 #include "online/score_submission.h"
@@ -14,6 +15,7 @@ void RegisterGameScripts(engine::ScriptRegistry& registry) {
   race::RegisterRaceScripts(registry, online::MakeScoreSubmission, online::GetVersion);
   online::RegisterOnlineScripts(registry, MakeLeaderGhost);
   career::RegisterCareerScripts(registry);
+  common::AddGameSounds(registry);
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 
 #include "career/scene_moves.h"
 #include "career/stage_table.h"
+#include "common/menu_music.h"
 #include "common/scene_lookup.h"
 #include "common/scene_names.h"
 #include "common/store_keys.h"
@@ -29,6 +30,7 @@ MenuEngine::MenuEngine() {
 }
 
 void MenuEngine::Start() {
+  common::PlayMenuMusic(GetPlatform());
   yellowColour = MaterialParam("ColYellow");
   grayColour = MaterialParam("ColGray");
   yellowSkin = MaterialParam("SkinYellow");

@@ -9,6 +9,7 @@
 
 #include "career/scene_moves.h"
 #include "common/ghost_files.h"
+#include "common/menu_music.h"
 #include "common/scene_names.h"
 #include "common/store_keys.h"
 
@@ -19,6 +20,8 @@ namespace {
 constexpr const char* kInvertOff = "INVERT TILT: OFF";
 constexpr const char* kInvertOn = "INVERT TILT: ON";
 constexpr const char* kCentred = "CENTRED";
+constexpr const char* kMusicOn = "MUSIC: ON";
+constexpr const char* kMusicOff = "MUSIC: OFF";
 
 // A slider's value into the store, truncated toward zero and kept well inside the stored range.
 void StoreSlider(engine::PreferencesStore& prefs, const engine::Widget* slider, const char* key) {
@@ -45,6 +48,7 @@ OptionsScreen::OptionsScreen() {
   Publish("GoToMenu", &OptionsScreen::GoToMenu);
   Publish("ToggleTiltInvert", &OptionsScreen::ToggleTiltInvert);
   Publish("CentreTilt", &OptionsScreen::CentreTilt);
+  Publish("ToggleMenuMusic", &OptionsScreen::ToggleMenuMusic);
 }
 
 void OptionsScreen::Start() {
@@ -65,6 +69,9 @@ void OptionsScreen::Start() {
   centreLabel = FindWidget(CurrentScene(), ClassName(), "ButtonCentre");
   careerMessage = FindWidget(CurrentScene(), ClassName(), "TextCareer");
   if (careerMessage != nullptr) careerMessage->SetText("");
+  musicLabel = FindWidget(CurrentScene(), ClassName(), "ButtonMusic");
+  if (musicLabel != nullptr) musicLabel->SetText(common::MenuMusicOn(prefs) ? kMusicOn : kMusicOff);
+  common::PlayMenuMusic(GetPlatform());
 }
 
 void OptionsScreen::Credits() {
@@ -90,6 +97,14 @@ void OptionsScreen::CentreTilt() {
   GetPlatform().Prefs().SetInt(common::keys::kTiltCentre,
                                static_cast<std::int32_t>(std::lround(tilt * 1000.0f)));
   if (centreLabel != nullptr) centreLabel->SetText(kCentred);
+}
+
+void OptionsScreen::ToggleMenuMusic() {
+  engine::PreferencesStore& prefs = GetPlatform().Prefs();
+  const bool on = !common::MenuMusicOn(prefs);
+  prefs.SetInt(common::keys::kMenuMusicOff, on ? 0 : 1);
+  if (musicLabel != nullptr) musicLabel->SetText(on ? kMusicOn : kMusicOff);
+  common::PlayMenuMusic(GetPlatform());
 }
 
 void OptionsScreen::GoToMenu() {

@@ -27,6 +27,8 @@ class OptionsScreen : public engine::Script {
   void ToggleTiltInvert();
   // Stores the phone's sideways tilt of this moment as its resting tilt.
   void CentreTilt();
+  // Turns the menus' music off or back on, stored at once, heard at once.
+  void ToggleMenuMusic();
 
   engine::Widget* typedText = nullptr;      // "TextEgg": what the player typed
   engine::Widget* cameraSlider = nullptr;   // "SliderCam"
@@ -34,6 +36,7 @@ class OptionsScreen : public engine::Script {
   engine::Widget* invertLabel = nullptr;    // "ButtonInvert": says whether tilt is inverted
   engine::Widget* centreLabel = nullptr;    // "ButtonCentre": says when the tilt was centred
   engine::Widget* careerMessage = nullptr;  // "TextCareer": the career reset's message
+  engine::Widget* musicLabel = nullptr;     // "ButtonMusic": says whether the menus play music
 };
 
 }  // namespace career

@@ -2,6 +2,7 @@
 #include "career/small_screens.h"
 
 #include "career/scene_moves.h"
+#include "common/menu_music.h"
 #include "common/scene_names.h"
 #include "common/store_keys.h"
 #include "engine/log.h"
@@ -14,6 +15,7 @@ Welcome::Welcome() {
 
 // Routes before the first frame: a load requested while a scene starts replaces it at once.
 void Welcome::Start() {
+  common::PlayMenuMusic(GetPlatform());
   const std::int32_t game = GetPlatform().Prefs().GetInt(common::keys::kCareerStage);
   if (game == 0) return;  // a new career: this is the welcome screen
   if (game == 1) {
@@ -47,6 +49,7 @@ NewCar::NewCar() {
 }
 
 void NewCar::Start() {
+  common::PlayMenuMusic(GetPlatform());
   TellALostRace(GetPlatform(), CurrentScene(), ClassName(), "Not this time",
                 "No win this time. Your stock utility car is ready for another go.\n\n"
                 "Win the two laps of Italy to fit racing wheels and more cylinders.");
@@ -62,6 +65,7 @@ Evo::Evo() {
 }
 
 void Evo::Start() {
+  common::PlayMenuMusic(GetPlatform());
   TellALostRace(GetPlatform(), CurrentScene(), ClassName(), "Not this time",
                 "No win this time. Your car keeps its racing wheels and more "
                 "cylinders.\n\nWin the lap of Spain for a wide body kit and a turbocharger. "

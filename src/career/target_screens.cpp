@@ -3,6 +3,7 @@
 
 #include "career/scene_moves.h"
 #include "common/duration_text.h"
+#include "common/menu_music.h"
 #include "common/store_keys.h"
 
 namespace career {
@@ -12,6 +13,7 @@ TargetScreen::TargetScreen(const char* race) : race_(race) {
 }
 
 void TargetScreen::Start() {
+  common::PlayMenuMusic(GetPlatform());
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
   const std::int32_t laps = prefs.GetInt(common::keys::kTotalLaps);
   const std::string limit = prefs.GetString(common::keys::kTimeLimit);

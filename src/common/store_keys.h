@@ -23,6 +23,8 @@ inline constexpr char kTiltCorrection[] = "SliderTilt";
 // which the phone rests in their hands, in thousandths of g (-1000 to 1000).
 inline constexpr char kTiltInvert[] = "TiltInvert";
 inline constexpr char kTiltCentre[] = "TiltCentre";
+// 1 when the player turned the menus' music off; absent (0) plays it.
+inline constexpr char kMenuMusicOff[] = "MenuMusicOff";
 
 // The online mode: whether the race is one, the chosen track, who races and on what device.
 inline constexpr char kOnlineRace[] = "NetWar";

@@ -1,38 +1,47 @@
-// Audio source state; the device makes the sound.
+// Audio source state and the clips registered by name; the device makes the sound.
 #include "engine/audio.h"
 
 #include <algorithm>
 
+#include "engine/log.h"
+
 namespace engine {
 
-bool ClipFromName(const std::string& name, Clip& out) {
-  if (name == "engine")
-    out = Clip::Engine;
-  else if (name == "skid")
-    out = Clip::Skid;
-  else if (name == "impact")
-    out = Clip::Impact;
-  else if (name == "click")
-    out = Clip::Click;
-  else
+float PcmClip::Seconds() const {
+  if (rate <= 0 || channels <= 0) return 0.0f;
+  const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
+  return static_cast<float>(frames) / static_cast<float>(rate);
+}
+
+bool AudioDevice::RegisterClip(const std::string& name, std::vector<std::int16_t> samples, int rate,
+                               int channels) {
+  PcmClip clip{std::move(samples), rate, channels};
+  if (HasClip(name)) {
+    Log("Sound clip '" + name + "' is registered already: the first one is kept");
     return false;
+  }
+  if (name.empty() || clip.samples.empty() || rate <= 0 || (channels != 1 && channels != 2) ||
+      clip.samples.size() % static_cast<std::size_t>(channels) != 0) {
+    Log("Sound clip '" + name + "' is not kept: it needs samples, a rate and 1 or 2 channels");
+    return false;
+  }
+  seconds_[name] = clip.Seconds();
+  ClipRegistered(name, clip);
   return true;
 }
 
-float ClipSeconds(Clip clip) {
-  switch (clip) {
-    case Clip::Engine:
-    case Clip::Skid:
-      return 1.0f;
-    case Clip::Impact:
-      return 0.45f;
-    case Clip::Click:
-      return 0.08f;
-  }
-  return 1.0f;
+float AudioDevice::ClipSeconds(const std::string& name) const {
+  auto it = seconds_.find(name);
+  return it != seconds_.end() ? it->second : 0.0f;
 }
 
-AudioSource::AudioSource(Clip clip, bool loop) : clip_(clip), loop_(loop) {}
+std::vector<std::string> AudioDevice::ClipNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, seconds] : seconds_) names.push_back(name);
+  return names;
+}
+
+AudioSource::AudioSource(std::string clip, bool loop) : clip_(std::move(clip)), loop_(loop) {}
 
 AudioSource::~AudioSource() {
   if (device_ != nullptr) device_->Detach(*this);
@@ -68,6 +77,11 @@ void AudioSource::SetPitch(float pitch) {
 
 void AudioSource::SetLoop(bool loop) {
   loop_ = loop;
+  if (device_ != nullptr) device_->Changed(*this);
+}
+
+void AudioSource::SetPan(float pan) {
+  pan_ = std::clamp(pan, -1.0f, 1.0f);
   if (device_ != nullptr) device_->Changed(*this);
 }
 

@@ -1,22 +1,31 @@
-// Audio sources on scene objects and the device interface the backends implement.
+// Audio sources on scene objects, the clips they play by name, and the device interface the
+// backends implement.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
 class AudioDevice;
 
-// The clips the engine synthesizes at start-up; no binary assets are needed.
-enum class Clip { Engine, Skid, Impact, Click };
-bool ClipFromName(const std::string& name, Clip& out);
-float ClipSeconds(Clip clip);  // length of one pass through the clip at pitch 1
+// 16-bit PCM samples of one pass through a clip; two channels are interleaved left, right.
+struct PcmClip {
+  std::vector<std::int16_t> samples;
+  int rate = 44100;
+  int channels = 1;
+  float Seconds() const;  // one pass at pitch 1
+};
 
-// A sound source: play, playing, volume 0..1, pitch, loop. State lives here; the device makes
-// the noise (or, headless, only keeps time).
+// A sound source: play, playing, volume 0..1, pitch, loop, pan. It names the clip it plays,
+// which the game registered with the device. State lives here; the device makes the noise (or,
+// headless, only keeps time).
 class AudioSource {
  public:
-  AudioSource(Clip clip, bool loop);
+  AudioSource(std::string clip, bool loop);
   ~AudioSource();
   AudioSource(const AudioSource&) = delete;
   AudioSource& operator=(const AudioSource&) = delete;
@@ -31,7 +40,10 @@ class AudioSource {
   float Pitch() const { return pitch_; }
   void SetLoop(bool loop);
   bool Loop() const { return loop_; }
-  Clip GetClip() const { return clip_; }
+  // -1 full left .. 1 full right, 0 in the middle (a mono clip; stereo clips keep their own).
+  void SetPan(float pan);
+  float Pan() const { return pan_; }
+  const std::string& ClipName() const { return clip_; }
 
   // Called by the platform when the source joins a scene; the device outlives the source.
   void AttachDevice(AudioDevice* device);
@@ -39,24 +51,43 @@ class AudioSource {
   unsigned deviceHandle = 0;
 
  private:
-  Clip clip_;
+  std::string clip_;
   bool loop_;
   float volume_ = 1.0f;
   float pitch_ = 1.0f;
+  float pan_ = 0.0f;
   AudioDevice* device_ = nullptr;
 };
 
 class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
+
+  // Keeps a clip under a name for the sources that name it (the game's clips, at start-up).
+  // False, with one log line and nothing kept, for a name already taken, an empty clip, a rate
+  // that is not positive or channels other than 1 and 2.
+  bool RegisterClip(const std::string& name, std::vector<std::int16_t> samples, int rate,
+                    int channels);
+  bool HasClip(const std::string& name) const { return seconds_.count(name) != 0; }
+  // One pass through the named clip at pitch 1; 0 for a clip never registered.
+  float ClipSeconds(const std::string& name) const;
+  std::vector<std::string> ClipNames() const;
+
   virtual void Attach(AudioSource& source) = 0;
   virtual void Detach(AudioSource& source) = 0;
   virtual void Play(AudioSource& source) = 0;
   virtual void Stop(AudioSource& source) = 0;
   virtual bool IsPlaying(const AudioSource& source) const = 0;
-  virtual void Changed(AudioSource& source) = 0;  // volume, pitch or loop changed
+  virtual void Changed(AudioSource& source) = 0;  // volume, pitch, loop or pan changed
   // Scales the whole mix (the player's volume; 0 mutes). A silent device has nothing to scale.
   virtual void SetMasterGain(float /*gain*/) {}
+
+ protected:
+  // A device that plays samples takes them here; a silent one needs only the lengths.
+  virtual void ClipRegistered(const std::string& /*name*/, const PcmClip& /*clip*/) {}
+
+ private:
+  std::map<std::string, float> seconds_;
 };
 
 }  // namespace engine

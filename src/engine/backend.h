@@ -39,6 +39,9 @@ class Backend {
   // screen from dimming and locking (a race is driven by tilt, without touching it).
   virtual void OpenUrl(const std::string& url) = 0;
   virtual void KeepScreenOn(bool on) = 0;
+  // A buzz the settings allowed (an impact, the finish), as it is asked for: a window backend
+  // rumbles its gamepad. The phone's own buzz is taken from the device once a frame.
+  virtual void Vibrate(int /*milliseconds*/) {}
 
   // Headless runs wait for HTTP replies at the frame that needs them (reproducible runs), each
   // transfer for a bounded time.

@@ -103,6 +103,7 @@ void Device::Vibrate(int milliseconds) {
   if (!vibrationAllowed_ || milliseconds <= 0) return;
   ++vibrations_;
   pendingVibrationMs_ = std::max(pendingVibrationMs_, milliseconds);
+  if (backend_ != nullptr) backend_->Vibrate(milliseconds);
 }
 
 int Device::TakeVibration() {

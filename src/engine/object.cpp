@@ -131,8 +131,8 @@ Collider& Object::AddCollider() {
   return *collider_;
 }
 
-AudioSource& Object::AddAudio(Clip clip, bool loop) {
-  audio_ = std::make_unique<AudioSource>(clip, loop);
+AudioSource& Object::AddAudio(std::string clip, bool loop) {
+  audio_ = std::make_unique<AudioSource>(std::move(clip), loop);
   return *audio_;
 }
 

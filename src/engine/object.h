@@ -93,7 +93,7 @@ class Object {
   // Set up by the scene loader (and by tests building scenes in code).
   MeshRenderer& AddMesh();
   Collider& AddCollider();
-  AudioSource& AddAudio(Clip clip, bool loop);
+  AudioSource& AddAudio(std::string clip, bool loop);
   Camera& AddCamera();
   Widget& AddWidget(WidgetKind kind);
   // Quads drawn in world space whatever this object's transform; shown with the object. Once

@@ -26,7 +26,25 @@ Platform::Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<B
   backend_->Attach(clock_, content_);
   device_.AllowVibration(settings_.vibration);
   sound_ = LoadSoundSettings(settings_.dataDir);
-  backend_->Audio().SetMasterGain(sound_.Gain());
+  AudioDevice& audio = backend_->Audio();
+  audio.SetMasterGain(sound_.Gain());
+  for (const auto& [name, clip] : registry_.Clips()) {
+    if (clip != nullptr) audio.RegisterClip(name, clip->samples, clip->rate, clip->channels);
+  }
+  if (!registry_.ButtonPressClip().empty()) {
+    buttonPress_ = std::make_unique<AudioSource>(registry_.ButtonPressClip(), false);
+    buttonPress_->AttachDevice(&audio);
+    ui_.OnButtonPress([this] { buttonPress_->Play(); });
+  }
+}
+
+AudioSource& Platform::LastingSource(const std::string& clip) {
+  std::unique_ptr<AudioSource>& source = lastingSources_[clip];
+  if (source == nullptr) {
+    source = std::make_unique<AudioSource>(clip, /*loop=*/true);
+    source->AttachDevice(&backend_->Audio());
+  }
+  return *source;
 }
 
 void Platform::SetSound(const SoundSettings& sound) {

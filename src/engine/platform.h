@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -78,6 +79,11 @@ class Platform {
   const SoundSettings& Sound() const { return sound_; }
   void SetSound(const SoundSettings& sound);
   bool GamePaused() const { return gamePaused_; }
+  // A looping source that outlives scenes (music across the menu screens): made and attached to
+  // the audio device at the first call for its clip, the same source after.
+  AudioSource& LastingSource(const std::string& clip);
+  // What every button press plays; null when the game gave no clip for it.
+  const AudioSource* ButtonPressSound() const { return buttonPress_.get(); }
 
   Scene& CurrentScene() { return *scene_; }
   bool HasScene() const { return scene_ != nullptr; }
@@ -128,6 +134,9 @@ class Platform {
   StepClock steps_;
   std::function<void()> beforeStep_;
   std::int64_t inputTakenThrough_ = 0;  // the last frame whose scripted input was applied
+  // Declared after the backend, so they leave its audio device before it goes.
+  std::unique_ptr<AudioSource> buttonPress_;
+  std::map<std::string, std::unique_ptr<AudioSource>> lastingSources_;
 };
 
 }  // namespace engine

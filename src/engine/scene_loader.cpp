@@ -202,15 +202,18 @@ class Loader {
   }
 
   void ReadAudio(const TapeValue& a, Object& object) {
-    const std::string clipName = a.TextOr("clip", "");
-    Clip clip;
-    if (!ClipFromName(clipName, clip)) {
-      throw LoadError{"unknown audio clip '" + clipName + "' (engine, skid, impact, click)"};
+    std::string clipName = a.TextOr("clip", "");
+    AudioDevice& device = platform_.GetBackend().Audio();
+    if (!device.HasClip(clipName)) {
+      std::string known;
+      for (const std::string& name : device.ClipNames())
+        known += (known.empty() ? "" : ", ") + name;
+      throw LoadError{"unknown audio clip '" + clipName + "' (the game's clips: " + known + ")"};
     }
-    AudioSource& source = object.AddAudio(clip, a.BoolOr("loop", false));
+    AudioSource& source = object.AddAudio(std::move(clipName), a.BoolOr("loop", false));
     source.SetVolume(a.FloatOr("volume", 1.0f));
     source.SetPitch(a.FloatOr("pitch", 1.0f));
-    source.AttachDevice(&platform_.GetBackend().Audio());
+    source.AttachDevice(&device);
   }
 
   void ReadWidget(const TapeValue& w, Object& object) {

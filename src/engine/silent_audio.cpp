@@ -22,7 +22,7 @@ bool SilentAudioDevice::IsPlaying(const AudioSource& source) const {
   if (it == startedAtTicks_.end()) return false;
   if (source.Loop()) return true;
   const double pitch = std::max(0.01f, source.Pitch());
-  const double lengthTicks = ClipSeconds(source.GetClip()) / pitch * 1e7;
+  const double lengthTicks = ClipSeconds(source.ClipName()) / pitch * 1e7;
   const std::int64_t now = clock_ != nullptr ? clock_->Now().count() : 0;
   return static_cast<double>(now - it->second) < lengthTicks;
 }

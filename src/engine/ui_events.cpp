@@ -90,6 +90,7 @@ void UiEvents::Exit(int pointer, Widget& widget) {
 
 void UiEvents::Click(Widget& widget) {
   if (widget.Kind() == WidgetKind::TextInput) focused_ = &widget;
+  if (widget.Kind() == WidgetKind::Button && buttonPressed_) buttonPressed_();
   widget.FireClick();
 }
 

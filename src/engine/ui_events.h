@@ -1,6 +1,7 @@
 // Pointer, click, text and slider events for the widgets of the current scene.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -34,6 +35,9 @@ class UiEvents {
   void Submit(Widget& widget);
   void SetSlider(Widget& widget, float value);
 
+  // Called at every button press, before the button's own handlers (the press's tap sound).
+  void OnButtonPress(std::function<void()> pressed) { buttonPressed_ = std::move(pressed); }
+
   // The text input that takes typed characters, or null.
   Widget* Focused() const { return focused_; }
   void SetFocused(Widget* widget) { focused_ = widget; }
@@ -66,6 +70,7 @@ class UiEvents {
   std::map<int, PointerState> pointers_;
   Widget* focused_ = nullptr;
   Widget* keyFocus_ = nullptr;
+  std::function<void()> buttonPressed_;
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include "race/lap_ghost.h"
 #include "race/race_online.h"
 #include "race/race_presentation.h"
+#include "race/race_sounds.h"
 #include "race/replay_tape.h"
 #include "race/skid_marks.h"
 
@@ -78,6 +79,7 @@ struct Sounds {
   engine::Object* impactObject = nullptr;
   engine::AudioSource* impact = nullptr;
   bool impactPlayed = false;  // the impact sound has played and is not re-armed yet
+  SignalSounds signals;       // start beeps and finish jingles
 };
 
 // A side distance of 100 means that ray's last cast met nothing; 101 for the top ray.

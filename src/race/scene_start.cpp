@@ -217,6 +217,7 @@ void StartSounds(Sounds& sounds, const CarParts& parts, RaceContext& context) {
     sounds.skid->Play();
   }
   if (sounds.engineHum != nullptr) sounds.engineHum->Play();
+  StartSignalSounds(sounds.signals, context.platform);
 }
 
 void BindPedalButtons(Pedals& pedals, RaceContext& context) {

@@ -32,6 +32,7 @@ void EndOfflineRace(RaceState& state, RaceContext& context) {
   const bool won = JudgeRace(state.timing, state.hud);
   // The stage read at the scene start: judged again, a win writes the same stage.
   RecordCareerResult(won, state.setup, context.platform.Prefs());
+  SoundFinish(state.sounds.signals, won);
   ShowResult(state.timing, state.hud, won);
   state.presentation.resultShown = false;  // the panel shows this judgement's time
 }

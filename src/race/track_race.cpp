@@ -40,6 +40,7 @@ void TrackRace::Start() {
 }
 
 void TrackRace::Update() {
+  SoundStartCount(state_.sounds.signals, static_cast<int>(Settings().flyInLength));
   if (PlayFlyIn(state_.camera, state_.pedals, Self(), Settings())) return;
   RaceContext context = Context(submission_.get());
   RunRaceStages(state_, context);

@@ -27,7 +27,9 @@ bool ReactToTrack(CentreHit met, RaceState& state, RaceContext& context,
       PassCheckpoint(state.timing, 2);
       return false;
     case CentreHit::Obstacle:
-      HitObstacle(state.drive, state.sounds);
+      HitObstacle(
+          state.drive, state.sounds,
+          state.parts.car != nullptr ? ImpactPan(*state.parts.car, context.scene.Physics()) : 0.0f);
       return true;
     case CentreHit::Nothing:
       return false;
@@ -43,6 +45,7 @@ void CrossFinishLine(RaceState& state, RaceContext& context) {
 
 void EndRace(RaceState& state, RaceContext& context) {
   const bool won = JudgeRace(state.timing, state.hud);
+  SoundFinish(state.sounds.signals, won);
   if (won && state.online.onlineRace != 0) {
     if (context.submission != nullptr) {
       context.submission->Start(context.platform, context.owner, state.online,
@@ -70,6 +73,7 @@ void RunRaceStages(RaceState& state, RaceContext& context) {
     if (!state.timing.ended && state.online.onlineRace == 0) {
       RecordCareerResult(false, state.setup, context.platform.Prefs());
     }
+    SoundFinish(state.sounds.signals, /*won=*/false);
     ShowDisqualification(state.timing, state.hud);
   }
   // A local of this frame: the car does not move forward into a wall it met.

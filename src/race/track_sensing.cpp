@@ -1,6 +1,7 @@
 // The centre ray and the reactions to checkpoints, fault boxes and obstacles.
 #include "race/track_sensing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -72,10 +73,24 @@ void PassCheckpoint(LapTiming& timing, int checkpoint) {
   ++count;
 }
 
-void HitObstacle(Drive& drive, Sounds& sounds) {
+float ImpactPan(const engine::Object& car, engine::PhysicsWorld& physics) {
+  // Two low rays from the car's middle past its front corners: the wall it met is on the side
+  // whose ray meets something nearer. A wall met head on is heard in the middle.
+  constexpr float kReach = 6.0f;
+  const engine::Vec3 origin = car.TransformPoint({0.0f, 0.8f, 0.0f});
+  auto reach = [&](float side) {
+    const engine::Vec3 direction = car.TransformDirection(glm::normalize(engine::Vec3(side, 0, 1)));
+    const std::optional<engine::RayHit> hit = physics.Raycast(origin, direction, kReach);
+    return hit ? hit->distance : kReach;
+  };
+  return std::clamp((reach(-1.0f) - reach(1.0f)) * 2.0f / kReach, -1.0f, 1.0f);
+}
+
+void HitObstacle(Drive& drive, Sounds& sounds, float pan) {
   // On every frame the obstacle stays close.
   drive.speed = -std::fabs(drive.speed) / 3.0f;
   if (sounds.impact != nullptr && !sounds.impact->IsPlaying() && !sounds.impactPlayed) {
+    sounds.impact->SetPan(pan);
     sounds.impact->Play();
     sounds.impactPlayed = true;
   }

@@ -37,7 +37,11 @@ void ShowDisqualification(LapTiming& timing, Hud& hud);
 // A checkpoint counts once its debounce has run 4001 ms, and at most once per lap: a pass that
 // would take its count above the lap count does not count.
 void PassCheckpoint(LapTiming& timing, int checkpoint);
-// The car bounces back at a third of its speed; the impact sound plays once until re-armed.
-void HitObstacle(Drive& drive, Sounds& sounds);
+// Where the impact is heard, -1 left to 1 right: the side of the car's nose nearer to what it
+// met, the middle for a wall met head on.
+float ImpactPan(const engine::Object& car, engine::PhysicsWorld& physics);
+// The car bounces back at a third of its speed; the impact sound plays once until re-armed, from
+// the side of the hit.
+void HitObstacle(Drive& drive, Sounds& sounds, float pan);
 
 }  // namespace race

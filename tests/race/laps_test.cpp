@@ -469,10 +469,36 @@ TEST(Obstacle, ImpactSoundPlaysOnceUntilTheCarIsAcceleratedThrough22To35Again) {
       race::UpdateSpeed(s.drive, s.setup, s.sounds, 1, 1.0f, race::kTrackRaceSettings,
                         1.0f / 60.0f);
     }
-    race::HitObstacle(s.drive, s.sounds);
+    race::HitObstacle(s.drive, s.sounds, 0.0f);
     EXPECT_FLOAT_EQ(s.drive.speed, step.after) << step.velocita;
     EXPECT_EQ(s.sounds.impact->IsPlaying(), step.sounds) << step.velocita;
     EXPECT_TRUE(s.sounds.impactPlayed);
+  }
+}
+
+// The impact is heard from the side of the car's nose nearer to what it met: race_wall's wall
+// runs on the right from x 7.5, its end wall across the road from z 59.5.
+TEST(ImpactPan, FromTheSideOfTheNoseThatMetTheWall) {
+  struct Case {
+    const char* what;
+    engine::Vec3 at;
+    float heading;
+    float panAtLeast, panAtMost;
+  } cases[] = {
+      {"nose into the right wall", {5.8f, 0, -30}, 30, 0.5f, 1.0f},
+      {"right side grazing along it", {5.9f, 0, -30}, 0, 0.3f, 1.0f},
+      {"head on into the end wall", {0, 0, 57.0f}, 0, -0.1f, 0.1f},
+      {"nothing near", {0, 0, 0}, 0, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    RaceSession race(RaceSeed().Level(3), "", "race_wall");
+    ASSERT_TRUE(race.Booted());
+    race.SkipFlyIn();
+    race.PlaceCar(c.at, c.heading);
+    engine::Object& car = race.Object("supercar");
+    const float pan = race::ImpactPan(car, race.Session().GetPlatform().CurrentScene().Physics());
+    EXPECT_GE(pan, c.panAtLeast) << c.what;
+    EXPECT_LE(pan, c.panAtMost) << c.what;
   }
 }
 

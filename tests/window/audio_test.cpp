@@ -6,8 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "engine/audio_clips.h"
+#include "common/game_sounds.h"
 #include "engine/sdl/openal_device.h"
+#include "engine/silent_audio.h"
 #include "support/headless_session.h"
 #include "window_session.h"
 
@@ -15,37 +16,70 @@ namespace windowtest {
 namespace {
 
 TEST(Clips, HaveTheirLengthsAndLoopOrFadeCleanly) {
+  namespace clips = common::clips;
   struct Case {
-    engine::Clip clip;
-    std::size_t samples;
+    const char* clip;
+    std::size_t frames;
+    int channels;
     bool loops;
   } cases[] = {
-      {engine::Clip::Engine, 44100, true},
-      {engine::Clip::Skid, 44100, true},
-      {engine::Clip::Impact, 19845, false},
-      {engine::Clip::Click, 3528, false},
+      {clips::kEngine, 44100, 1, true},     {clips::kSkid, 44100, 1, true},
+      {clips::kImpact, 19845, 1, false},    {clips::kClick, 3528, 1, false},
+      {clips::kCount, 7938, 1, false},      {clips::kGo, 22050, 1, false},
+      {clips::kWin, 52920, 1, false},       {clips::kLoss, 61740, 1, false},
+      {clips::kMenuMusic, 352800, 2, true},
   };
   for (const Case& c : cases) {
-    const std::vector<std::int16_t> s = engine::SynthesizeClip(c.clip);
-    const int id = static_cast<int>(c.clip);
-    ASSERT_EQ(s.size(), c.samples) << "clip " << id;
+    const std::shared_ptr<const engine::PcmClip> clip = common::GameClip(c.clip);
+    ASSERT_NE(clip, nullptr) << c.clip;
+    const std::vector<std::int16_t>& s = clip->samples;
+    ASSERT_EQ(clip->channels, c.channels) << c.clip;
+    ASSERT_EQ(s.size(), c.frames * c.channels) << c.clip;
     int peak = 0, largestStep = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
+    for (std::size_t i = c.channels; i < s.size(); ++i) {
       peak = std::max(peak, std::abs(static_cast<int>(s[i])));
-      if (i > 0) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+      largestStep = std::max(largestStep, std::abs(s[i] - s[i - c.channels]));
     }
-    EXPECT_GT(peak, 8000) << "clip " << id << " is audible";
-    EXPECT_LT(peak, 32767) << "clip " << id << " does not clip";
+    EXPECT_GT(peak, 8000) << c.clip << " is audible";
+    EXPECT_LT(peak, 32767) << c.clip << " does not clip";
     if (c.loops) {
-      // Wrapping from the last sample to the first is no bigger a jump than any inside.
-      EXPECT_LE(std::abs(s.front() - s.back()), largestStep) << "clip " << id << " loop seam";
+      // Wrapping from the last frame to the first is no bigger a jump than any inside.
+      for (int channel = 0; channel < c.channels; ++channel) {
+        EXPECT_LE(std::abs(s[channel] - s[s.size() - c.channels + channel]), largestStep)
+            << c.clip << " loop seam, channel " << channel;
+      }
     } else {
-      EXPECT_EQ(s.back(), 0) << "clip " << id << " ends in silence";
+      EXPECT_EQ(s.back(), 0) << c.clip << " ends in silence";
       for (std::size_t i = s.size() - s.size() / 100; i < s.size(); ++i) {
-        ASSERT_LT(std::abs(s[i]), 700) << "clip " << id << " fades out, sample " << i;
+        ASSERT_LT(std::abs(s[i]), 700) << c.clip << " fades out, sample " << i;
       }
     }
   }
+}
+
+TEST(Clips, TheDeviceRefusesBadClipsAndKeepsTheFirstOfAName) {
+  engine::SilentAudioDevice device;
+  struct Case {
+    const char* what;
+    const char* name;
+    std::vector<std::int16_t> samples;
+    int rate, channels;
+    bool kept;
+  } cases[] = {
+      {"a mono clip", "one", {1, 2, 3, 4}, 4, 1, true},
+      {"a name taken", "one", {1, 2}, 4, 1, false},
+      {"no samples", "empty", {}, 4, 1, false},
+      {"no rate", "still", {1, 2}, 0, 1, false},
+      {"three channels", "wide", {1, 2, 3}, 4, 3, false},
+      {"half a stereo frame", "odd", {1, 2, 3}, 4, 2, false},
+      {"a stereo clip", "two", {1, 2, 3, 4}, 4, 2, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(device.RegisterClip(c.name, c.samples, c.rate, c.channels), c.kept) << c.what;
+  }
+  EXPECT_FLOAT_EQ(device.ClipSeconds("one"), 1.0f) << "the first clip of the name stays";
+  EXPECT_FLOAT_EQ(device.ClipSeconds("two"), 0.5f) << "two frames of stereo at 4 a second";
+  EXPECT_FALSE(device.HasClip("empty"));
 }
 
 // OpenAL Soft's wave-file backend: a real device that writes what it mixes into a file.
@@ -68,7 +102,9 @@ TEST_F(OpenAlTest, SourcePlaysWithItsPitchVolumeAndLoop) {
   {
     std::unique_ptr<engine::sdl::OpenAlDevice> device = engine::sdl::OpenAlDevice::Open();
     ASSERT_NE(device, nullptr);
-    engine::AudioSource engineHum(engine::Clip::Engine, true);
+    const std::shared_ptr<const engine::PcmClip> hum = common::GameClip(common::clips::kEngine);
+    ASSERT_TRUE(device->RegisterClip("engine", hum->samples, hum->rate, hum->channels));
+    engine::AudioSource engineHum("engine", true);
     engineHum.AttachDevice(device.get());
     ASSERT_NE(engineHum.deviceHandle, 0u);
     const ALuint al = engineHum.deviceHandle;
@@ -78,7 +114,7 @@ TEST_F(OpenAlTest, SourcePlaysWithItsPitchVolumeAndLoop) {
     alGetBufferi(static_cast<ALuint>(buffer), AL_SIZE, &size);
     alGetBufferi(static_cast<ALuint>(buffer), AL_FREQUENCY, &frequency);
     EXPECT_EQ(size, 44100 * 2) << "one second of 16-bit mono";
-    EXPECT_EQ(frequency, engine::kClipSampleRate);
+    EXPECT_EQ(frequency, common::kClipSampleRate);
 
     EXPECT_FALSE(engineHum.IsPlaying());
     engineHum.SetPitch(1.7f);
@@ -124,7 +160,7 @@ TEST_F(OpenAlTest, WithoutAnAudioDeviceTheGameRunsSilent) {
   EXPECT_FALSE(session.Backend().HasSound());
   ASSERT_TRUE(session.Boot("window_render"));
   // The silent device still keeps time, so a playing clip reads as playing.
-  engine::AudioSource click(engine::Clip::Click, false);
+  engine::AudioSource click(common::clips::kClick, false);
   click.AttachDevice(&session.Backend().Audio());
   click.Play();
   EXPECT_TRUE(click.IsPlaying());

@@ -1,16 +1,14 @@
-// OpenAL Soft sources: play from the start, stop, gain = volume, pitch, looping.
+// OpenAL Soft sources: play from the start, stop, gain = volume, pitch, looping, pan.
 #include "engine/sdl/openal_device.h"
 
 #include <algorithm>
-
-#include "engine/audio_clips.h"
+#include <cmath>
 
 namespace engine::sdl {
 
 namespace {
 // OpenAL takes only pitches above zero; a source asked for 0 is all but stopped.
 constexpr float kMinPitch = 0.01f;
-constexpr Clip kClips[] = {Clip::Engine, Clip::Skid, Clip::Impact, Clip::Click};
 }  // namespace
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::Open() {
@@ -25,19 +23,20 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::Open() {
 }
 
 OpenAlDevice::OpenAlDevice(ALCdevice* device, ALCcontext* context)
-    : device_(device), context_(context) {
+    : device_(device), context_(context) {}
+
+void OpenAlDevice::ClipRegistered(const std::string& name, const PcmClip& clip) {
   MakeCurrent();
-  alGenBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
-  for (Clip clip : kClips) {
-    const std::vector<std::int16_t> samples = SynthesizeClip(clip);
-    alBufferData(buffers_[static_cast<int>(clip)], AL_FORMAT_MONO16, samples.data(),
-                 static_cast<ALsizei>(samples.size() * sizeof(std::int16_t)), kClipSampleRate);
-  }
+  ALuint& buffer = buffers_[name];
+  alGenBuffers(1, &buffer);
+  alBufferData(buffer, clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+               clip.samples.data(),
+               static_cast<ALsizei>(clip.samples.size() * sizeof(std::int16_t)), clip.rate);
 }
 
 OpenAlDevice::~OpenAlDevice() {
   MakeCurrent();
-  alDeleteBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
+  for (auto& [name, buffer] : buffers_) alDeleteBuffers(1, &buffer);
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(context_);
   alcCloseDevice(device_);
@@ -55,8 +54,8 @@ void OpenAlDevice::Attach(AudioSource& source) {
   source.deviceHandle = name;
   // The game's sounds are not placed in the world: they play at the listener.
   alSourcei(name, AL_SOURCE_RELATIVE, AL_TRUE);
-  alSource3f(name, AL_POSITION, 0.0f, 0.0f, 0.0f);
-  alSourcei(name, AL_BUFFER, static_cast<ALint>(buffers_[static_cast<int>(source.GetClip())]));
+  auto buffer = buffers_.find(source.ClipName());
+  if (buffer != buffers_.end()) alSourcei(name, AL_BUFFER, static_cast<ALint>(buffer->second));
   Changed(source);
 }
 
@@ -97,6 +96,9 @@ void OpenAlDevice::Changed(AudioSource& source) {
   alSourcef(source.deviceHandle, AL_GAIN, source.Volume());
   alSourcef(source.deviceHandle, AL_PITCH, std::max(source.Pitch(), kMinPitch));
   alSourcei(source.deviceHandle, AL_LOOPING, source.Loop() ? AL_TRUE : AL_FALSE);
+  // The pan places the source on a unit circle in front of the listener: -1 left, 1 right.
+  const float pan = source.Pan();
+  alSource3f(source.deviceHandle, AL_POSITION, pan, 0.0f, -std::sqrt(1.0f - pan * pan));
 }
 
 void OpenAlDevice::PauseAll(bool paused) {

@@ -1,11 +1,12 @@
-// Sound through OpenAL Soft: one AL source per audio source, buffers of the synthesized clips.
+// Sound through OpenAL Soft: one AL source per audio source, one buffer per registered clip.
 #pragma once
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include <array>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "engine/audio.h"
 
@@ -30,13 +31,16 @@ class OpenAlDevice : public AudioDevice {
   // Stops or resumes every playing source (the app went to the background and came back).
   void PauseAll(bool paused);
 
+ protected:
+  void ClipRegistered(const std::string& name, const PcmClip& clip) override;
+
  private:
   OpenAlDevice(ALCdevice* device, ALCcontext* context);
   void MakeCurrent() const;
 
   ALCdevice* device_;
   ALCcontext* context_;
-  std::array<ALuint, 4> buffers_{};  // by Clip
+  std::map<std::string, ALuint> buffers_;  // by clip name
 };
 
 }  // namespace engine::sdl

@@ -203,6 +203,12 @@ void SdlBackend::KeepScreenOn(bool on) {
     SDL_EnableScreenSaver();
 }
 
+bool SdlBackend::Rumble(int milliseconds) {
+  if (gamepad_ == nullptr || milliseconds <= 0) return false;
+  // The low-frequency motor a little softer than the high one: a knock more than a drone.
+  return SDL_GameControllerRumble(gamepad_, 0xB000, 0xFFFF, static_cast<Uint32>(milliseconds)) == 0;
+}
+
 AudioDevice& SdlBackend::Audio() {
   if (openAl_ != nullptr) return *openAl_;
   return silent_;

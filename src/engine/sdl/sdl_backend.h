@@ -78,6 +78,11 @@ class SdlBackend : public Backend {
   int LastFrameDrawCalls() const { return lastDrawCalls_; }
   std::int64_t LastFrameVertices() const { return gfx_->scene.LastFrameVertices(); }
   bool HasSound() const { return openAl_ != nullptr; }
+  // Rumbles the gamepad, when one is connected.
+  void Vibrate(int milliseconds) override { Rumble(milliseconds); }
+  // Runs the gamepad's motors for `milliseconds` (an impact, the finish); false without a
+  // gamepad that can.
+  bool Rumble(int milliseconds);
   SDL_Window* Window() const { return window_; }
   std::size_t StaticBatchCount() const { return gfx_->scene.StaticBatchCount(); }
 
