@@ -26,6 +26,11 @@ void RaceController::GotoMenu() {
   GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
 }
 
+void RaceController::Continue() {
+  if (!state_.timing.ended || state_.online.onlineRace != 0) return;
+  GetPlatform().RequestSceneLoad(common::scenes::kWelcome);
+}
+
 void RaceController::AddRightButtonEvents() {
   if (state_.pedals.rightButton == nullptr) return;
   state_.pedals.rightButton->AddPointerEnter(

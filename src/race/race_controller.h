@@ -25,6 +25,9 @@ class RaceController : public engine::Script, public BindingReport {
 
   // Loads "MainMenu".
   void GotoMenu();
+  // The result panel's CONTINUE: where the race goes by itself after its pause, at once. An
+  // online race's end moves on by itself only.
+  void Continue();
 
   const RaceState& State() const { return state_; }
   // A playback: the race drives `replay`'s steps instead of the player's controls. The replay
@@ -33,7 +36,9 @@ class RaceController : public engine::Script, public BindingReport {
   const RaceSettings& Settings() const { return settings_; }
 
  protected:
-  explicit RaceController(const RaceSettings& settings) : settings_(settings) {}
+  explicit RaceController(const RaceSettings& settings) : settings_(settings) {
+    Publish("Continue", &RaceController::Continue);
+  }
 
   // A stage context on this controller's scene and camera; `submission` is the online score
   // write of a controller that has one.

@@ -184,10 +184,25 @@ void CollectMaterials(const json& objects, std::vector<std::pair<std::string, st
   }
 }
 
+// Controls bound to "Engine", at any depth (the result panel's buttons are its children), are
+// bound to the track's controller instead.
+void BindControlsTo(const std::string& controller, json& objects) {
+  const std::string engine = "Engine.";
+  for (json& o : objects) {
+    if (o.contains("children")) BindControlsTo(controller, o.at("children"));
+    if (!o.contains("widget")) continue;
+    for (auto& [key, binding] : o.at("widget").items()) {
+      if (key.rfind("on", 0) != 0 || !binding.is_string()) continue;
+      const std::string text = binding.get<std::string>();
+      if (text.rfind(engine, 0) == 0) binding = controller + "." + text.substr(engine.size());
+    }
+  }
+}
+
 // The car parts carry the player's controller "Engine"; a track may name another. Its controls
 // are bound to that class, and an intro's menu control skips the intro.
 void FitController(const TrackDescription& t, json& objects) {
-  const std::string engine = "Engine.";
+  BindControlsTo(t.controller, objects);
   for (json& o : objects) {
     if (o.contains("scripts")) {
       for (json& script : o.at("scripts")) {
@@ -197,11 +212,6 @@ void FitController(const TrackDescription& t, json& objects) {
       }
     }
     if (!o.contains("widget")) continue;
-    for (auto& [key, binding] : o.at("widget").items()) {
-      if (key.rfind("on", 0) != 0 || !binding.is_string()) continue;
-      const std::string text = binding.get<std::string>();
-      if (text.rfind(engine, 0) == 0) binding = t.controller + "." + text.substr(engine.size());
-    }
     const std::string name = o.value("name", std::string());
     if (t.demo && name == "ButtonMenu") {
       o["widget"]["text"] = "SKIP";
