@@ -14,6 +14,8 @@ void RaceController::PrepareRecords() {
   state_.UseClock(GetPlatform().GetClock());
   state_.parts.yellowColour = MaterialParam("ColYellow");
   state_.parts.yellowSkin = MaterialParam("SkinYellow");
+  ReadMapFrame(state_.guide.map, Param("mapLeft"), Param("mapTop"), Param("mapScale"),
+               Param("mapPixels"));
 }
 
 void RaceController::WirePedals(RaceContext& context) {

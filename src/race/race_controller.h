@@ -43,7 +43,8 @@ class RaceController : public engine::Script, public BindingReport {
   // A stage context on this controller's scene and camera; `submission` is the online score
   // write of a controller that has one.
   RaceContext Context(ScoreSubmission* submission = nullptr);
-  // The stopwatches on the scene's clock and the yellow paints the scene assigns.
+  // The stopwatches on the scene's clock, the yellow paints the scene assigns and the frame of
+  // the track map's picture.
   void PrepareRecords();
   // Binds the pedal buttons and registers their handlers.
   void WirePedals(RaceContext& context);

@@ -2,8 +2,11 @@
 // the result panel's RETRY and CONTINUE, on "Italy" (its real HUD) and the wall fixture.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "engine/scripted_input.h"
+#include "race/race_guide.h"
 #include "race/start_count.h"
 #include "race_session.h"
 
@@ -202,6 +205,107 @@ TEST(ResultButtons, AnOnlineRaceShowsNone) {
   EXPECT_TRUE(Shown(race, "ResultPanel"));
   EXPECT_FALSE(Shown(race, "ButtonRetry"));
   EXPECT_FALSE(Shown(race, "ButtonContinue"));
+}
+
+// Laps on the straight: the finish line, `toCheckpoints` frames, both checkpoints, `toLine`
+// frames, the line again. 260 frames keep each checkpoint's passes over 4001 ms apart.
+struct GapStep {
+  const char* what;
+  int toCheckpoints;
+  const char* checkpointGap;  // "" : none shown
+  const char* lineGap;
+};
+
+TEST(CheckpointGap, ComparesEachCheckpointAndLapWithTheBestLap) {
+  RaceSession race(RaceSeed().Laps(4));
+  ASSERT_TRUE(race.Booted());
+  race.SkipFlyIn();
+  race.Frames(60);
+  race.Touch(kFinishZ);  // starts the race clock: no lap, no gap
+  EXPECT_FALSE(Shown(race, "CheckpointGap"));
+  const GapStep laps[] = {
+      {"the first lap: no best lap yet", 90, "", ""},
+      {"half a second slower", 120, "+0.50", "+0.50"},
+      {"a second faster than the best", 30, "-1.00", "-1.00"},
+      {"level with the new best", 30, "+0.00", "+0.00"},
+  };
+  for (const GapStep& lap : laps) {
+    race.Frames(lap.toCheckpoints);
+    race.Touch(kCheck1Z);
+    EXPECT_EQ(Shown(race, "CheckpointGap"), *lap.checkpointGap != '\0') << lap.what;
+    if (*lap.checkpointGap != '\0') {
+      EXPECT_EQ(race.Text("CheckpointGap"), lap.checkpointGap) << lap.what;
+      const engine::Vec4 colour = race.Object("CheckpointGap").GetWidget()->Color();
+      EXPECT_EQ(colour.x > colour.y, lap.checkpointGap[0] == '+') << lap.what << ": red or green";
+    }
+    race.Touch(kCheck2Z);
+    race.Frames(260);
+    EXPECT_FALSE(Shown(race, "CheckpointGap")) << lap.what << ": gone after 3 s";
+    race.Touch(kFinishZ);
+    if (race.State().timing.ended) {
+      EXPECT_FALSE(Shown(race, "CheckpointGap")) << lap.what << ": the result panel instead";
+      continue;
+    }
+    EXPECT_EQ(Shown(race, "CheckpointGap"), *lap.lineGap != '\0') << lap.what;
+    if (*lap.lineGap != '\0') {
+      EXPECT_EQ(race.Text("CheckpointGap"), lap.lineGap) << lap.what;
+    }
+  }
+  EXPECT_TRUE(race.State().timing.ended) << "four laps driven";
+}
+
+TEST(CheckpointGap, TheLineComparesTheFirstLapWithTheStoredBest) {
+  // 5 s stored: the first lap (about 6 s) is slower.
+  RaceSession race(RaceSeed().Laps(2).Text("BestLapTST", "50000000"));
+  ASSERT_TRUE(race.Booted());
+  race.SkipFlyIn();
+  race.Frames(60);
+  race.Touch(kFinishZ);
+  race.Frames(90);
+  race.Touch(kCheck1Z);
+  EXPECT_FALSE(Shown(race, "CheckpointGap")) << "no checkpoint times of the stored best";
+  race.Touch(kCheck2Z);
+  race.Frames(260);
+  race.Touch(kFinishZ);
+  ASSERT_TRUE(Shown(race, "CheckpointGap"));
+  EXPECT_EQ(race.Text("CheckpointGap")[0], '+');
+}
+
+TEST(GapText, RoundsToHundredthsWithItsSign) {
+  EXPECT_EQ(race::GapText(4'200'000), "+0.42");
+  EXPECT_EQ(race::GapText(-3'100'000), "-0.31");
+  EXPECT_EQ(race::GapText(-3'150'000), "-0.32");
+  EXPECT_EQ(race::GapText(123'456'789), "+12.35");
+  EXPECT_EQ(race::GapText(0), "+0.00");
+}
+
+TEST(TrackMap, TheCarsDotStaysOnTheMapRoundALapOfItaly) {
+  RaceSession race(ItalySeed(), "", "Italy");
+  ASSERT_TRUE(race.Booted());
+  engine::ScriptedInput input;
+  std::string error;
+  ASSERT_TRUE(input.Load(TILTRACE_SOURCE_DIR "/docs/examples/italy-lap.input", error)) << error;
+  race.Session().GetPlatform().UseScriptedInput(std::move(input));
+  const engine::Layout& map = race.Object("TrackMap").GetWidget()->layout;
+  const engine::Layout& dot = race.Object("TrackMapDot").GetWidget()->layout;
+  // Both hang from the screen's top-right corner; the map's rectangle in offsets from it.
+  const float left = map.offset.x - map.size.x, top = map.offset.y;
+  race.Frames(101);
+  const engine::Vec2 atStart = dot.offset;
+  float travelled = 0.0f;
+  engine::Vec2 last = atStart;
+  for (int frame = 101; frame < 1100; frame += 10) {
+    race.Frames(10);
+    ASSERT_GE(dot.offset.x, left) << "frame " << frame;
+    ASSERT_LE(dot.offset.x, map.offset.x) << "frame " << frame;
+    ASSERT_GE(dot.offset.y, top) << "frame " << frame;
+    ASSERT_LE(dot.offset.y, top + map.size.y) << "frame " << frame;
+    travelled += std::hypot(dot.offset.x - last.x, dot.offset.y - last.y);
+    last = dot.offset;
+  }
+  // Round the map and back to where the lap began.
+  EXPECT_GT(travelled, map.size.x);
+  EXPECT_LT(std::hypot(last.x - atStart.x, last.y - atStart.y), map.size.x / 4);
 }
 
 }  // namespace
