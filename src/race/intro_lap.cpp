@@ -17,6 +17,17 @@ namespace {
 // From this long after the scene start the intro leaves for the main menu whatever happens.
 constexpr std::int64_t kIntroLimitMs = 9001;
 
+// The intro is a demo the player watches: no race HUD and no pedals, only the lap's one time
+// ("TotTime" on its panel) under the builder's caption. Hidden once bound, so the lap still
+// writes them.
+void ShowAsCalibrationLap(engine::Scene& scene) {
+  for (const char* name : {"HudPanelLap", "TextLap", "LapTime", "TempoPrev", "TempoBest",
+                           "LapCaption", "LimitCaption", "LimitTime", "RaceCaption",
+                           "HudPanelSpeed", "speedo", "ButtonAcc", "ButtonFre"}) {
+    if (engine::Object* object = scene.FindIncludingHidden(name)) object->SetShown(false);
+  }
+}
+
 }  // namespace
 
 IntroLap::IntroLap(VersionRequest askVersion)
@@ -45,6 +56,7 @@ void IntroLap::Start() {
   // The pedal buttons are bound but nothing listens to them: the player cannot drive.
   BindPedalButtons(state_.pedals, context);
   BindHud(state_, context);
+  ShowAsCalibrationLap(CurrentScene());
   IntroTime.Start();
   StartLapClock(state_.timing, context);
 }

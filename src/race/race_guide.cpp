@@ -32,6 +32,7 @@ void ShowIf(engine::Object* object, bool shown) {
 void Bind(RaceGuide& guide, engine::Scene& scene) {
   guide.startCountObject = scene.FindIncludingHidden("StartCount");
   if (guide.startCountObject != nullptr) guide.startCountText = guide.startCountObject->GetWidget();
+  guide.controlsOverlay = scene.FindIncludingHidden("ControlsOverlay");
   guide.wrongWay = scene.FindIncludingHidden("HintWrongWay");
   guide.backAway = scene.FindIncludingHidden("HintBackAway");
   if (guide.backAway != nullptr) guide.backAwayText = guide.backAway->GetWidget();
@@ -179,6 +180,8 @@ void ShowStartCount(RaceState& state, RaceContext& context) {
   const StartCount count =
       StartCountAt(guide.stepsSinceFlyInBegan, static_cast<int>(context.settings.flyInLength));
   ++guide.stepsSinceFlyInBegan;
+  const bool newCareer = state.setup.careerStage == 0 && state.online.onlineRace == 0;
+  ShowIf(guide.controlsOverlay, newCareer && count != StartCount::None);
   if (count == guide.shownCount) return;
   guide.shownCount = count;
   ShowIf(guide.startCountObject, count != StartCount::None);

@@ -51,6 +51,7 @@ std::string GapText(common::Ticks gap);
 struct RaceGuide {
   bool bound = false;
   engine::Object* startCountObject = nullptr;  // "StartCount"
+  engine::Object* controlsOverlay = nullptr;   // "ControlsOverlay": a new career's first race
   engine::Widget* startCountText = nullptr;
   engine::Object* wrongWay = nullptr;  // "HintWrongWay"
   engine::Object* backAway = nullptr;  // "HintBackAway"
@@ -81,7 +82,7 @@ inline constexpr float kPinnedHintSeconds = 2.0f;
 const char* StartCountText(StartCount count);
 
 // Every step of a controller with a fly-in, from its first: shows the count over the fly-in and
-// GO after it.
+// GO after it; in the first race of a new career (stage 0, offline) the controls over the fly-in.
 void ShowStartCount(RaceState& state, RaceContext& context);
 
 // Every step after the fly-in, once the car's stages ran: the wrong-way warning, the hint to back

@@ -308,5 +308,51 @@ TEST(TrackMap, TheCarsDotStaysOnTheMapRoundALapOfItaly) {
   EXPECT_LT(std::hypot(last.x - atStart.x, last.y - atStart.y), map.size.x / 4);
 }
 
+struct OverlayCase {
+  const char* what;
+  RaceSeed seed;
+  bool shown;
+};
+
+class ControlsOverlay : public ::testing::TestWithParam<OverlayCase> {};
+
+TEST_P(ControlsOverlay, ShowsOverTheFlyInOfANewCareersFirstRaceOnly) {
+  const OverlayCase& c = GetParam();
+  RaceSession race(c.seed, "", "Italy");
+  ASSERT_TRUE(race.Booted());
+  race.Frames(50);
+  EXPECT_EQ(Shown(race, "ControlsOverlay"), c.shown) << c.what;
+  race.Frames(100);
+  EXPECT_FALSE(Shown(race, "ControlsOverlay")) << c.what << ": gone once the race runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Careers, ControlsOverlay,
+                         ::testing::Values(OverlayCase{"stage 0", RaceSeed().CareerStage(0), true},
+                                           OverlayCase{"stage 1", RaceSeed().CareerStage(1), false},
+                                           OverlayCase{"an online race",
+                                                       RaceSeed().CareerStage(0).Online(), false}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST(IntroAsDemo, ShowsOneTimeAndTheCaptionWithoutTheRaceHudOrPedals) {
+  testsupport::SessionOptions options;
+  options.scene = "Intro";
+  testsupport::HeadlessSession intro(options);
+  ASSERT_TRUE(intro.Boot()) << intro.Failure();
+  intro.RunFrames(120);
+  engine::Scene& scene = intro.CurrentScene();
+  for (const char* name : {"TextLap", "LapTime", "TempoPrev", "TempoBest", "LimitTime", "speedo",
+                           "ButtonAcc", "ButtonFre", "HudPanelLap", "HudPanelSpeed"}) {
+    ASSERT_NE(scene.FindIncludingHidden(name), nullptr) << name;
+    EXPECT_FALSE(scene.FindIncludingHidden(name)->Shown()) << name;
+  }
+  for (const char* name : {"TotTime", "IntroCaption"}) {
+    ASSERT_NE(scene.FindIncludingHidden(name), nullptr) << name;
+    EXPECT_TRUE(scene.FindIncludingHidden(name)->Shown()) << name;
+  }
+  EXPECT_EQ(scene.FindIncludingHidden("TrackMap"), nullptr) << "a demo lap has no map";
+  // The lap still writes its hidden labels: the rules run as before.
+  EXPECT_EQ(scene.FindIncludingHidden("TextLap")->GetWidget()->Text().rfind("LAP: ", 0), 0u);
+}
+
 }  // namespace
 }  // namespace racetest

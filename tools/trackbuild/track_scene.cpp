@@ -221,6 +221,18 @@ void FitController(const TrackDescription& t, json& objects) {
     if (t.demo && (name == "ImgAcceleratore" || name == "ImgFreno")) o["shown"] = false;
   }
   if (!t.demo) return;
+  // What the demo is, over the lap it drives by itself.
+  objects.push_back({{"name", "IntroCaption"},
+                     {"widget",
+                      {{"type", "label"},
+                       {"text", "CALIBRATION LAP\nThe car drives itself to time this device"},
+                       {"fontSize", 30},
+                       {"align", "center"},
+                       {"color", {1.0, 1.0, 1.0, 1.0}},
+                       {"anchor", {0.5, 1.0}},
+                       {"pivot", {0.5, 1.0}},
+                       {"offset", {0, -40}},
+                       {"size", {760, 90}}}}});
   // The logo shown at the end of the demo lap.
   objects.push_back({{"name", "ImageLogo"},
                      {"widget",
