@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/time.h"
 #include "race/race_controller.h"
@@ -42,6 +43,8 @@ class IntroLap : public RaceController {
   const engine::Object* target = nullptr;
   bool Aggiorna = false;
   engine::Stopwatch IntroTime;
+  // The running time and its panel: hidden once the device time shows, the one time left.
+  std::vector<engine::Object*> runningTime_;
 };
 
 }  // namespace race

@@ -352,6 +352,12 @@ TEST(IntroAsDemo, ShowsOneTimeAndTheCaptionWithoutTheRaceHudOrPedals) {
   EXPECT_EQ(scene.FindIncludingHidden("TrackMap"), nullptr) << "a demo lap has no map";
   // The lap still writes its hidden labels: the rules run as before.
   EXPECT_EQ(scene.FindIncludingHidden("TextLap")->GetWidget()->Text().rfind("LAP: ", 0), 0u);
+  // At the lap's end the device time is the one time left.
+  intro.RunFrames(300);
+  ASSERT_EQ(intro.CurrentScene().Name(), "Intro");
+  EXPECT_EQ(scene.FindIncludingHidden("TextResults")->GetWidget()->Text().rfind("YOUR DEVICE", 0),
+            0u);
+  EXPECT_FALSE(scene.FindIncludingHidden("TotTime")->Shown());
 }
 
 }  // namespace
