@@ -177,9 +177,10 @@ const char* StartCountText(StartCount count) {
 void ShowStartCount(RaceState& state, RaceContext& context) {
   RaceGuide& guide = state.guide;
   if (!guide.bound) Bind(guide, context.scene);
-  const StartCount count =
-      StartCountAt(guide.stepsSinceFlyInBegan, static_cast<int>(context.settings.flyInLength));
-  ++guide.stepsSinceFlyInBegan;
+  const int flyInSteps = static_cast<int>(context.settings.flyInLength);
+  const StartCount count = StartCountAt(guide.stepsSinceFlyInBegan, flyInSteps);
+  // Counted no further than the count needs: a long race never runs the counter over.
+  if (guide.stepsSinceFlyInBegan <= flyInSteps + kGoSteps) ++guide.stepsSinceFlyInBegan;
   const bool newCareer = state.setup.careerStage == 0 && state.online.onlineRace == 0;
   ShowIf(guide.controlsOverlay, newCareer && count != StartCount::None);
   if (count == guide.shownCount) return;
