@@ -2,8 +2,6 @@
 #include "race/race_guide.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/input.h"
 #include "race/labels.h"
@@ -37,18 +35,12 @@ void Bind(RaceGuide& guide, engine::Scene& scene) {
   guide.backAway = scene.FindIncludingHidden("HintBackAway");
   if (guide.backAway != nullptr) guide.backAwayText = guide.backAway->GetWidget();
   guide.overLimitBanner = scene.FindIncludingHidden("OverLimitBanner");
-  guide.gapObject = scene.FindIncludingHidden("CheckpointGap");
-  if (guide.gapObject != nullptr) guide.gapText = guide.gapObject->GetWidget();
-  auto widget = [&](const char* name) {
-    engine::Object* object = scene.FindIncludingHidden(name);
-    return object != nullptr ? object->GetWidget() : nullptr;
-  };
-  guide.mapPicture = widget("TrackMap");
-  guide.mapDot = widget("TrackMapDot");
+  BindLapGaps(guide.gaps, scene);
+  BindTrackMap(guide.map, scene);
   guide.resultButtons[0] = scene.FindIncludingHidden("ButtonRetry");
   guide.resultButtons[1] = scene.FindIncludingHidden("ButtonContinue");
-  for (engine::Object* object :
-       {guide.startCountObject, guide.wrongWay, guide.backAway, guide.overLimitBanner}) {
+  for (engine::Object* object : {guide.startCountObject, guide.controlsOverlay, guide.wrongWay,
+                                 guide.backAway, guide.overLimitBanner}) {
     Hide(object);
   }
   guide.bound = true;
@@ -83,80 +75,7 @@ void WatchCar(RaceGuide& guide, const RaceState& state, RaceContext& context) {
                     timing.raceClock.ElapsedTicks() > timing.timeLimit;
 }
 
-// The car's dot on the map: the map's top-left corner (both share an anchor) plus the car's
-// pixel of the picture, scaled to the map's size.
-void PlaceMapDot(const RaceGuide& guide, const engine::Object* car) {
-  if (guide.mapPicture == nullptr || guide.mapDot == nullptr || car == nullptr) return;
-  if (guide.map.pixels <= 0) return;
-  const engine::Layout& map = guide.mapPicture->layout;
-  const engine::Vec3 at = car->WorldPosition();
-  const float toMap = map.size.x / static_cast<float>(guide.map.pixels);
-  const engine::Vec2 pixel{(at.x - guide.map.left) * guide.map.scale,
-                           (guide.map.top - at.z) * guide.map.scale};
-  guide.mapDot->layout.offset = {map.offset.x - map.pivot.x * map.size.x + pixel.x * toMap,
-                                 map.offset.y - map.pivot.y * map.size.y + pixel.y * toMap};
-}
-
-void ShowGap(RaceGuide& guide, common::Ticks gap) {
-  guide.gaps.shownSeconds = 0.0f;
-  ShowIf(guide.gapObject, true);
-  if (guide.gapText == nullptr) return;
-  guide.gapText->SetText(GapText(gap));
-  guide.gapText->SetColor(gap >= 0 ? engine::Vec4{1.0f, 0.35f, 0.3f, 1.0f}
-                                   : engine::Vec4{0.4f, 1.0f, 0.5f, 1.0f});
-}
-
-// A checkpoint or a driven lap counted this step shows its gap to the best lap.
-void TrackGaps(RaceGuide& guide, const LapTiming& timing, common::Ticks storedBest, float dt) {
-  LapGaps& g = guide.gaps;
-  const common::Ticks lapNow = timing.lapClock.ElapsedTicks();
-  const int passes[2] = {timing.checkpoint1Passes, timing.checkpoint2Passes};
-  int* seen[2] = {&g.checkpoint1Passes, &g.checkpoint2Passes};
-  for (int i = 0; i < 2; ++i) {
-    if (passes[i] <= *seen[i]) continue;
-    *seen[i] = passes[i];
-    g.lapSplits[i] = lapNow;
-    if (g.bestSplits[i] > 0) ShowGap(guide, lapNow - g.bestSplits[i]);
-  }
-  // The crossing that starts the race clock is counted too; only the laps after it have a time.
-  if (timing.lapsDriven > g.lapsDriven) {
-    // Until a lap of this race is timed against it, the best lap is the one stored before.
-    const common::Ticks best = g.bestLapBefore > 0 ? g.bestLapBefore : storedBest;
-    if (g.lapsDriven > 0 && best > 0) ShowGap(guide, timing.lapTicks - best);
-    // This lap became the best: its checkpoint times are the ones to beat.
-    if (g.lapsDriven > 0 && timing.bestLapTicks != g.bestLapBefore && timing.bestLapTicks > 0) {
-      g.bestSplits[0] = g.lapSplits[0];
-      g.bestSplits[1] = g.lapSplits[1];
-    }
-    g.lapsDriven = timing.lapsDriven;
-  }
-  g.bestLapBefore = timing.bestLapTicks;
-  g.shownSeconds += dt;
-  if (g.shownSeconds > kGapSeconds || timing.ended) ShowIf(guide.gapObject, false);
-}
-
 }  // namespace
-
-void ReadMapFrame(MapFrame& frame, const std::string& left, const std::string& top,
-                  const std::string& scale, const std::string& pixels) {
-  frame = {};
-  if (left.empty() || top.empty() || scale.empty() || pixels.empty()) return;
-  char* end = nullptr;
-  const float values[3] = {std::strtof(left.c_str(), &end), std::strtof(top.c_str(), &end),
-                           std::strtof(scale.c_str(), &end)};
-  const long size = std::strtol(pixels.c_str(), &end, 10);
-  if (!(values[2] > 0.0f) || size <= 0 || size > 8192) return;
-  frame = {values[0], values[1], values[2], static_cast<int>(size)};
-}
-
-std::string GapText(common::Ticks gap) {
-  // Hundredths, rounded half away from zero.
-  const long long hundredths = (std::llabs(gap) + 50'000) / 100'000;
-  char text[32];
-  std::snprintf(text, sizeof text, "%c%lld.%02lld", gap >= 0 ? '+' : '-', hundredths / 100,
-                hundredths % 100);
-  return text;
-}
 
 const char* StartCountText(StartCount count) {
   switch (count) {
@@ -200,8 +119,8 @@ void GuideDriver(RaceState& state, RaceContext& context) {
              guide.fingerSeenOnPedal ? "Hold BRAKE to back away" : "Hold DOWN to back away");
   }
   ShowIf(guide.overLimitBanner, guide.overLimit);
-  TrackGaps(guide, state.timing, state.presentation.bestBeforeRace, context.Dt());
-  PlaceMapDot(guide, state.parts.car);
+  ShowLapGaps(guide.gaps, state.timing, state.presentation.bestBeforeRace, context.Dt());
+  PlaceMapDot(guide.map, state.parts.car);
   // An online race's end sends the score and moves on by itself: no buttons there.
   if (state.online.onlineRace != 0) {
     for (engine::Object* button : guide.resultButtons) Hide(button);

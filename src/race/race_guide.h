@@ -1,51 +1,18 @@
 // What helps the player read the race: the start count, the recovery hints, the over-limit
-// banner, the lap's progress and the gap to the best lap at each checkpoint.
+// banner, with the track map and the lap gaps of their own files.
 #pragma once
 
-#include <string>
-
-#include "common/ticks.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/widget.h"
+#include "race/lap_gaps.h"
 #include "race/race_context.h"
 #include "race/start_count.h"
+#include "race/track_map.h"
 
 namespace race {
 
 struct RaceState;
-
-// Where the track's picture lies in the world: the world point at its top-left pixel, pixels per
-// world unit and its size in pixels. Zero pixels: the scene has no map.
-struct MapFrame {
-  float left = 0.0f;
-  float top = 0.0f;
-  float scale = 0.0f;
-  int pixels = 0;
-};
-
-// The frame from the controller's parameters; any of them missing or not a number: no map.
-void ReadMapFrame(MapFrame& frame, const std::string& left, const std::string& top,
-                  const std::string& scale, const std::string& pixels);
-
-// The gap to the best lap at a checkpoint or the line, for a few seconds: "+0.42" (slower, red)
-// or "-0.31" (faster, green). The best lap's checkpoint times are known once a lap of this race
-// was the best; before that only the line has a gap, to the stored best lap.
-struct LapGaps {
-  int checkpoint1Passes = 0;
-  int checkpoint2Passes = 0;
-  int lapsDriven = 0;
-  common::Ticks bestLapBefore = 0;       // the best lap before this step's crossing
-  common::Ticks lapSplits[2] = {0, 0};   // this lap's lap clock at each checkpoint
-  common::Ticks bestSplits[2] = {0, 0};  // the best lap's, once a lap of this race was best
-  float shownSeconds = 0.0f;             // how long the gap has been shown
-};
-
-// How long a gap stays.
-inline constexpr float kGapSeconds = 3.0f;
-
-// "+0.42" or "-0.31": a gap in ticks, as seconds with two decimals.
-std::string GapText(common::Ticks gap);
 
 // Drawn only: no rule of the race reads it. Every object is optional (fixture scenes lack them).
 struct RaceGuide {
@@ -67,12 +34,8 @@ struct RaceGuide {
   engine::Vec3 lastCarPosition{0.0f};
   bool fingerSeenOnPedal = false;  // the player drives by touch: touch wording
   bool overLimit = false;
-  MapFrame map;
-  engine::Widget* mapPicture = nullptr;  // "TrackMap"
-  engine::Widget* mapDot = nullptr;      // "TrackMapDot"
+  TrackMap map;
   LapGaps gaps;
-  engine::Object* gapObject = nullptr;  // "CheckpointGap"
-  engine::Widget* gapText = nullptr;
 };
 
 // The hint to back away shows after this long against a wall.
@@ -86,8 +49,8 @@ const char* StartCountText(StartCount count);
 void ShowStartCount(RaceState& state, RaceContext& context);
 
 // Every step after the fly-in, once the car's stages ran: the wrong-way warning, the hint to back
-// away from a wall, the over-limit banner, and the result panel's buttons (not in online races,
-// whose end routes to the leaderboard by itself).
+// away from a wall, the over-limit banner, the lap gaps, the map's dot, and the result panel's
+// buttons (not in online races, whose end routes to the leaderboard by itself).
 void GuideDriver(RaceState& state, RaceContext& context);
 
 }  // namespace race

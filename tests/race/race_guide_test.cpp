@@ -6,8 +6,10 @@
 #include <string>
 
 #include "engine/scripted_input.h"
+#include "race/lap_gaps.h"
 #include "race/race_guide.h"
 #include "race/start_count.h"
+#include "race/track_map.h"
 #include "race_session.h"
 
 namespace racetest {
@@ -277,6 +279,27 @@ TEST(GapText, RoundsToHundredthsWithItsSign) {
   EXPECT_EQ(race::GapText(-3'150'000), "-0.32");
   EXPECT_EQ(race::GapText(123'456'789), "+12.35");
   EXPECT_EQ(race::GapText(0), "+0.00");
+}
+
+TEST(TrackMap, AFrameThatIsNoNumberMeansNoMap) {
+  struct Case {
+    const char* what;
+    const char* left;
+    const char* scale;
+    const char* pixels;
+    bool map;
+  };
+  const Case cases[] = {{"the builder's frame", "-212.5", "0.83", "512", true},
+                        {"missing", "", "0.83", "512", false},
+                        {"a word", "left", "0.83", "512", false},
+                        {"a number and more", "-212.5px", "0.83", "512", false},
+                        {"no scale", "-212.5", "0", "512", false},
+                        {"no picture", "-212.5", "0.83", "0", false}};
+  for (const Case& c : cases) {
+    race::TrackMap map;
+    race::ReadMapFrame(map, c.left, "300", c.scale, c.pixels);
+    EXPECT_EQ(map.pixels > 0, c.map) << c.what;
+  }
 }
 
 TEST(TrackMap, TheCarsDotStaysOnTheMapRoundALapOfItaly) {
