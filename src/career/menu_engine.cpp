@@ -23,50 +23,50 @@ MenuEngine::MenuEngine() {
 
 void MenuEngine::Start() {
   yellowColour = MaterialParam("ColYellow");
-  ColGray = MaterialParam("ColGray");
+  grayColour = MaterialParam("ColGray");
   yellowSkin = MaterialParam("SkinYellow");
-  SkinGray = MaterialParam("SkinGray");
+  graySkin = MaterialParam("SkinGray");
   specialSkinBody = MaterialParam("SkinMartPanda");
   specialSkinBodyKit = MaterialParam("SkinMartBodyKit");
   specialSkinSpoiler = MaterialParam("SkinMartSpoiler");
-  Rwd0 = Param("Rwd0");
-  Rwd1 = Param("Rwd1");
-  Rwd2 = Param("Rwd2");
-  Rwd3 = Param("Rwd3");
-  Rwd4 = Param("Rwd4");
+  rewardPicture0 = Param("Rwd0");
+  rewardPicture1 = Param("Rwd1");
+  rewardPicture2 = Param("Rwd2");
+  rewardPicture3 = Param("Rwd3");
+  rewardPicture4 = Param("Rwd4");
 
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
   // Whatever came before, the next race from here is a career race.
   prefs.SetInt(common::keys::kOnlineRace, 0);
-  CarX = common::FindShown(CurrentScene(), ClassName(), "supercar");
+  carObject = common::FindShown(CurrentScene(), ClassName(), "supercar");
   // An unknown stage (a negative one included) is the menu's own case; a text is logged.
-  Game = common::ReadStoredInt(prefs, common::keys::kCareerStage,
-                               std::numeric_limits<std::int32_t>::min(),
-                               std::numeric_limits<std::int32_t>::max(), ClassName());
+  careerStage = common::ReadStoredInt(prefs, common::keys::kCareerStage,
+                                      std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max(), ClassName());
   // The closing text stays in the scene but is not drawn (stage 10 turns it on again).
   if (engine::Widget* fine = FindWidget(CurrentScene(), ClassName(), "TextFine")) {
     fine->SetDrawn(false);
   }
-  const std::optional<StageRow> row = FindStage(Game);
+  const std::optional<StageRow> row = FindStage(careerStage);
   if (row) WriteStage(*row);  // an unknown stage writes nothing, leaves picture and captions
   Paint();
   ShowTexts(row);
-  SetupLevel = prefs.GetInt(common::keys::kSetupLevel);
+  setupLevel = prefs.GetInt(common::keys::kSetupLevel);
   FitParts();
 }
 
 void MenuEngine::WriteStage(const StageRow& row) {
   const engine::Scene& scene = CurrentScene();
   engine::PreferencesStore& prefs = GetPlatform().Prefs();
-  if (Game == kClosingStage) {
+  if (careerStage == kClosingStage) {
     if (engine::Widget* fine = FindWidget(scene, ClassName(), "TextFine")) fine->SetDrawn(true);
   }
   prefs.SetInt(common::keys::kSetupLevel, row.setupLevel);
   prefs.SetInt(common::keys::kTotalLaps, row.totLap);
-  if (Game == kClosingStage) {
+  if (careerStage == kClosingStage) {
     // The career starts again, with the closing stage's own limit and colour.
     prefs.SetInt(common::keys::kCareerStage, 0);
-    Game = 0;
+    careerStage = 0;
   }
   prefs.SetString(common::keys::kRaceCountry, row.location);
   prefs.SetString(common::keys::kTimeLimit, row.timeLimit);
@@ -84,13 +84,14 @@ void MenuEngine::WriteStage(const StageRow& row) {
 }
 
 const std::string& MenuEngine::RewardPicture(int reward) const {
-  const std::string* pictures[] = {&Rwd0, &Rwd1, &Rwd2, &Rwd3, &Rwd4};
+  const std::string* pictures[] = {&rewardPicture0, &rewardPicture1, &rewardPicture2,
+                                   &rewardPicture3, &rewardPicture4};
   return *pictures[reward];
 }
 
 void MenuEngine::Paint() {
   PaintStageCar(
-      CurrentScene(), ClassName(), Game,
+      CurrentScene(), ClassName(), careerStage,
       {yellowColour, yellowSkin, specialSkinBody, specialSkinBodyKit, specialSkinSpoiler});
 }
 
@@ -105,12 +106,12 @@ void MenuEngine::ShowTexts(const std::optional<StageRow>& row) {
 }
 
 void MenuEngine::FitParts() {
-  FitStageParts(CurrentScene(), ClassName(), SetupLevel);
+  FitStageParts(CurrentScene(), ClassName(), setupLevel);
 }
 
 void MenuEngine::Update() {
   // One degree per rendered frame, not scaled by the frame time.
-  if (CarX != nullptr) CarX->RotateY(1.0f);
+  if (carObject != nullptr) carObject->RotateY(1.0f);
 }
 
 void MenuEngine::GotoNextRace() {

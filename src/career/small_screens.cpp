@@ -99,14 +99,14 @@ void CloseScreen::GotoMenu() {
 
 Credits::Credits() {
   Publish("ReturnBack", &Credits::ReturnBack);
-  Publish("Aggiorna", &Credits::Aggiorna);
+  Publish("Aggiorna", &Credits::OpenStorePage);
 }
 
 void Credits::ReturnBack() {
   GoTo(GetPlatform(), common::scenes::kOptions);
 }
 
-void Credits::Aggiorna() {
+void Credits::OpenStorePage() {
   const std::string& address = GetPlatform().GetSettings().storeUrl;
   if (address.empty()) {
     engine::Log("no store page address is set: nothing to open");

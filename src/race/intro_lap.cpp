@@ -31,14 +31,14 @@ void ShowAsCalibrationLap(engine::Scene& scene) {
 }  // namespace
 
 IntroLap::IntroLap(VersionRequest askVersion)
-    : RaceController(kIntroLapSettings), askVersion_(askVersion), IntroTime(IdleClock()) {
+    : RaceController(kIntroLapSettings), askVersion_(askVersion), introClock_(IdleClock()) {
   Publish("Skip", &IntroLap::Skip);
   Publish("GotoMenu", &IntroLap::GotoMenu);
 }
 
 void IntroLap::Start() {
   PrepareRecords();
-  IntroTime = engine::Stopwatch(GetPlatform().GetClock());
+  introClock_ = engine::Stopwatch(GetPlatform().GetClock());
   RaceContext context = Context();
   UseFixedSensitivity(state_.setup, Settings());
   StartCheckpointClocks(state_.timing, state_.sounds);
@@ -50,7 +50,7 @@ void IntroLap::Start() {
   state_.hud.logoPicture = BindObject(context, "ImageLogo");
   if (state_.hud.logoPicture != nullptr) state_.hud.logoPicture->SetShown(false);
   const std::string& targetName = Param("target");
-  target = targetName.empty() ? nullptr : BindObject(context, targetName);
+  target_ = targetName.empty() ? nullptr : BindObject(context, targetName);
   UseIntroRace(state_);
   BuildCar(state_, context);
   // The pedal buttons are bound but nothing listens to them: the player cannot drive.
@@ -62,13 +62,13 @@ void IntroLap::Start() {
       runningTime_.push_back(object);
     }
   }
-  IntroTime.Start();
+  introClock_.Start();
   StartLapClock(state_.timing, context);
 }
 
 void IntroLap::Update() {
   CompareVersion();
-  if (IntroTime.ElapsedMilliseconds() >= kIntroLimitMs) {
+  if (introClock_.ElapsedMilliseconds() >= kIntroLimitMs) {
     GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
   }
   RaceContext context = Context();
@@ -79,7 +79,7 @@ void IntroLap::Update() {
   }
   if (state_.timing.ended && RouteAfterIntro(context)) return;
   ShowRunningTimes(state_.timing, state_.hud, Settings());
-  RunDemoCar(state_, context, blockedAhead, target);
+  RunDemoCar(state_, context, blockedAhead, target_);
 }
 
 void IntroLap::Skip() {
@@ -93,14 +93,14 @@ void IntroLap::CompareVersion() {
     ShowText(state_.hud.resultsText, "New UPDATE available!");
     state_.timing.endClock.Start();
     state_.timing.ended = true;
-    Aggiorna = true;
+    updateAnnounced_ = true;
   }
   StrVersion.clear();
 }
 
 bool IntroLap::RouteAfterIntro(RaceContext& context) {
   if (!(SecondsSinceEnd(state_.timing) > Settings().welcomeAfterSeconds)) return false;
-  if (Aggiorna) {
+  if (updateAnnounced_) {
     context.platform.RequestSceneLoad(common::scenes::kUpdateNotice);
     return true;
   }

@@ -29,7 +29,7 @@ class IntroLap : public RaceController {
   void GotoMenu() {}
 
   const std::string& StrVersionText() const { return StrVersion; }
-  bool UpdateAnnounced() const { return Aggiorna; }
+  bool UpdateAnnounced() const { return updateAnnounced_; }
 
  private:
   // Once a reply is in: a newer version shows the notice and starts the way out.
@@ -40,9 +40,9 @@ class IntroLap : public RaceController {
 
   VersionRequest askVersion_;
   std::string StrVersion;
-  const engine::Object* target = nullptr;
-  bool Aggiorna = false;
-  engine::Stopwatch IntroTime;
+  const engine::Object* target_ = nullptr;
+  bool updateAnnounced_ = false;
+  engine::Stopwatch introClock_;
   // The running time and its panel: hidden once the device time shows, the one time left.
   std::vector<engine::Object*> runningTime_;
 };
