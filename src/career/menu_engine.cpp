@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "career/scene_moves.h"
+#include "career/stage_car.h"
 #include "career/stage_table.h"
 #include "common/menu_music.h"
 #include "common/scene_lookup.h"
@@ -13,14 +14,6 @@
 #include "common/stored_values.h"
 
 namespace career {
-
-namespace {
-void Paint(const engine::Scene& scene, const std::string& who, const std::string& name,
-           const std::shared_ptr<engine::Material>& material) {
-  engine::Object* object = common::FindShown(scene, who, name);
-  if (object != nullptr && material != nullptr) object->SetMaterial(material);
-}
-}  // namespace
 
 MenuEngine::MenuEngine() {
   Publish("GotoNextRace", &MenuEngine::GotoNextRace);
@@ -99,17 +92,9 @@ const std::string& MenuEngine::RewardPicture(int reward) const {
 }
 
 void MenuEngine::Paint() {
-  const engine::Scene& scene = CurrentScene();
-  if (careerStage == 0) {
-    career::Paint(scene, ClassName(), "bodyKit", yellowColour);
-    career::Paint(scene, ClassName(), "spoiler", yellowColour);
-    career::Paint(scene, ClassName(), "panda", yellowSkin);
-  } else if (careerStage >= 9) {
-    // The final livery, also for a stage beyond the table.
-    career::Paint(scene, ClassName(), "bodyKit", specialSkinBodyKit);
-    career::Paint(scene, ClassName(), "spoiler", specialSkinSpoiler);
-    career::Paint(scene, ClassName(), "panda", specialSkinBody);
-  }
+  PaintStageCar(
+      CurrentScene(), ClassName(), careerStage,
+      {yellowColour, yellowSkin, specialSkinBody, specialSkinBodyKit, specialSkinSpoiler});
 }
 
 void MenuEngine::ShowTexts(const std::optional<StageRow>& row) {
@@ -123,28 +108,7 @@ void MenuEngine::ShowTexts(const std::optional<StageRow>& row) {
 }
 
 void MenuEngine::FitParts() {
-  struct Parts {
-    bool lifted, bodyKit, spoiler, standardWheels, largeWheels, exhaust;
-  };
-  static constexpr Parts kByLevel[] = {
-      {true, false, false, true, false, false}, {true, false, false, false, true, false},
-      {false, true, false, false, true, false}, {false, true, true, false, true, false},
-      {false, true, true, false, true, true},
-  };
-  // Any other level (5 at the final) keeps the parts as the scene has them.
-  if (setupLevel < 0 || setupLevel > 4) return;
-  const Parts& parts = kByLevel[setupLevel];
-  const engine::Scene& scene = CurrentScene();
-  if (parts.lifted) {
-    if (engine::Object* chassis = common::FindShown(scene, ClassName(), "Telaio")) {
-      chassis->Translate({0.0f, 0.07f, 0.0f});
-    }
-  }
-  SetShown(scene, ClassName(), "bodyKit", parts.bodyKit);
-  SetShown(scene, ClassName(), "spoiler", parts.spoiler);
-  SetShown(scene, ClassName(), "RuoteStd", parts.standardWheels);
-  SetShown(scene, ClassName(), "ruoteGrosse", parts.largeWheels);
-  SetShown(scene, ClassName(), "scarico", parts.exhaust);
+  FitStageParts(CurrentScene(), ClassName(), setupLevel);
 }
 
 void MenuEngine::Update() {

@@ -3,6 +3,8 @@
 
 #include "career/scene_moves.h"
 #include "common/menu_music.h"
+#include "career/stage_car.h"
+#include "career/stage_table.h"
 #include "common/scene_names.h"
 #include "common/store_keys.h"
 #include "engine/log.h"
@@ -42,6 +44,15 @@ void TellALostRace(engine::Platform& platform, const engine::Scene& scene, const
   if (engine::Widget* label = FindWidget(scene, who, "Body")) label->SetText(body);
 }
 
+// The car the main menu shows next: the stage the store holds (won or lost, the menu shows that
+// stage's row) with the row's setup level. Stages 1 and 2 keep the parts' own paint, as there.
+void ShowNextMenuCar(engine::Platform& platform, const engine::Scene& scene,
+                     const std::string& who) {
+  const std::optional<StageRow> row =
+      FindStage(platform.Prefs().GetInt(common::keys::kCareerStage));
+  if (row) FitStageParts(scene, who, row->setupLevel);
+}
+
 }  // namespace
 
 NewCar::NewCar() {
@@ -50,6 +61,7 @@ NewCar::NewCar() {
 
 void NewCar::Start() {
   common::PlayMenuMusic(GetPlatform());
+  ShowNextMenuCar(GetPlatform(), CurrentScene(), ClassName());
   TellALostRace(GetPlatform(), CurrentScene(), ClassName(), "Not this time",
                 "No win this time. Your stock utility car is ready for another go.\n\n"
                 "Win the two laps of Italy to fit racing wheels and more cylinders.");
@@ -66,6 +78,7 @@ Evo::Evo() {
 
 void Evo::Start() {
   common::PlayMenuMusic(GetPlatform());
+  ShowNextMenuCar(GetPlatform(), CurrentScene(), ClassName());
   TellALostRace(GetPlatform(), CurrentScene(), ClassName(), "Not this time",
                 "No win this time. Your car keeps its racing wheels and more "
                 "cylinders.\n\nWin the lap of Spain for a wide body kit and a turbocharger. "

@@ -17,6 +17,17 @@ namespace {
 // From this long after the scene start the intro leaves for the main menu whatever happens.
 constexpr std::int64_t kIntroLimitMs = 9001;
 
+// The intro is a demo the player watches: no race HUD and no pedals, only the lap's running time
+// ("TotTime" on its panel) under the builder's caption, until the device time takes its place.
+// Hidden once bound, so the lap still writes them.
+void ShowAsCalibrationLap(engine::Scene& scene) {
+  for (const char* name :
+       {"HudPanelLap", "TextLap", "LapTime", "TempoPrev", "TempoBest", "LapCaption", "LimitCaption",
+        "LimitTime", "RaceCaption", "HudPanelSpeed", "speedo", "ButtonAcc", "ButtonFre"}) {
+    if (engine::Object* object = scene.FindIncludingHidden(name)) object->SetShown(false);
+  }
+}
+
 }  // namespace
 
 IntroLap::IntroLap(VersionRequest askVersion)
@@ -49,6 +60,12 @@ void IntroLap::Start() {
   // The pedal buttons are bound but nothing listens to them: the player cannot drive.
   BindPedalButtons(state_.pedals, context);
   BindHud(state_, context);
+  ShowAsCalibrationLap(CurrentScene());
+  for (const char* name : {"HudPanelTime", "TotTime"}) {
+    if (engine::Object* object = CurrentScene().FindIncludingHidden(name)) {
+      runningTime_.push_back(object);
+    }
+  }
   introClock_.Start();
   StartLapClock(state_.timing, context);
 }
@@ -60,6 +77,9 @@ void IntroLap::Update() {
   RaceContext context = Context();
   const bool blockedAhead =
       ReactToTrack(AsDemoLap(SenseTrack(state_, context)), state_, context, CrossIntroFinish);
+  if (state_.timing.ended) {
+    for (engine::Object* object : runningTime_) object->SetShown(false);
+  }
   if (state_.timing.ended && RouteAfterIntro(context)) return;
   ShowRunningTimes(state_.timing, state_.hud, Settings());
   RunDemoCar(state_, context, blockedAhead, target_);

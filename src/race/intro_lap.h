@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/time.h"
 #include "race/race_controller.h"
@@ -47,6 +48,8 @@ class IntroLap : public RaceController {
   const engine::Object* target_ = nullptr;
   bool updateAnnounced_ = false;
   engine::Stopwatch introClock_;
+  // The running time and its panel: hidden once the device time shows, the one time left.
+  std::vector<engine::Object*> runningTime_;
 };
 
 }  // namespace race

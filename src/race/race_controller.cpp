@@ -15,6 +15,8 @@ void RaceController::PrepareRecords() {
   state_.UseClock(GetPlatform().GetClock());
   state_.parts.yellowColour = MaterialParam("ColYellow");
   state_.parts.yellowSkin = MaterialParam("SkinYellow");
+  ReadMapFrame(state_.guide.map, Param("mapLeft"), Param("mapTop"), Param("mapScale"),
+               Param("mapPixels"));
 }
 
 void RaceController::WirePedals(RaceContext& context) {
@@ -25,6 +27,11 @@ void RaceController::WirePedals(RaceContext& context) {
 
 void RaceController::GotoMenu() {
   GetPlatform().RequestSceneLoad(common::scenes::kMainMenu);
+}
+
+void RaceController::Continue() {
+  if (!state_.timing.ended || state_.online.onlineRace != 0) return;
+  GetPlatform().RequestSceneLoad(common::scenes::kWelcome);
 }
 
 void RaceController::AddRightButtonEvents() {

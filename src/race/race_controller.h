@@ -26,6 +26,9 @@ class RaceController : public engine::Script, public BindingReport {
 
   // Loads "MainMenu".
   void GotoMenu();
+  // The result panel's CONTINUE: where the race goes by itself after its pause, at once. An
+  // online race's end moves on by itself only.
+  void Continue();
 
   const RaceState& State() const { return state_; }
   // A playback: the race drives `replay`'s steps instead of the player's controls. The replay
@@ -37,12 +40,15 @@ class RaceController : public engine::Script, public BindingReport {
   void SetDriver(RaceDriver driver) { driver_ = std::move(driver); }
 
  protected:
-  explicit RaceController(const RaceSettings& settings) : settings_(settings) {}
+  explicit RaceController(const RaceSettings& settings) : settings_(settings) {
+    Publish("Continue", &RaceController::Continue);
+  }
 
   // A stage context on this controller's scene and camera; `submission` is the online score
   // write of a controller that has one.
   RaceContext Context(ScoreSubmission* submission = nullptr);
-  // The stopwatches on the scene's clock and the yellow paints the scene assigns.
+  // The stopwatches on the scene's clock, the yellow paints the scene assigns and the frame of
+  // the track map's picture.
   void PrepareRecords();
   // Binds the pedal buttons and registers their handlers.
   void WirePedals(RaceContext& context);

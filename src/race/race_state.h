@@ -18,6 +18,7 @@
 #include "race/driver_input.h"
 #include "race/impact_sparks.h"
 #include "race/lap_ghost.h"
+#include "race/race_guide.h"
 #include "race/race_online.h"
 #include "race/race_presentation.h"
 #include "race/race_sounds.h"
@@ -219,6 +220,7 @@ struct RaceState {
   LapGhost ghost;             // drawn only, like the presentation
   ImpactSparks sparks;        // drawn only
   SkidMarks skids;            // drawn only
+  RaceGuide guide;            // drawn only
   ReplayTape replay;
 };
 

@@ -7,6 +7,7 @@
 #include "race/lap_timing.h"
 #include "race/pedals.h"
 #include "race/race_frame.h"
+#include "race/race_guide.h"
 #include "race/race_presentation.h"
 #include "race/track_race_stages.h"
 
@@ -50,6 +51,7 @@ void RunOfflineRaceStages(RaceState& state, RaceContext& context) {
   ShowRunningTimes(state.timing, state.hud, context.settings);
   RunPlayersCar(state, context, blockedAhead);
   PresentRace(state, context);
+  GuideDriver(state, context);
   RunCarEffects(state, context);
   RunLapGhost(state, context);
 }

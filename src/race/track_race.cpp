@@ -2,6 +2,7 @@
 #include "race/track_race.h"
 
 #include "race/race_frame.h"
+#include "race/race_guide.h"
 #include "race/scene_start.h"
 #include "race/track_race_stages.h"
 
@@ -41,8 +42,9 @@ void TrackRace::Start() {
 
 void TrackRace::Update() {
   SoundStartCount(state_.sounds.signals, static_cast<int>(Settings().flyInLength));
-  if (PlayFlyIn(state_.camera, state_.pedals, Self(), Settings())) return;
   RaceContext context = Context(submission_.get());
+  ShowStartCount(state_, context);
+  if (PlayFlyIn(state_.camera, state_.pedals, Self(), Settings())) return;
   RunRaceStages(state_, context);
 }
 

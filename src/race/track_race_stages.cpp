@@ -7,6 +7,7 @@
 #include "race/lap_ghost.h"
 #include "race/lap_timing.h"
 #include "race/race_frame.h"
+#include "race/race_guide.h"
 #include "race/race_presentation.h"
 
 namespace race {
@@ -83,6 +84,7 @@ void RunRaceStages(RaceState& state, RaceContext& context) {
   ShowRunningTimes(state.timing, state.hud, context.settings);
   RunPlayersCar(state, context, blockedAhead);
   PresentRace(state, context);
+  GuideDriver(state, context);
   RunCarEffects(state, context);
   RunLapGhost(state, context);
 }

@@ -135,5 +135,50 @@ TEST(CarScript, LogsOnEveryPhysicsStepOfATriggerStayAndChangesNothing) {
   EXPECT_EQ(zone.Log(), before);
 }
 
+// The reward screens show the car the main menu shows next, part for part, after a win and after
+// a loss ("Game" is the stage either way).
+struct RewardCarCase {
+  const char* what;
+  const char* screen;
+  int stage;
+  int lastRaceLost;
+};
+
+class RewardCar : public ::testing::TestWithParam<RewardCarCase> {};
+
+TEST_P(RewardCar, IsTheCarTheMainMenuShowsNext) {
+  const RewardCarCase& c = GetParam();
+  const Seed seed{{{"Game", c.stage}, {"LastRaceLost", c.lastRaceLost}}, {}};
+  CareerSession reward(c.screen, seed);
+  CareerSession menu("MainMenu", seed);
+  ASSERT_TRUE(reward.Booted() && menu.Booted()) << c.what;
+  reward.Frames(1);
+  menu.Frames(1);
+  for (const char* part : {"RuoteStd", "ruoteGrosse", "bodyKit", "spoiler", "scarico"}) {
+    EXPECT_EQ(reward.Object(part).Shown(), menu.Object(part).Shown()) << c.what << ": " << part;
+  }
+  // The stock car stands lifted on its small wheels, as in the menu.
+  EXPECT_NEAR(reward.Object("Telaio").LocalPosition().y, menu.Object("Telaio").LocalPosition().y,
+              1e-5f)
+      << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RewardCar,
+                         ::testing::Values(RewardCarCase{"first_win", "NewCar", 1, 0},
+                                           RewardCarCase{"lost_stage_1", "NewCar", 1, 1},
+                                           RewardCarCase{"second_win", "Evo", 2, 0},
+                                           RewardCarCase{"lost_stage_2", "Evo", 2, 1}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(RewardCar, WearsTheWheelsOfItsStage) {
+  CareerSession newCar("NewCar", Seed{{{"Game", 1}}, {}});
+  CareerSession evo("Evo", Seed{{{"Game", 2}}, {}});
+  ASSERT_TRUE(newCar.Booted() && evo.Booted());
+  EXPECT_TRUE(newCar.Object("RuoteStd").Shown());
+  EXPECT_FALSE(newCar.Object("ruoteGrosse").Shown());
+  EXPECT_FALSE(evo.Object("RuoteStd").Shown());
+  EXPECT_TRUE(evo.Object("ruoteGrosse").Shown());
+}
+
 }  // namespace
 }  // namespace careertest

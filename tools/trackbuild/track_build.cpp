@@ -2,6 +2,7 @@
 #include "track_build.h"
 
 #include "track_error.h"
+#include "track_map.h"
 #include "track_scene.h"
 
 namespace trackbuild {
@@ -30,6 +31,7 @@ BuiltTrack BuildTrack(const std::string& descriptionText, const std::string& par
     if (!parts.is_object()) throw TrackError("the car parts file must hold one JSON object");
   }
   nlohmann::json scene = AssembleScene(description, objects, parts);
+  if (!partsText.empty()) AddTrackMap(description, line, scene);
   return {std::move(description), std::move(line), std::move(objects), std::move(scene)};
 }
 

@@ -39,13 +39,15 @@ double SegmentDistance(Point2 p, Point2 a, Point2 b) {
   return std::hypot(p.x - (a.x + t * dx), p.z - (a.z + t * dz));
 }
 
-}  // namespace
-
-TrackPicture DrawTrackPicture(const TrackDescription& t, const CentreLine& line, int size) {
-  // The line sampled finely, in pixels once the frame is known.
+// The centre line sampled finely, closed.
+std::vector<Point2> SampleLine(const CentreLine& line) {
   std::vector<Point2> samples;
   for (double d = 0.0; d < line.Length(); d += 0.5) samples.push_back(line.PoseAt(d).position);
   samples.push_back(samples.front());
+  return samples;
+}
+
+TrackPicture FramePicture(const TrackDescription& t, const std::vector<Point2>& samples, int size) {
   double minX = std::numeric_limits<double>::max(), maxX = -minX, minZ = minX, maxZ = -minX;
   for (const Point2& p : samples) {
     minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
@@ -58,6 +60,19 @@ TrackPicture DrawTrackPicture(const TrackDescription& t, const CentreLine& line,
   const double extent = std::max(maxX - minX, maxZ - minZ) + 2 * margin;
   picture.scale = size / extent;
   picture.topLeft = {(minX + maxX) / 2 - extent / 2, (minZ + maxZ) / 2 + extent / 2};
+  return picture;
+}
+
+}  // namespace
+
+TrackPicture FrameTrackPicture(const TrackDescription& t, const CentreLine& line, int size) {
+  return FramePicture(t, SampleLine(line), size);
+}
+
+TrackPicture DrawTrackPicture(const TrackDescription& t, const CentreLine& line, int size) {
+  // The line sampled finely, in pixels once the frame is known.
+  const std::vector<Point2> samples = SampleLine(line);
+  TrackPicture picture = FramePicture(t, samples, size);
 
   // Bands across the road, in pixels from the centre line: the road is never drawn thinner than
   // a few pixels, so a big circuit still reads as a road on a small button.

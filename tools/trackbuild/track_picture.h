@@ -24,6 +24,11 @@ struct TrackPicture {
   }
 };
 
+// The picture's size and frame (scale and top-left corner) for a track, without its pixels: what
+// the race's map needs to place the car's dot.
+TrackPicture FrameTrackPicture(const TrackDescription& track, const CentreLine& line,
+                               int size = 512);
+
 // The road in the track's own road colour inside a dark outline and a light kerb band, the finish
 // line as a chequered mark across the road, on a square picture of `size` pixels.
 TrackPicture DrawTrackPicture(const TrackDescription& track, const CentreLine& line,

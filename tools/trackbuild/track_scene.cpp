@@ -184,10 +184,25 @@ void CollectMaterials(const json& objects, std::vector<std::pair<std::string, st
   }
 }
 
+// Controls bound to "Engine", at any depth (the result panel's buttons are its children), are
+// bound to the track's controller instead.
+void BindControlsTo(const std::string& controller, json& objects) {
+  const std::string engine = "Engine.";
+  for (json& o : objects) {
+    if (o.contains("children")) BindControlsTo(controller, o.at("children"));
+    if (!o.contains("widget")) continue;
+    for (auto& [key, binding] : o.at("widget").items()) {
+      if (key.rfind("on", 0) != 0 || !binding.is_string()) continue;
+      const std::string text = binding.get<std::string>();
+      if (text.rfind(engine, 0) == 0) binding = controller + "." + text.substr(engine.size());
+    }
+  }
+}
+
 // The car parts carry the player's controller "Engine"; a track may name another. Its controls
 // are bound to that class, and an intro's menu control skips the intro.
 void FitController(const TrackDescription& t, json& objects) {
-  const std::string engine = "Engine.";
+  BindControlsTo(t.controller, objects);
   for (json& o : objects) {
     if (o.contains("scripts")) {
       for (json& script : o.at("scripts")) {
@@ -197,11 +212,6 @@ void FitController(const TrackDescription& t, json& objects) {
       }
     }
     if (!o.contains("widget")) continue;
-    for (auto& [key, binding] : o.at("widget").items()) {
-      if (key.rfind("on", 0) != 0 || !binding.is_string()) continue;
-      const std::string text = binding.get<std::string>();
-      if (text.rfind(engine, 0) == 0) binding = t.controller + "." + text.substr(engine.size());
-    }
     const std::string name = o.value("name", std::string());
     if (t.demo && name == "ButtonMenu") {
       o["widget"]["text"] = "SKIP";
@@ -211,6 +221,18 @@ void FitController(const TrackDescription& t, json& objects) {
     if (t.demo && (name == "ImgAcceleratore" || name == "ImgFreno")) o["shown"] = false;
   }
   if (!t.demo) return;
+  // What the demo is, over the lap it drives by itself.
+  objects.push_back({{"name", "IntroCaption"},
+                     {"widget",
+                      {{"type", "label"},
+                       {"text", "CALIBRATION LAP\nThe car drives itself to time this device"},
+                       {"fontSize", 30},
+                       {"align", "center"},
+                       {"color", {1.0, 1.0, 1.0, 1.0}},
+                       {"anchor", {0.5, 1.0}},
+                       {"pivot", {0.5, 1.0}},
+                       {"offset", {0, -40}},
+                       {"size", {760, 90}}}}});
   // The logo shown at the end of the demo lap.
   objects.push_back({{"name", "ImageLogo"},
                      {"widget",
