@@ -2,9 +2,9 @@
 #include "career/small_screens.h"
 
 #include "career/scene_moves.h"
-#include "common/menu_music.h"
 #include "career/stage_car.h"
 #include "career/stage_table.h"
+#include "common/menu_music.h"
 #include "common/scene_names.h"
 #include "common/store_keys.h"
 #include "engine/log.h"
