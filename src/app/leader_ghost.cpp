@@ -22,7 +22,7 @@ bool MakeLeaderGhost(engine::Platform& game, const std::string& replayText,
   engine::Settings settings = game.GetSettings();
   if (!race::HoldsReplayContent(*replay, engine::ContentLibrary(settings.contentDirs), problem))
     return false;
-  ScratchFolder scratch;
+  ScratchFolder scratch("tiltrace-ghost");
   if (scratch.Path().empty()) {
     problem = "no temporary folder for the re-drive's store";
     return false;

@@ -29,7 +29,7 @@ int RunReplay(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
   if (!race::HoldsReplayContent(*replay, engine::ContentLibrary(settings.contentDirs), problem))
     return Refuse(cl, problem);
 
-  ScratchFolder scratch;
+  ScratchFolder scratch("tiltrace-replay");
   if (scratch.Path().empty()) {
     std::cerr << "tiltrace: no temporary folder for the replay's store\n";
     return 2;

@@ -3,13 +3,15 @@
 
 #include <stdlib.h>
 
-#include <string>
 #include <system_error>
 
 namespace app {
 
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tiltrace-replay-XXXXXX");
+ScratchFolder::ScratchFolder(const std::string& prefix) {
+  std::error_code error;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+  if (error) return;
+  std::string pattern = (temp / (prefix + "-XXXXXX")).string();
   if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
 }
 

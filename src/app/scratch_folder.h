@@ -2,12 +2,15 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace app {
 
+// Made by mkdtemp as `prefix`-XXXXXX (only this user may enter it), so runs of one process, and
+// of processes side by side, never share one.
 class ScratchFolder {
  public:
-  ScratchFolder();
+  explicit ScratchFolder(const std::string& prefix = "tiltrace-run");
   ~ScratchFolder();
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;

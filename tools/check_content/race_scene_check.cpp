@@ -5,9 +5,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/scratch_folder.h"
+#include "common/store_keys.h"
 #include "game_platform.h"
 #include "race/binding_report.h"
-#include "scratch_folder.h"
 
 namespace checkcontent {
 
@@ -59,7 +60,8 @@ std::vector<std::string> CheckRaceScene(const fs::path& sceneFile) {
   if (!fs::is_regular_file(sceneFile, error)) return {"cannot be read"};
   std::vector<std::string> problems;
   for (const Start& start : kStarts) {
-    ScratchFolder folder("tiltrace-check");
+    app::ScratchFolder folder("tiltrace-check");
+    if (folder.Path().empty()) return {"no temporary folder for the check's store"};
     engine::Settings settings;
     settings.dataDir = folder.Path();
     settings.prefsFile = folder.Path() / "prefs.sqlite";
@@ -67,9 +69,9 @@ std::vector<std::string> CheckRaceScene(const fs::path& sceneFile) {
     settings.contentDirs = {sceneFile.parent_path().parent_path()};
     std::unique_ptr<engine::Platform> game = HeadlessGame(std::move(settings));
     engine::PreferencesStore& prefs = game->Prefs();
-    prefs.SetInt("Game", start.game);
-    prefs.SetInt("SetupLevel", start.setupLevel);
-    prefs.SetInt("TotLap", 1);
+    prefs.SetInt(common::keys::kCareerStage, start.game);
+    prefs.SetInt(common::keys::kSetupLevel, start.setupLevel);
+    prefs.SetInt(common::keys::kTotalLaps, 1);
     prefs.SetString("TimeLimit", "600000000");
     if (!game->Boot(sceneFile.stem().string())) {
       return {"the scene does not start: " + game->Failure()};

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string_view>
 
+#include "app/scratch_folder.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/widget.h"
 #include "game_platform.h"
 #include "race/race_controller.h"
-#include "scratch_folder.h"
 
 namespace refdriver {
 
@@ -52,7 +52,11 @@ double DurationSeconds(const std::string& text) {
 
 RaceResult RunRace(const RaceSetup& setup, const DriverStyle& style, const FrameWatcher& watch) {
   RaceResult out;
-  checkcontent::ScratchFolder scratch("tiltrace-refdriver");
+  app::ScratchFolder scratch("tiltrace-refdriver");
+  if (scratch.Path().empty()) {
+    out.result = "no temporary folder for the race's store";
+    return out;
+  }
   engine::Settings settings;
   settings.contentDirs = engine::DefaultContentDirs();
   settings.dataDir = scratch.Path() / "data";

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/scratch_folder.h"
 #include "cli/program_flags.h"
 #include "engine/content.h"
 #include "engine/settings.h"
 #include "game_platform.h"
 #include "race/replay_playback.h"
-#include "scratch_folder.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ Verdict Verify(const std::filesystem::path& file,
   if (!race::HoldsReplayContent(*replay, engine::ContentLibrary(contentDirs), problem))
     return Refused(problem);
 
-  checkcontent::ScratchFolder scratch("tiltrace-verify");
+  app::ScratchFolder scratch("tiltrace-verify");
+  if (scratch.Path().empty()) return Refused("no temporary folder for the re-drive's store");
   engine::Settings settings;
   settings.contentDirs = contentDirs;
   settings.dataDir = scratch.Path();
