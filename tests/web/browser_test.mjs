@@ -354,12 +354,13 @@ cases.push(['a name typed into the page\'s text field is the game\'s, its rules 
     await page.locator('#canvas').tap({ position: { x: 40, y: 22 } });  // "< MENU"
     await page.waitForFunction((n) => window.tiltraceState.storeSaves > n && !window.tiltraceState.storeSaving,
       saves, { timeout: WAIT_MS });
-    await page.goto(`${ctx.base}/play/?scene=NetWars&frames=3&dump=1&prefs=name-${what.replace(' ', '-')}`);
-    await page.waitForFunction(() => window.tiltraceState.phase === 'ready', null, { timeout: WAIT_MS });
-    await page.tap('#start-button');
-    const state = await runOver(page);
-    const again = await page.locator('#text-field').inputValue();
     await page.close();
+    // The next visit in a page of its own, as every other case starts one: a page sent to another
+    // address while its game still runs now and then kept running past its frame count there.
+    const next = await startGame(ctx.context, ctx.base, `scene=NetWars&frames=3&dump=1&prefs=name-${what.replace(' ', '-')}`);
+    const state = await runOver(next);
+    const again = await next.locator('#text-field').inputValue();
+    await next.close();
     const pref = line(state.dump, 'pref PlayerNome');
     const hint = line(state.dump, 'label HintNome:');
     if (hint !== 'label HintNome: tap OK or the keyboard\'s Done to keep it') wrong.push(`${what}: ${hint}`);
