@@ -38,6 +38,8 @@ class RaceController : public engine::Script, public BindingReport {
   // Who drives the car from now on, in the player's place (a tool's driver); the car stages only
   // read what it fills.
   void SetDriver(RaceDriver driver) { driver_ = std::move(driver); }
+  // The pause menu's silence: the start count's beeps and the finish's jingles stop.
+  void StopSignalSounds() { race::StopSignalSounds(state_.sounds.signals); }
 
  protected:
   explicit RaceController(const RaceSettings& settings) : settings_(settings) {

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
+#include "race/race_controller.h"
 
 namespace race {
 
@@ -81,6 +82,10 @@ void RacePause::Pause() {
       volumes_.push_back({sound, sound->Volume()});
       sound->SetVolume(0.0f);
     }
+  }
+  // The race's own signals are on no scene object: the controller beside this script holds them.
+  for (engine::Script* script : Self().Scripts()) {
+    if (auto* controller = dynamic_cast<RaceController*>(script)) controller->StopSignalSounds();
   }
   if (menu_ == nullptr) return;
   menu_->SetShown(true);

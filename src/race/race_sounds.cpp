@@ -39,4 +39,10 @@ void SoundFinish(SignalSounds& sounds, bool won) {
   if (jingle != nullptr) jingle->Play();
 }
 
+void StopSignalSounds(SignalSounds& sounds) {
+  for (const auto* source : {&sounds.count, &sounds.go, &sounds.win, &sounds.loss}) {
+    if (*source != nullptr) (*source)->Stop();
+  }
+}
+
 }  // namespace race

@@ -24,5 +24,8 @@ void StartSignalSounds(SignalSounds& sounds, engine::Platform& platform);
 void SoundStartCount(SignalSounds& sounds, int flyInSteps);
 // Once, as the race ends (a disqualification is a loss).
 void SoundFinish(SignalSounds& sounds, bool won);
+// The pause menu cuts whatever signal is sounding; it is not heard again on resume (the count's
+// next number beeps as usual).
+void StopSignalSounds(SignalSounds& sounds);
 
 }  // namespace race

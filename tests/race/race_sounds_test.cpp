@@ -2,6 +2,11 @@
 // finish's jingle, rising for a win and falling for a loss or a disqualification.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "fixture_copy.h"
+#include "race/race_pause.h"
 #include "race/race_state.h"
 #include "race_session.h"
 
@@ -74,6 +79,78 @@ TEST(FinishJingle, ADisqualificationSoundsALoss) {
   const race::SignalSounds& signals = race.State().sounds.signals;
   EXPECT_TRUE(signals.loss->IsPlaying());
   EXPECT_FALSE(signals.win->IsPlaying());
+}
+
+// What the player would hear now: every playing signal, and every scene sound playing above
+// silence; empty when nothing is heard.
+std::string Heard(RaceSession& race) {
+  std::string heard;
+  const race::SignalSounds& signals = race.State().sounds.signals;
+  for (const auto* signal : {&signals.count, &signals.go, &signals.win, &signals.loss}) {
+    if ((*signal)->IsPlaying()) heard += (*signal)->ClipName() + " ";
+  }
+  for (engine::Object* object : race.Scene().Objects()) {
+    const engine::AudioSource* sound = object->Audio();
+    if (sound != nullptr && sound->IsPlaying() && sound->Volume() > 0.0f)
+      heard += sound->ClipName() + " on " + object->Name() + " ";
+  }
+  return heard;
+}
+
+TEST(PausedRace, NothingPlaysOverThePauseMenuAndACutSignalStaysCut) {
+  const StraightTrackCopy track([](nlohmann::json& scene) {
+    TopObject(scene, "Camera")->at("scripts").push_back({{"class", "RacePause"}});
+  });
+  struct Case {
+    const char* what;
+    std::function<void(RaceSession&)> toTheSignal;
+    const char* clip;
+  } cases[] = {
+      {"a beep of the count", [](RaceSession& r) { r.Frames(1); }, "count"},
+      {"GO", [](RaceSession& r) { r.Frames(kFlyInFrames + 1); }, "go"},
+      {"the win's jingle",
+       [](RaceSession& r) {
+         r.SkipFlyIn();
+         r.Frames(60);
+         r.Touch(kFinishZ);
+         r.Frames(90);
+         r.Touch(kCheck1Z);
+         r.Touch(kCheck2Z);
+         r.Frames(126);
+         r.Touch(kFinishZ);
+       },
+       "win"},
+  };
+  for (const Case& c : cases) {
+    RaceSession race(RaceSeed(), "", "race_straight", 1.0f / 60.0f, track.Dir());
+    ASSERT_TRUE(race.Booted()) << race.Session().Failure();
+    auto* pause = race.Session().FindScript<race::RacePause>("Camera");
+    ASSERT_NE(pause, nullptr);
+    c.toTheSignal(race);
+    ASSERT_NE(Heard(race).find(c.clip), std::string::npos) << c.what << " sounds before the pause";
+    pause->Pause();
+    EXPECT_EQ(Heard(race), "") << c.what << ", at the pause";
+    race.Frames(30);
+    EXPECT_EQ(Heard(race), "") << c.what << ", while paused";
+    pause->Resume();
+    race.Frames(1);
+    EXPECT_EQ(Heard(race).find(c.clip), std::string::npos) << c.what << " is not heard again";
+  }
+}
+
+TEST(PausedRace, TheCountBeepsOnAfterAResume) {
+  const StraightTrackCopy track([](nlohmann::json& scene) {
+    TopObject(scene, "Camera")->at("scripts").push_back({{"class", "RacePause"}});
+  });
+  RaceSession race(RaceSeed(), "", "race_straight", 1.0f / 60.0f, track.Dir());
+  ASSERT_TRUE(race.Booted()) << race.Session().Failure();
+  auto* pause = race.Session().FindScript<race::RacePause>("Camera");
+  race.Frames(1);  // "3"
+  pause->Pause();
+  race.Frames(60);
+  pause->Resume();
+  race.Frames(34);  // "2" from the fly-in's 34th step on: the pause took none of them
+  EXPECT_TRUE(race.State().sounds.signals.count->IsPlaying());
 }
 
 }  // namespace
