@@ -274,6 +274,36 @@ TEST(OptionsPicture, TheTiltControlsSitApartInTheCardAndRedrawWhenSet) {
   EXPECT_EQ(options.session->GetPlatform().Prefs().GetInt("TiltInvert"), 1);
 }
 
+TEST(BottomRows, SitCentredOnTheScreenInOrderWithoutOverlap) {
+  // A row's wider main button may put its middle a few pixels aside, no more.
+  constexpr float kLeeway = 12.0f;
+  struct Row {
+    const char* scene;
+    int game;
+    std::vector<std::string> buttons;  // left to right
+  } rows[] = {
+      {"Options", 3, {"ButtonMusic", "ButtonCredits", "ButtonDone"}},
+      {"Credits", 3, {"ButtonBack", "ButtonRate"}},
+      {"TargetsITA", 0, {"ButtonMenu", "ButtonRace"}},
+      {"NetWarsIntro", 3, {"ButtonClose", "ButtonGo"}},
+      {"Evo", 2, {"ButtonNetWars", "ButtonContinue"}},
+  };
+  for (const Row& row : rows) {
+    Screen screen(row.scene, row.game);
+    const float screenWidth = screen.session->Backend().ScreenSize().x;
+    const engine::Rect first = screen.session->RectOf(row.buttons.front());
+    const engine::Rect last = screen.session->RectOf(row.buttons.back());
+    const float rowMiddle = (first.x + last.x + last.width) / 2.0f;
+    EXPECT_NEAR(rowMiddle, screenWidth / 2.0f, kLeeway) << row.scene;
+    for (std::size_t i = 1; i < row.buttons.size(); ++i) {
+      const engine::Rect left = screen.session->RectOf(row.buttons[i - 1]);
+      const engine::Rect right = screen.session->RectOf(row.buttons[i]);
+      EXPECT_GT(right.x, left.x + left.width) << row.scene << ": " << row.buttons[i];
+      EXPECT_FLOAT_EQ(right.y + right.height, left.y + left.height) << row.scene;
+    }
+  }
+}
+
 TEST(GamepadFocus, TheDpadMovesAPressesAndBGoesBack) {
   Screen credits("Credits");
   credits.Pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
