@@ -99,11 +99,14 @@ TrackPicture DrawTrackPicture(const TrackDescription& t, const CentreLine& line,
   const Colour kerbColour = MaterialColour(t, "Wall", {238, 238, 230, 255});
   const Colour outlineColour = {24, 24, 28, 255};
   const Colour white = {255, 255, 255, 255}, black = {16, 16, 16, 255};
-  // The finish line: a chequered band two squares deep across the road.
+  // The finish line: as the road's own stripe, whole squares from kerb to kerb, an even number
+  // of them, in two rows astride the line, the one behind it white at the left kerb. Four across
+  // where a square stays 4 pixels wide, two on a narrower road, so that the race's small map
+  // still shows a chequer.
   const Pose finish = line.PoseAt(t.finish);
   const Point2 finishAt = picture.PixelOf(finish.position);
   const Point2 forward = finish.Forward(), right = finish.Right();
-  const double square = std::max(2.0, road / 2.5);
+  const double square = 2.0 * road / (road / 2.0 >= 4.0 ? 4 : 2);
 
   picture.rgba.assign(static_cast<std::size_t>(size) * size * 4, 0);
   for (int y = 0; y < size; ++y) {
@@ -117,9 +120,9 @@ TrackPicture DrawTrackPicture(const TrackDescription& t, const CentreLine& line,
         const double ahead = px * forward.x + py * forward.z;
         const double side = px * right.x + py * right.z;
         if (std::abs(ahead) < square && std::abs(side) < road) {
-          const int i = static_cast<int>(std::floor(side / square)) +
-                        static_cast<int>(std::floor(ahead / square));
-          c = (i % 2 == 0) ? white : black;
+          const int fromLeftKerb = static_cast<int>(std::floor((side + road) / square));
+          const int row = ahead < 0.0 ? 0 : 1;
+          c = (fromLeftKerb + row) % 2 == 0 ? white : black;
         }
       } else if (d <= kerb) {
         c = kerbColour;
