@@ -28,7 +28,19 @@ std::vector<std::string> TrackNames() {
   return names;
 }
 
+// The tracks raced with the HUD's map: every one but the intro's demo lap.
+std::vector<std::string> RaceTrackNames() {
+  std::vector<std::string> names;
+  for (const std::string& name : TrackNames()) {
+    const auto description =
+        nlohmann::json::parse(contenttest::ReadText(contenttest::TrackFile(name)));
+    if (!description.value("demo", false)) names.push_back(name);
+  }
+  return names;
+}
+
 class TrackPicture : public testing::TestWithParam<std::string> {};
+class RaceMapPicture : public testing::TestWithParam<std::string> {};
 
 TEST_P(TrackPicture, ShowsTheRoadAndTheFinishFromAbove) {
   const std::string scene = GetParam();
@@ -118,12 +130,12 @@ const nlohmann::json* MapFrameParams(const nlohmann::json& objects) {
 // Checked against the scene's own finish line, the object the race meets, and its stripe on the
 // road: the mark sits on it, lies across the road as the line does and is chequered the same way
 // round, in whole squares from kerb to kerb.
-TEST_P(TrackPicture, TheFinishMarkLiesOnTheFinishLineAsTheRoadsStripeDoes) {
+TEST_P(RaceMapPicture, TheFinishMarkLiesOnTheFinishLineAsTheRoadsStripeDoes) {
   const std::string name = GetParam();
   const nlohmann::json scene = nlohmann::json::parse(
       contenttest::ReadText(contenttest::GeneratedContentDir() / "scenes" / (name + ".json")));
   const nlohmann::json* params = MapFrameParams(scene.at("objects"));
-  if (params == nullptr) GTEST_SKIP() << name << " has no race map";
+  ASSERT_NE(params, nullptr) << name << " has no race map";
   RaceMap map;
   int w = 0, h = 0, channels = 0;
   const auto file = contenttest::GeneratedContentDir() / "pictures" / ("track-" + name + ".png");
@@ -188,6 +200,8 @@ TEST_P(TrackPicture, TheFinishMarkLiesOnTheFinishLineAsTheRoadsStripeDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTrack, TrackPicture, testing::ValuesIn(TrackNames()),
+                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(EveryRaceTrack, RaceMapPicture, testing::ValuesIn(RaceTrackNames()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
