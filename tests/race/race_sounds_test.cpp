@@ -13,6 +13,18 @@
 namespace racetest {
 namespace {
 
+// The run-up's crossing and one lap through both checkpoints, up to the crossing that ends a
+// one-lap race.
+void DriveUpToTheLastCrossing(RaceSession& race) {
+  race.SkipFlyIn();
+  race.Frames(60);
+  race.Touch(kFinishZ);
+  race.Frames(90);
+  race.Touch(kCheck1Z);
+  race.Touch(kCheck2Z);
+  race.Frames(126);
+}
+
 TEST(StartBeeps, OneAtEachNumberAndAHigherOneAtGo) {
   RaceSession race(RaceSeed().Level(3));
   ASSERT_TRUE(race.Booted()) << race.Session().Failure();
@@ -50,13 +62,7 @@ TEST(FinishJingle, RisesForAWinAndFallsForALoss) {
   for (const Case& c : cases) {
     RaceSession race(RaceSeed().Limit(c.limit));
     ASSERT_TRUE(race.Booted());
-    race.SkipFlyIn();
-    race.Frames(60);
-    race.Touch(kFinishZ);
-    race.Frames(90);
-    race.Touch(kCheck1Z);
-    race.Touch(kCheck2Z);
-    race.Frames(126);
+    DriveUpToTheLastCrossing(race);
     const race::SignalSounds& signals = race.State().sounds.signals;
     EXPECT_FALSE(signals.win->IsPlaying() || signals.loss->IsPlaying()) << c.what;
     race.Touch(kFinishZ);
@@ -81,6 +87,13 @@ TEST(FinishJingle, ADisqualificationSoundsALoss) {
   EXPECT_FALSE(signals.win->IsPlaying());
 }
 
+// The straight track with the race's pause beside its controller, as every track scene has it.
+StraightTrackCopy StraightTrackWithPause() {
+  return StraightTrackCopy([](nlohmann::json& scene) {
+    TopObject(scene, "Camera")->at("scripts").push_back({{"class", "RacePause"}});
+  });
+}
+
 // What the player would hear now: every playing signal, and every scene sound playing above
 // silence; empty when nothing is heard.
 std::string Heard(RaceSession& race) {
@@ -98,9 +111,7 @@ std::string Heard(RaceSession& race) {
 }
 
 TEST(PausedRace, NothingPlaysOverThePauseMenuAndACutSignalStaysCut) {
-  const StraightTrackCopy track([](nlohmann::json& scene) {
-    TopObject(scene, "Camera")->at("scripts").push_back({{"class", "RacePause"}});
-  });
+  const StraightTrackCopy track = StraightTrackWithPause();
   struct Case {
     const char* what;
     std::function<void(RaceSession&)> toTheSignal;
@@ -110,13 +121,7 @@ TEST(PausedRace, NothingPlaysOverThePauseMenuAndACutSignalStaysCut) {
       {"GO", [](RaceSession& r) { r.Frames(kFlyInFrames + 1); }, "go"},
       {"the win's jingle",
        [](RaceSession& r) {
-         r.SkipFlyIn();
-         r.Frames(60);
-         r.Touch(kFinishZ);
-         r.Frames(90);
-         r.Touch(kCheck1Z);
-         r.Touch(kCheck2Z);
-         r.Frames(126);
+         DriveUpToTheLastCrossing(r);
          r.Touch(kFinishZ);
        },
        "win"},
@@ -139,9 +144,7 @@ TEST(PausedRace, NothingPlaysOverThePauseMenuAndACutSignalStaysCut) {
 }
 
 TEST(PausedRace, TheCountBeepsOnAfterAResume) {
-  const StraightTrackCopy track([](nlohmann::json& scene) {
-    TopObject(scene, "Camera")->at("scripts").push_back({{"class", "RacePause"}});
-  });
+  const StraightTrackCopy track = StraightTrackWithPause();
   RaceSession race(RaceSeed(), "", "race_straight", 1.0f / 60.0f, track.Dir());
   ASSERT_TRUE(race.Booted()) << race.Session().Failure();
   auto* pause = race.Session().FindScript<race::RacePause>("Camera");
