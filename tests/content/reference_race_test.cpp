@@ -1,7 +1,8 @@
 // The reference drivers race every career stage and every online track through the real race
-// controller on the generated scenes: a "human" wins each race, each track's tightest career race
-// leaves the "ideal" driver at most a quarter of the limit to spare, the side rays see the guide
-// line on nearly every frame, and no car ever drives into a wall or off the road.
+// controller on the generated scenes: a "human" wins each race, and every career race with at
+// least 5 % of its limit to spare, each track's tightest career race leaves the "ideal" driver at
+// most a quarter of the limit to spare, the side rays see the guide line on nearly every frame,
+// and no car ever drives into a wall or off the road.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "booted_track.h"
+#include "engine/scripted_input.h"
 #include "race_run.h"
 
 namespace {
@@ -27,6 +29,10 @@ struct RaceCase {
   bool career;
 };
 
+// What a career race leaves a good player who reacts late: a win by a hair is luck, not skill,
+// and a frame more or less of reaction decides it.
+constexpr double kHumanCareerMargin = 0.05;
+
 // The career's stage table and the online limits, with the setup levels an online race can meet
 // at the two ends of the career.
 const RaceCase kRaces[] = {
@@ -40,6 +46,8 @@ const RaceCase kRaces[] = {
     {"stage7", "Italy", 4, 4, 61, true},
     {"stage8", "Finland", 4, 2, 75, true},
     {"stage9", "France", 5, 4, 224, true},
+    // The closing screen starts the career again with a race of its own limit.
+    {"stage10", "Italy", 3, 1, 20, true},
     {"onlineItaly0", "Italy", 0, 1, 25, false},
     {"onlineItaly5", "Italy", 5, 1, 25, false},
     {"onlineSpain0", "Spain", 0, 1, 60, false},
@@ -166,6 +174,31 @@ TEST(CarWatch, SeesACarInAWall) {
   EXPECT_EQ(watch.framesInWall, 1);
 }
 
+// The scripted lap of the docs, as a phone player drives it, keeps to the road as the reference
+// drivers do: every test that races it races a lap the wall rules never touch.
+TEST(CarWatch, TheScriptedLapOfItalyDrivesClean) {
+  contenttest::BootedTrack track("Italy", [](engine::PreferencesStore& prefs) {
+    prefs.SetInt("SetupLevel", 3);
+    prefs.SetInt("TotLap", 1);
+    prefs.SetString("TimeLimit", "220000000");
+  });
+  ASSERT_TRUE(track.Booted()) << track.Failure();
+  engine::ScriptedInput input;
+  std::string error;
+  ASSERT_TRUE(input.Load(TILTRACE_SOURCE_DIR "/docs/examples/italy-lap.input", error)) << error;
+  engine::Platform& platform = track.GetPlatform();
+  platform.UseScriptedInput(std::move(input));
+  const refdriver::ReferenceDriver notDriving(DriverStyle::Ideal(), trackbuild::SetupLevel(3),
+                                              1.0f / 60.0f);
+  CarWatch watch;
+  for (int frame = 0; frame < 1150; ++frame) {
+    platform.RunFrame(1.0f / 60.0f);
+    watch(platform, notDriving);
+  }
+  EXPECT_EQ(watch.framesInWall, 0) << watch.firstFault;
+  EXPECT_EQ(watch.framesOffRoad, 0) << watch.firstFault;
+}
+
 // Set off nearly square to the track, the car meets the wall before it can turn; the driver backs
 // out, swings the nose round and still wins the first career race.
 TEST(ReferenceDriver, RecoversFromAWall) {
@@ -190,6 +223,11 @@ TEST_P(ReferenceRace, HumanWinsAndBothDriveClean) {
   ASSERT_TRUE(human.result.booted) << human.result.failure;
   EXPECT_TRUE(human.result.won) << c.what << ": " << human.result.result << " against "
                                 << c.limitSeconds << " s";
+  if (c.career) {
+    EXPECT_LE(human.result.raceSeconds, (1.0 - kHumanCareerMargin) * c.limitSeconds)
+        << c.what << ": the human leaves " << 100 * (1 - human.result.raceSeconds / c.limitSeconds)
+        << " % of the limit";
+  }
   ExpectCleanDriving(human, DriverStyle::Human());
   ASSERT_GT(human.watch.frames, 0);
   EXPECT_GE(human.watch.framesAllSideRaysOnLine, 0.98 * human.watch.frames)

@@ -1,6 +1,6 @@
 // The tracks as the career needs them: every career race, lapped at the grip limit, fits inside
-// its time limit with a human's margin. "Italy", the first, is about 700 units of road with bends
-// of about 40, lapped in about 13-14 s at setup level 3 and about 19 s at level 0.
+// its time limit with a human's margin. "Italy", the first, is about 645 units of road with bends
+// of about 40, lapped in about 12.5-13.5 s at setup level 3 and about 17-19 s at level 0.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -25,7 +25,7 @@ trackbuild::BuiltTrack BuildItaly() {
 
 TEST(ItalyLayout, ShortCircuitWithBendsOfAboutForty) {
   const trackbuild::BuiltTrack italy = BuildItaly();
-  EXPECT_NEAR(italy.line.Length(), 700.0, 15.0);
+  EXPECT_NEAR(italy.line.Length(), 645.0, 15.0);
   int corners = 0;
   for (const trackbuild::Section& s : italy.line.Sections()) {
     if (!s.IsArc()) continue;
@@ -44,10 +44,10 @@ TEST(ItalyLayout, GripLimitLapTimesAtLevelsThreeAndZero) {
   };
   const double level3 = estimate(3).flyingLap;
   const double level0 = estimate(0).flyingLap;
-  EXPECT_GE(level3, 13.0);
-  EXPECT_LE(level3, 14.0);
-  EXPECT_GE(level0, 18.0);
-  EXPECT_LE(level0, 20.0);
+  EXPECT_GE(level3, 12.5);
+  EXPECT_LE(level3, 13.5);
+  EXPECT_GE(level0, 17.0);
+  EXPECT_LE(level0, 19.0);
 }
 
 struct CareerTrack {

@@ -215,13 +215,13 @@ TEST(ReplayVerification, TheLeadersVerifiedRaceDrivesAsTheGhostOfTheNextOnlineRa
   EXPECT_NEAR(at.z, expected.z, 1e-3f);
 }
 
-// One step of the race's input changed: the brake instead of the throttle at its 164th step.
+// One step of the race's input changed: the brake instead of the throttle at its 152nd step.
 std::string AlteredByOneStep(const std::string& replay) {
-  const std::string held = "\n164 1 0 0\n";
+  const std::string held = "\n152 1 0 0\n";
   std::string altered = replay;
   const std::size_t at = altered.find(held);
   if (at == std::string::npos) return {};
-  altered.replace(at, held.size(), "\n163 1 0 0\n1 2 0 0\n");
+  altered.replace(at, held.size(), "\n151 1 0 0\n1 2 0 0\n");
   return altered;
 }
 

@@ -441,7 +441,7 @@ class ScoreServerRulesTest : public ScoreServerTest {
 };
 
 TEST_P(ScoreServerRulesTest, TimesBelowTheTracksFloorAreRefused) {
-  // Italy's estimate gives the best car a 12.1 s lap: its floor is 60 % of that, 7.3 s. Spain's
+  // Italy's estimate gives the best car an 11.3 s lap: its floor is 60 % of that, 6.8 s. Spain's
   // longer track has a floor of its own above 7 s.
   struct Case {
     const char* what;
@@ -450,8 +450,8 @@ TEST_P(ScoreServerRulesTest, TimesBelowTheTracksFloorAreRefused) {
     bool stored;
   };
   const Case cases[] = {
-      {"Italy in 7 s", "TrackITA", "70000000", false},
-      {"Italy in 7.5 s", "TrackITA", "75000000", true},
+      {"Italy in 6.5 s", "TrackITA", "65000000", false},
+      {"Italy in 7 s", "TrackITA", "70000000", true},
       {"Spain in 7 s", "TrackSPA", "70000000", false},
       {"Spain in 30 s", "TrackSPA", "300000000", true},
   };

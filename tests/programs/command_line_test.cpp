@@ -144,6 +144,12 @@ TEST_F(ProgramCommandLines, EveryToolAnswersHelpVersionAndABadLine) {
   cases.push_back(
       {"level out of range", "refdriver", refdriver, "--scene Italy --level 9", Answer::OneError});
   cases.push_back({"flag without its value", "refdriver", refdriver, "--scene", Answer::OneError});
+  cases.push_back({"a recording at another frame rate", "refdriver", refdriver,
+                   "--scene Italy --dt 0.0333333 --record " + (temp_.Path() / "lap.input").string(),
+                   Answer::OneError});
+  cases.push_back({"a recording nowhere to write", "refdriver", refdriver,
+                   "--scene Italy --record " + (temp_.Path() / "missing" / "lap.input").string(),
+                   Answer::OneError});
   cases.push_back({"nothing to write", "trackbuild", trackbuild,
                    "--track content/tracks/Italy.json", Answer::OneError});
   cases.push_back({"no scene file", "check_content", TILTRACE_CHECK_CONTENT, "", Answer::OneError});

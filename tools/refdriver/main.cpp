@@ -2,9 +2,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "cli/program_flags.h"
+#include "input_recorder.h"
 #include "race_run.h"
 
 namespace {
@@ -14,6 +16,7 @@ const cli::Program kProgram{
     "usage: refdriver --scene NAME [--level 0..5] [--laps N] [--driver ideal|human]\n"
     "                 [--limit SECONDS] [--game STAGE] [--online] [--dt SECONDS]\n"
     "                 [--yaw DEGREES]   (the car set off askew)\n"
+    "                 [--record FILE]   (the driver's keys and tilt as a scripted input)\n"
     "Races a track scene headless through the real controls and prints its lap times; exits 1\n"
     "when the race has no result, 2 when the scene cannot be raced.\n"
     "       refdriver --help | --version\n"};
@@ -38,6 +41,7 @@ int main(int argc, char** argv) {
   refdriver::RaceSetup setup;
   refdriver::DriverStyle style = refdriver::DriverStyle::Ideal();
   double limitSeconds = 0.0, dt = setup.dt;
+  std::string recordFile;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (cli::AnswerHelpOrVersion(kProgram, arg)) return 0;
@@ -47,7 +51,7 @@ int main(int argc, char** argv) {
     }
     const bool takesValue = arg == "--scene" || arg == "--level" || arg == "--laps" ||
                             arg == "--game" || arg == "--driver" || arg == "--limit" ||
-                            arg == "--yaw" || arg == "--dt";
+                            arg == "--yaw" || arg == "--dt" || arg == "--record";
     if (!takesValue) return cli::BadCommandLine(kProgram, "unknown option '" + arg + "'");
     if (i + 1 >= argc) return cli::BadCommandLine(kProgram, arg + " needs a value");
     const char* value = argv[++i];
@@ -68,6 +72,8 @@ int main(int argc, char** argv) {
       double yaw = 0.0;
       good = ReadDouble(value, yaw);
       setup.startYawDegrees = static_cast<float>(yaw);
+    } else if (arg == "--record") {
+      recordFile = value;
     } else if (arg == "--dt") {
       good = ReadDouble(value, dt) && dt > 0 && dt <= 0.1;
     }
@@ -76,6 +82,19 @@ int main(int argc, char** argv) {
   if (setup.scene.empty()) return cli::BadCommandLine(kProgram, "--scene NAME is needed");
   setup.dt = static_cast<float>(dt);
   setup.timeLimitTicks = std::llround(limitSeconds * 1e7);
+
+  // The recorded hands replay as a scripted input, one event line per frame at 60 a second.
+  std::ofstream recording;
+  refdriver::InputRecorder recorder;
+  if (!recordFile.empty()) {
+    if (std::fabs(dt - 1.0 / 60.0) > 1e-6)
+      return cli::BadCommandLine(kProgram, "--record needs the default --dt");
+    recording.open(recordFile);
+    if (!recording) return cli::BadCommandLine(kProgram, "cannot write '" + recordFile + "'");
+    setup.hands = [&recorder](std::int64_t frame, const race::DriverInput& input) {
+      recorder.Step(frame, input);
+    };
+  }
 
   const refdriver::RaceResult r = refdriver::RunRace(setup, style);
   // Why the scene could not be raced is on the log already; like the game, a scene that cannot
@@ -93,5 +112,15 @@ int main(int argc, char** argv) {
   std::printf("  guide line seen on %.1f %% of %d frames; %d wall recoveries\n",
               r.framesDriven ? 100.0 * r.framesSeeingLine / r.framesDriven : 0.0, r.framesDriven,
               r.recoveries);
+  if (recording.is_open()) {
+    recording << "# " << setup.scene << " at setup level " << setup.setupLevel << ", " << setup.laps
+              << " lap" << (setup.laps == 1 ? "" : "s") << ": the " << style.name
+              << " driver's hands as a phone player's arrow keys and tilt.\n"
+              << recorder.Text();
+    if (!recording.flush()) {
+      std::fprintf(stderr, "refdriver: cannot write %s\n", recordFile.c_str());
+      return 2;
+    }
+  }
   return r.result.empty() ? 1 : 0;
 }

@@ -95,8 +95,10 @@ RaceResult RunRace(const RaceSetup& setup, const DriverStyle& style, const Frame
   ReferenceDriver driver(
       style, trackbuild::SetupLevel(setup.setupLevel, *controller->Settings().setupTable),
       engine::Platform::kStepDeltaSeconds);
-  controller->SetDriver(
-      [&driver](race::RaceState& state, race::RaceContext&) { driver.Fill(state.input); });
+  controller->SetDriver([&](race::RaceState& state, race::RaceContext&) {
+    driver.Fill(state.input);
+    if (setup.hands) setup.hands(platform.FrameNumber(), state.input);
+  });
   const double limit =
       setup.maxSeconds > 0 ? setup.maxSeconds : 10.0 + 240.0 * std::max(1, setup.laps);
   const Label lapLabel(platform.CurrentScene(), "TextLap");

@@ -24,6 +24,8 @@ struct RaceSetup {
   // Turns the car about its vertical axis before the race: a car set off askew, to see the
   // driver find its way back (into a wall and out of it, if need be).
   float startYawDegrees = 0.0f;
+  // Told the driver's hands at every car step, with the frame it runs in (to record them).
+  std::function<void(std::int64_t frame, const race::DriverInput&)> hands;
 };
 
 struct RaceResult {
