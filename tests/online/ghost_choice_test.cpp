@@ -102,7 +102,7 @@ void ServeVerified(TestHttpServer& server, const std::vector<const VerifiedRace*
 // Runs frames (a bounded number) until "TextGhost" no longer says the ghost is on its way.
 std::string GhostOnceSettled(NetWarsSession& screen) {
   for (int frame = 0; frame < 120; ++frame) {
-    const std::string text = screen.Text("TextGhost");
+    std::string text = screen.Text("TextGhost");
     if (text.starts_with("GHOST READY") || text.starts_with("NO GHOST")) return text;
     screen.Frames(1);
   }
@@ -190,15 +190,17 @@ TEST(GhostChoice, TheSecondVerifiedEntrysGhostIsPreparedOverFramesAndDrivesTheNe
     EXPECT_FALSE(std::filesystem::exists(LeaderFile(screen))) << shown.back();
     screen.Frames(1);
   }
-  const long replaySteps = kLapSteps;  // an upper bound on the frames the re-drive ran
-  EXPECT_GT(shown.size(),
-            static_cast<std::size_t>(replaySteps / 2 / online::Ranking::kGhostStepsPerFrame))
+  // At most a frame's share of steps a frame: the drive takes at least steps ÷ share frames.
+  std::string problem;
+  const std::optional<race::RaceReplay> replay = race::ReadReplay(slow->replay, problem);
+  ASSERT_TRUE(replay) << problem;
+  EXPECT_GE(static_cast<std::int64_t>(shown.size()),
+            replay->Steps() / online::Ranking::kGhostStepsPerFrame)
       << "the drive is spread over frames";
   EXPECT_EQ(shown.back().substr(0, 16), "PREPARING GHOST ");
   EXPECT_EQ(screen.Text("TextGhost"), "GHOST READY: " + slow->user + " " + Clock(*slow));
   EXPECT_EQ(screen.Text("ButtonGhost"), "GHOST READY");
 
-  std::string problem;
   const std::optional<std::vector<race::GhostPose>> poses =
       race::LoadGhostLap(LeaderFile(screen), problem);
   ASSERT_TRUE(poses) << problem;
