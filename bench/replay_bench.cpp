@@ -134,8 +134,8 @@ void BM_LiveRaceSteps(benchmark::State& state) {
 BENCHMARK(BM_LiveRaceSteps)->DenseRange(0, std::size(kTracks) - 1)->Unit(benchmark::kMillisecond);
 
 // The ghost of the lap prepared as "NetWars" does it, one screen frame's share of steps at a time:
-// each iteration is the whole preparation; the counters hold its largest frame's share against
-// the whole and against the 16.7 ms a frame has at 60 Hz.
+// each iteration is the whole preparation; the counters hold its largest frame, on average over
+// the iterations, against the whole preparation and against the 16.7 ms a frame has at 60 Hz.
 void BM_GhostPreparation(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr int kStepsPerFrame = 90;  // online::Ranking::kGhostStepsPerFrame
@@ -144,8 +144,9 @@ void BM_GhostPreparation(benchmark::State& state) {
     state.SkipWithError("the reference driver kept no replay");
     return;
   }
+  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
   std::unique_ptr<Game> game;
-  double largest = 0.0, whole = 0.0;
+  double largestSum = 0.0, shareSum = 0.0;
   std::int64_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -155,12 +156,14 @@ void BM_GhostPreparation(benchmark::State& state) {
     auto preparation =
         app::PrepareLeaderGhost(*game->platform, lap.text, game->folder / "leaderBENCH.txt");
     const Clock::time_point start = Clock::now();
+    double largest = 0.0;
     for (bool ended = false; !ended; ++frames) {
       const Clock::time_point before = Clock::now();
       ended = preparation->Advance(kStepsPerFrame);
-      largest = std::max(largest, std::chrono::duration<double>(Clock::now() - before).count());
+      largest = std::max(largest, seconds(Clock::now() - before));
     }
-    whole += std::chrono::duration<double>(Clock::now() - start).count();
+    largestSum += largest;
+    shareSum += largest / seconds(Clock::now() - start);
     if (!preparation->Made()) {
       state.SkipWithError(("no ghost: " + preparation->Problem()).c_str());
       return;
@@ -168,8 +171,8 @@ void BM_GhostPreparation(benchmark::State& state) {
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["frames"] = static_cast<double>(frames) / iterations;
-  state.counters["largest frame / whole"] = largest / (whole / iterations);
-  state.counters["largest frame / 16.7 ms"] = largest / (1.0 / 60.0);
+  state.counters["largest frame / whole"] = shareSum / iterations;
+  state.counters["largest frame / 16.7 ms"] = largestSum / iterations / (1.0 / 60.0);
   state.SetLabel(kTracks[state.range(0)]);
 }
 BENCHMARK(BM_GhostPreparation)

@@ -28,12 +28,17 @@ class LeaderGhostPreparation : public online::GhostPreparation {
 
   bool Advance(int steps) override {
     if (ended_) return true;
-    // Reading the replay and loading the track take a frame's share each, the largest pieces.
+    // Reading the replay, making the re-drive's game and loading the track take a frame's share
+    // each: they are the largest pieces.
     if (!replay_) {
       Read();
       return ended_;
     }
     if (redrive_ == nullptr) {
+      MakeGame();
+      return ended_;
+    }
+    if (drive_ == nullptr) {
       Boot();
       return ended_;
     }
@@ -75,7 +80,7 @@ class LeaderGhostPreparation : public online::GhostPreparation {
     }
   }
 
-  void Boot() {
+  void MakeGame() {
     if (scratch_.Path().empty()) {
       Fail("no room to prepare it", "no temporary folder for the re-drive's store");
       return;
@@ -90,6 +95,9 @@ class LeaderGhostPreparation : public online::GhostPreparation {
     redrive_ = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
                                                   std::make_unique<engine::HeadlessBackend>());
     race::SeedReplayStore(*replay_, redrive_->Prefs());
+  }
+
+  void Boot() {
     if (!redrive_->Boot(replay_->track)) {
       Fail("the track did not start", "the track did not start: " + redrive_->Failure());
       return;
