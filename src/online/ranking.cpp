@@ -227,7 +227,10 @@ void Ranking::TakeReplay(const std::string& track, const common::RequestOutcome&
   const OnlineTrack* online = FindTrack(track);
   const std::filesystem::path& store = GetPlatform().Prefs().File();
   if (!outcome.IsReply()) {
-    GhostEnded(false, "the server sent no replay", OutcomeText(outcome, ""));
+    const bool answered = outcome.kind == common::RequestOutcome::Kind::HttpStatus;
+    GhostEnded(false, "the server sent no replay",
+               answered ? "HTTP " + std::to_string(outcome.status) + " " + outcome.body
+                        : "no answer from the server");
   } else if (online == nullptr || store.empty()) {
     GhostEnded(false, "no place for a ghost", "the store has no folder");
   } else {
