@@ -1,9 +1,12 @@
-// Replays on each track: the size of a lap's replay as the reference driver leaves it, and how
-// fast a playback drives its steps beside the same race's steps driven live, in the same run.
+// Replays on each track: the size of a lap's replay as the reference driver leaves it, how fast a
+// playback drives its steps beside the same race's steps driven live, in the same run, and the
+// online ghost's preparation: its largest frame's share against the whole and a frame's time.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -11,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "app/leader_ghost.h"
 #include "engine/platform.h"
 #include "game_platform.h"
 #include "race/race_controller.h"
@@ -128,6 +132,52 @@ void BM_LiveRaceSteps(benchmark::State& state) {
   state.SetLabel(kTracks[state.range(0)]);
 }
 BENCHMARK(BM_LiveRaceSteps)->DenseRange(0, std::size(kTracks) - 1)->Unit(benchmark::kMillisecond);
+
+// The ghost of the lap prepared as "NetWars" does it, one screen frame's share of steps at a time:
+// each iteration is the whole preparation; the counters hold its largest frame, on average over
+// the iterations, against the whole preparation and against the 16.7 ms a frame has at 60 Hz.
+void BM_GhostPreparation(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kStepsPerFrame = 90;  // online::Ranking::kGhostStepsPerFrame
+  const DrivenLap& lap = LapOn(kTracks[state.range(0)]);
+  if (!lap.replay) {
+    state.SkipWithError("the reference driver kept no replay");
+    return;
+  }
+  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  std::unique_ptr<Game> game;
+  double largestSum = 0.0, shareSum = 0.0;
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    game.reset();
+    game = std::make_unique<Game>(*lap.replay);
+    state.ResumeTiming();
+    auto preparation =
+        app::PrepareLeaderGhost(*game->platform, lap.text, game->folder / "leaderBENCH.txt");
+    const Clock::time_point start = Clock::now();
+    double largest = 0.0;
+    for (bool ended = false; !ended; ++frames) {
+      const Clock::time_point before = Clock::now();
+      ended = preparation->Advance(kStepsPerFrame);
+      largest = std::max(largest, seconds(Clock::now() - before));
+    }
+    largestSum += largest;
+    shareSum += largest / seconds(Clock::now() - start);
+    if (!preparation->Made()) {
+      state.SkipWithError(("no ghost: " + preparation->Problem()).c_str());
+      return;
+    }
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["frames"] = static_cast<double>(frames) / iterations;
+  state.counters["largest frame / whole"] = shareSum / iterations;
+  state.counters["largest frame / 16.7 ms"] = largestSum / iterations / (1.0 / 60.0);
+  state.SetLabel(kTracks[state.range(0)]);
+}
+BENCHMARK(BM_GhostPreparation)
+    ->DenseRange(0, std::size(kTracks) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

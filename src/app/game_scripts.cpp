@@ -13,7 +13,7 @@ namespace app {
 
 void RegisterGameScripts(engine::ScriptRegistry& registry) {
   race::RegisterRaceScripts(registry, online::MakeScoreSubmission, online::GetVersion);
-  online::RegisterOnlineScripts(registry, MakeLeaderGhost);
+  online::RegisterOnlineScripts(registry, PrepareLeaderGhost);
   career::RegisterCareerScripts(registry);
   common::AddGameSounds(registry);
 }

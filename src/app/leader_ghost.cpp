@@ -1,9 +1,10 @@
-// The leader's race driven again with its car's poses recorded.
+// The leader's race driven again with its car's poses recorded, spread over the caller's frames.
 #include "app/leader_ghost.h"
 
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/game_scripts.h"
@@ -15,51 +16,143 @@
 
 namespace app {
 
-bool MakeLeaderGhost(engine::Platform& game, const std::string& replayText,
-                     const std::filesystem::path& ghostFile, std::string& problem) {
-  const std::optional<race::RaceReplay> replay = race::ReadReplay(replayText, problem);
-  if (!replay) return false;
-  engine::Settings settings = game.GetSettings();
-  if (!race::HoldsReplayContent(*replay, engine::ContentLibrary(settings.contentDirs), problem))
-    return false;
-  ScratchFolder scratch("tiltrace-ghost");
-  if (scratch.Path().empty()) {
-    problem = "no temporary folder for the re-drive's store";
-    return false;
+namespace {
+
+class LeaderGhostPreparation : public online::GhostPreparation {
+ public:
+  LeaderGhostPreparation(engine::Platform& game, std::string replayText,
+                         std::filesystem::path ghostFile)
+      : replayText_(std::move(replayText)),
+        ghostFile_(std::move(ghostFile)),
+        settings_(game.GetSettings()) {}
+
+  bool Advance(int steps) override {
+    if (ended_) return true;
+    // Reading the replay, making the re-drive's game and loading the track take a frame's share
+    // each: they are the largest pieces.
+    if (!replay_) {
+      Read();
+      return ended_;
+    }
+    if (redrive_ == nullptr) {
+      MakeGame();
+      return ended_;
+    }
+    if (drive_ == nullptr) {
+      Boot();
+      return ended_;
+    }
+    for (int step = 0; step < steps && !ended_; ++step) {
+      const race::ReplayDrive::Stage stage = drive_->Step();
+      RecordPose();
+      if (stage == race::ReplayDrive::Stage::kFailed) {
+        Fail("the race did not finish", drive_->Problem());
+      } else if (stage == race::ReplayDrive::Stage::kFinished) {
+        Save();
+      }
+    }
+    return ended_;
   }
-  settings.dataDir = scratch.Path();
-  settings.prefsFile = scratch.Path() / "prefs.sqlite";
-  settings.serverUrl.clear();  // the re-drive sends nothing
-  settings.ghost = false;      // nor keeps a best lap of its own
-  engine::ScriptRegistry registry;
-  RegisterGameScripts(registry);
-  engine::Platform redrive(std::move(settings), std::move(registry),
-                           std::make_unique<engine::HeadlessBackend>());
-  race::SeedReplayStore(*replay, redrive.Prefs());
-  if (!redrive.Boot(replay->track)) {
-    problem = "the track did not start: " + redrive.Failure();
-    return false;
+
+  bool Made() const override { return made_; }
+  const std::string& ShortProblem() const override { return shortProblem_; }
+  const std::string& Problem() const override { return problem_; }
+  int Percent() const override {
+    if (made_) return 100;
+    return drive_ == nullptr ? 0 : static_cast<int>(drive_->Progress() * 99.0f);
   }
-  std::vector<race::GhostPose> poses;
-  const auto record = [&] {
-    const race::RaceController* controller = race::RaceControllerOf(redrive.CurrentScene());
+
+ private:
+  void Fail(const char* shortProblem, std::string problem) {
+    ended_ = true;
+    shortProblem_ = shortProblem;
+    problem_ = std::move(problem);
+  }
+
+  void Read() {
+    std::string problem;
+    replay_ = race::ReadReplay(replayText_, problem);
+    if (!replay_) {
+      Fail("the replay is damaged", problem);
+    } else if (!race::HoldsReplayContent(*replay_, engine::ContentLibrary(settings_.contentDirs),
+                                         problem)) {
+      Fail("another version of the track", problem);
+    }
+  }
+
+  void MakeGame() {
+    if (scratch_.Path().empty()) {
+      Fail("no room to prepare it", "no temporary folder for the re-drive's store");
+      return;
+    }
+    engine::Settings settings = settings_;
+    settings.dataDir = scratch_.Path();
+    settings.prefsFile = scratch_.Path() / "prefs.sqlite";
+    settings.serverUrl.clear();  // the re-drive sends nothing
+    settings.ghost = false;      // nor keeps a best lap of its own
+    engine::ScriptRegistry registry;
+    RegisterGameScripts(registry);
+    redrive_ = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
+                                                  std::make_unique<engine::HeadlessBackend>());
+    race::SeedReplayStore(*replay_, redrive_->Prefs());
+  }
+
+  void Boot() {
+    if (!redrive_->Boot(replay_->track)) {
+      Fail("the track did not start", "the track did not start: " + redrive_->Failure());
+      return;
+    }
+    drive_ = std::make_unique<race::ReplayDrive>(*redrive_, *replay_);
+    if (drive_->Current() == race::ReplayDrive::Stage::kFailed) {
+      Fail("the track did not start", drive_->Problem());
+    }
+  }
+
+  // The car's pose at each step the race clock ran, on that clock.
+  void RecordPose() {
+    if (!redrive_->HasScene()) return;
+    const race::RaceController* controller = race::RaceControllerOf(redrive_->CurrentScene());
     if (controller == nullptr) return;
     const race::RaceState& state = controller->State();
     if (state.parts.car == nullptr || !state.timing.raceClock.IsRunning()) return;
     const float seconds = std::chrono::duration<float>(state.timing.raceClock.Elapsed()).count();
-    if (!poses.empty() && seconds <= poses.back().seconds) return;
-    poses.push_back({seconds, state.parts.car->WorldPosition(), state.parts.car->WorldRotation()});
-  };
-  if (!race::PlayReplay(redrive, *replay, problem, record)) return false;
-  if (poses.size() < 2) {
-    problem = "the race clock never ran";
-    return false;
+    if (!poses_.empty() && seconds <= poses_.back().seconds) return;
+    poses_.push_back({seconds, state.parts.car->WorldPosition(), state.parts.car->WorldRotation()});
   }
-  if (!race::SaveGhostLap(ghostFile, poses)) {
-    problem = "cannot write " + ghostFile.string();
-    return false;
+
+  void Save() {
+    if (poses_.size() < 2) {
+      Fail("the race did not finish", "the race clock never ran");
+    } else if (!race::SaveGhostLap(ghostFile_, poses_)) {
+      Fail("cannot store it", "cannot write " + ghostFile_.string());
+    } else {
+      ended_ = true;
+      made_ = true;
+    }
   }
-  return true;
+
+  std::string replayText_;
+  std::filesystem::path ghostFile_;
+  engine::Settings settings_;
+  std::optional<race::RaceReplay> replay_;
+  // Declared in this order so that the game of the re-drive ends before its folder goes.
+  ScratchFolder scratch_{"tiltrace-ghost"};
+  std::unique_ptr<engine::Platform> redrive_;
+  std::unique_ptr<race::ReplayDrive> drive_;
+  std::vector<race::GhostPose> poses_;
+  bool ended_ = false;
+  bool made_ = false;
+  std::string shortProblem_;
+  std::string problem_;
+};
+
+}  // namespace
+
+std::unique_ptr<online::GhostPreparation> PrepareLeaderGhost(engine::Platform& game,
+                                                             std::string replayText,
+                                                             std::filesystem::path ghostFile) {
+  return std::make_unique<LeaderGhostPreparation>(game, std::move(replayText),
+                                                  std::move(ghostFile));
 }
 
 }  // namespace app

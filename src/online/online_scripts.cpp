@@ -7,8 +7,8 @@
 
 namespace online {
 
-void RegisterOnlineScripts(engine::ScriptRegistry& registry, LeaderGhostMaker makeLeaderGhost) {
-  registry.Add("Ranking", [makeLeaderGhost] { return std::make_unique<Ranking>(makeLeaderGhost); });
+void RegisterOnlineScripts(engine::ScriptRegistry& registry, GhostPreparer prepareGhost) {
+  registry.Add("Ranking", [prepareGhost] { return std::make_unique<Ranking>(prepareGhost); });
 }
 
 }  // namespace online

@@ -6,8 +6,7 @@
 
 namespace online {
 
-// `makeLeaderGhost` turns a fetched leader's replay into a ghost; null: the screen offers none.
-void RegisterOnlineScripts(engine::ScriptRegistry& registry,
-                           LeaderGhostMaker makeLeaderGhost = nullptr);
+// `prepareGhost` turns a fetched verified race into a ghost; null: the screen offers none.
+void RegisterOnlineScripts(engine::ScriptRegistry& registry, GhostPreparer prepareGhost = nullptr);
 
 }  // namespace online

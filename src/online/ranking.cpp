@@ -78,8 +78,9 @@ void Paint(engine::Widget* widget, engine::Vec4 color) {
 
 }  // namespace
 
-Ranking::Ranking(LeaderGhostMaker makeLeaderGhost) : makeLeaderGhost_(makeLeaderGhost) {
+Ranking::Ranking(GhostPreparer prepareGhost) : prepareGhost_(prepareGhost) {
   Publish("BtnGhost", &Ranking::BtnGhost);
+  Publish("BtnGhostNext", &Ranking::BtnGhostNext);
   Publish("BtnITA", &Ranking::BtnITA);
   Publish("BtnSPA", &Ranking::BtnSPA);
   Publish("BtnFRA", &Ranking::BtnFRA);
@@ -111,7 +112,8 @@ void Ranking::Start() {
   for (const OnlineTrack& track : kTracks) this->*track.picture = Bind(track.button);
   // Hidden until a board holds a verified race.
   ghostButton_ = CurrentScene().FindIncludingHidden("ButtonGhost");
-  if (ghostButton_ != nullptr) ghostButton_->SetShown(false);
+  ghostNextButton_ = CurrentScene().FindIncludingHidden("ButtonGhostNext");
+  ghostLabel_ = CurrentScene().FindIncludingHidden("TextGhost");
 
   selectedTrack = prefs.GetString(common::keys::kOnlineTrack);
   const OnlineTrack* stored = FindTrack(selectedTrack);
@@ -145,54 +147,120 @@ void Ranking::ShowRank(const std::string& text) {
   ShowPlaces(nullptr);
   board_.clear();
   Show(rankVerified_, "");
-  leader_.clear();
-  if (ghostButton_ != nullptr) ghostButton_->SetShown(false);
+  ClearGhost();
+}
+
+void Ranking::ClearGhost() {
+  ghostChoices_.clear();
+  chosenGhost_ = 0;
+  ++ghostFetch_;
+  fetchingGhost_ = false;
+  preparation_.reset();
+  for (engine::Object* object : {ghostButton_, ghostNextButton_, ghostLabel_}) {
+    if (object != nullptr) object->SetShown(false);
+  }
 }
 
 void Ranking::ShowVerified(const std::vector<RankRecord>& records,
                            const common::RequestOutcome& outcome) {
   if (!outcome.IsReply()) return;  // a server that verifies nothing: no marks
   // "NAME<TAB>TICKS" lines, fastest first.
-  std::vector<std::string> verified;
+  std::vector<GhostChoice> verified;
   std::istringstream lines(outcome.body);
   for (std::string line; std::getline(lines, line);) {
     const std::size_t tab = line.find('\t');
-    if (tab != std::string::npos && tab > 0) verified.push_back(line.substr(0, tab));
+    if (tab != std::string::npos && tab > 0) {
+      verified.push_back({line.substr(0, tab), line.substr(tab + 1)});
+    }
   }
+  ClearGhost();
   std::string marks;
   for (const RankRecord& record : records) {
-    const bool mark = std::find(verified.begin(), verified.end(), record.user) != verified.end();
-    marks += "\n" + std::string(mark ? "*" : "");
-    if (mark && leader_.empty()) leader_ = record.user;
+    const auto found = std::find_if(verified.begin(), verified.end(),
+                                    [&](const GhostChoice& v) { return v.user == record.user; });
+    marks += "\n" + std::string(found != verified.end() ? "*" : "");
+    if (found != verified.end()) ghostChoices_.push_back(*found);
   }
   Show(rankVerified_, marks);
-  if (ghostButton_ == nullptr || leader_.empty()) return;
-  ghostButton_->SetShown(true);
-  Show(ghostButton_->GetWidget(), "LEADER'S GHOST");
+  if (ghostChoices_.empty()) return;
+  for (engine::Object* object : {ghostButton_, ghostLabel_}) {
+    if (object != nullptr) object->SetShown(true);
+  }
+  if (ghostNextButton_ != nullptr) ghostNextButton_->SetShown(ghostChoices_.size() > 1);
+  ShowGhost(chosenGhost_ == 0 ? "LEADER'S GHOST" : "GET GHOST", "GHOST");
+}
+
+void Ranking::ShowGhost(const std::string& button, const std::string& state) {
+  if (ghostChoices_.empty()) return;
+  const GhostChoice& chosen = ghostChoices_[chosenGhost_];
+  if (ghostButton_ != nullptr) Show(ghostButton_->GetWidget(), button);
+  if (ghostLabel_ != nullptr) {
+    Show(ghostLabel_->GetWidget(),
+         state + ": " + chosen.user + " " + common::LapClockTextOfTicks(chosen.time));
+  }
+}
+
+void Ranking::BtnGhostNext() {
+  // A ghost being fetched or prepared keeps its choice until it is ready.
+  if (ghostChoices_.size() < 2 || fetchingGhost_ || preparation_ != nullptr) return;
+  chosenGhost_ = (chosenGhost_ + 1) % ghostChoices_.size();
+  ShowGhost(chosenGhost_ == 0 ? "LEADER'S GHOST" : "GET GHOST", "GHOST");
 }
 
 void Ranking::BtnGhost() {
-  if (leader_.empty() || makeLeaderGhost_ == nullptr) return;
-  if (ghostButton_ != nullptr) Show(ghostButton_->GetWidget(), "Fetching ghost...");
-  StartRoutine(GetReplayOf(GetPlatform().Http(), GetPlatform().GetSettings().serverUrl,
-                           selectedTrack, leader_,
-                           [this, track = selectedTrack](const common::RequestOutcome& replay) {
-                             TakeLeaderReplay(track, replay);
-                           }));
+  if (ghostChoices_.empty() || prepareGhost_ == nullptr || fetchingGhost_ ||
+      preparation_ != nullptr) {
+    return;
+  }
+  fetchingGhost_ = true;
+  ShowGhost("Fetching ghost...", "FETCHING GHOST");
+  StartRoutine(GetReplayOf(
+      GetPlatform().Http(), GetPlatform().GetSettings().serverUrl, selectedTrack,
+      ghostChoices_[chosenGhost_].user,
+      [this, track = selectedTrack, fetch = ghostFetch_](const common::RequestOutcome& replay) {
+        if (fetch == ghostFetch_) TakeReplay(track, replay);
+      }));
 }
 
-void Ranking::TakeLeaderReplay(const std::string& track, const common::RequestOutcome& outcome) {
+void Ranking::TakeReplay(const std::string& track, const common::RequestOutcome& outcome) {
+  fetchingGhost_ = false;
   const OnlineTrack* online = FindTrack(track);
   const std::filesystem::path& store = GetPlatform().Prefs().File();
-  std::string problem = !outcome.IsReply()                   ? "the server sent no replay"
-                        : online == nullptr || store.empty() ? "no place for a ghost"
-                                                             : "";
-  const bool made =
-      problem.empty() &&
-      makeLeaderGhost_(GetPlatform(), outcome.body,
-                       common::LeaderGhostFile(store, std::string(online->id).substr(5)), problem);
-  if (!made) engine::Log("Ranking: no leader's ghost for " + track + ": " + problem);
-  if (ghostButton_ != nullptr) Show(ghostButton_->GetWidget(), made ? "GHOST READY" : "NO GHOST");
+  if (!outcome.IsReply()) {
+    const bool answered = outcome.kind == common::RequestOutcome::Kind::HttpStatus;
+    GhostEnded(false, "the server sent no replay",
+               answered ? "HTTP " + std::to_string(outcome.status) + " " + outcome.body
+                        : "no answer from the server");
+  } else if (online == nullptr || store.empty()) {
+    GhostEnded(false, "no place for a ghost", "the store has no folder");
+  } else {
+    // Driven again over the next frames (Update); nothing is stored until its race has ended.
+    preparation_ = prepareGhost_(GetPlatform(), outcome.body,
+                                 common::LeaderGhostFile(store, std::string(online->id).substr(5)));
+    ShowGhost("Preparing ghost...", "PREPARING GHOST 0%");
+  }
+}
+
+void Ranking::Update() {
+  if (preparation_ == nullptr) return;
+  if (!preparation_->Advance(kGhostStepsPerFrame)) {
+    ShowGhost("Preparing ghost...",
+              "PREPARING GHOST " + std::to_string(preparation_->Percent()) + "%");
+    return;
+  }
+  const std::unique_ptr<GhostPreparation> ended = std::move(preparation_);
+  GhostEnded(ended->Made(), ended->ShortProblem(), ended->Problem());
+}
+
+void Ranking::GhostEnded(bool made, const std::string& shortProblem, const std::string& problem) {
+  if (made) {
+    ShowGhost("GHOST READY", "GHOST READY");
+    return;
+  }
+  engine::Log("Ranking: no ghost of " + ghostChoices_[chosenGhost_].user + " on " + selectedTrack +
+              ": " + problem);
+  if (ghostButton_ != nullptr) Show(ghostButton_->GetWidget(), "NO GHOST");
+  if (ghostLabel_ != nullptr) Show(ghostLabel_->GetWidget(), "NO GHOST: " + shortProblem);
 }
 
 void Ranking::ShowPlaces(const std::vector<RankRecord>* records) {

@@ -76,27 +76,52 @@ const RaceController* RaceControllerOf(engine::Scene& scene) {
   return FindRaceController(scene);
 }
 
+ReplayDrive::ReplayDrive(engine::Platform& platform, const RaceReplay& replay)
+    : platform_(platform),
+      replay_(replay),
+      controller_(FindRaceController(platform.CurrentScene())) {
+  if (controller_ == nullptr) {
+    stage_ = Stage::kFailed;
+    problem_ = "\"" + replay.track + "\" has no race controller";
+    return;
+  }
+  track_ = platform.CurrentScene().Name();
+  mostFrames_ = kMostOpeningSteps + replay.Steps();
+  controller_->PlayBack(replay);
+}
+
+ReplayDrive::Stage ReplayDrive::Step() {
+  if (stage_ != Stage::kDriving) return stage_;
+  platform_.RunFrame(engine::Platform::kStepDeltaSeconds);
+  ++framesRun_;
+  if (platform_.Failed() || !platform_.HasScene() || platform_.CurrentScene().Name() != track_) {
+    stage_ = Stage::kFailed;
+    problem_ = "the race left its scene before the replay's last step";
+  } else if (PlaybackFinished(controller_->State().replay)) {
+    stage_ = Stage::kFinished;
+  } else if (framesRun_ >= mostFrames_) {
+    stage_ = Stage::kFailed;
+    problem_ = "the race did not take the replay's steps";
+  }
+  return stage_;
+}
+
+float ReplayDrive::Progress() const {
+  if (stage_ == Stage::kFinished) return 1.0f;
+  const std::int64_t steps = replay_.Steps();
+  if (controller_ == nullptr || steps <= 0) return 0.0f;
+  return static_cast<float>(controller_->State().replay.playedSteps) / static_cast<float>(steps);
+}
+
 bool PlayReplay(engine::Platform& platform, const RaceReplay& replay, std::string& problem,
                 const std::function<void()>& afterFrame) {
-  RaceController* controller = FindRaceController(platform.CurrentScene());
-  if (controller == nullptr) {
-    problem = "\"" + replay.track + "\" has no race controller";
-    return false;
-  }
-  const std::string track = platform.CurrentScene().Name();
-  controller->PlayBack(replay);
-  const std::int64_t mostFrames = kMostOpeningSteps + replay.Steps();
-  for (std::int64_t frame = 0; frame < mostFrames; ++frame) {
-    platform.RunFrame(engine::Platform::kStepDeltaSeconds);
+  ReplayDrive drive(platform, replay);
+  while (drive.Current() == ReplayDrive::Stage::kDriving) {
+    drive.Step();
     if (afterFrame) afterFrame();
-    if (platform.Failed() || !platform.HasScene() || platform.CurrentScene().Name() != track) {
-      problem = "the race left its scene before the replay's last step";
-      return false;
-    }
-    if (PlaybackFinished(controller->State().replay)) return true;
   }
-  problem = "the race did not take the replay's steps";
-  return false;
+  problem = drive.Problem();
+  return drive.Current() == ReplayDrive::Stage::kFinished;
 }
 
 std::optional<common::Ticks> WonRaceTime(engine::Scene& scene) {

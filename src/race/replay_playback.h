@@ -23,6 +23,33 @@ bool HoldsReplayContent(const RaceReplay& replay, const engine::ContentLibrary& 
                         std::string& problem);
 // Writes the store values the race read at its start (into a store of the playback's own).
 void SeedReplayStore(const RaceReplay& replay, engine::PreferencesStore& prefs);
+// A replay driven through the booted track scene one frame at a time, so that its caller can
+// spread the drive over frames of its own. `replay` must outlive it.
+class ReplayDrive {
+ public:
+  enum class Stage { kDriving, kFinished, kFailed };
+
+  ReplayDrive(engine::Platform& platform, const RaceReplay& replay);
+  // Runs one frame of the playback (none once it has finished or failed); the stage after it.
+  Stage Step();
+  Stage Current() const { return stage_; }
+  // Why it failed: the scene has no race controller, was left before the last step, or the race
+  // did not take the replay's steps.
+  const std::string& Problem() const { return problem_; }
+  // How far it has got, 0 to 1, by the replay's steps fed.
+  float Progress() const;
+
+ private:
+  engine::Platform& platform_;
+  const RaceReplay& replay_;
+  RaceController* controller_ = nullptr;
+  std::string track_;
+  std::int64_t framesRun_ = 0;
+  std::int64_t mostFrames_ = 0;
+  Stage stage_ = Stage::kDriving;
+  std::string problem_;
+};
+
 // Drives the booted track scene through every step of `replay`, one step a frame; false, with
 // `problem` set, when the scene has no race controller or is left before the last step.
 // `afterFrame`, when given, runs after every frame of the playback.

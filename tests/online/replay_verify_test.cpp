@@ -183,7 +183,10 @@ TEST(ReplayVerification, TheLeadersVerifiedRaceDrivesAsTheGhostOfTheNextOnlineRa
   screen.Frames(4);
   EXPECT_EQ(screen.Text("RankVerified"), "\n*");
   EXPECT_TRUE(screen.Session().CurrentScene().FindIncludingHidden("ButtonGhost")->Shown());
-  screen.Frames(2);
+  // Its drive is spread over the frames after the replay arrived.
+  for (int frame = 0; frame < 120 && screen.Text("ButtonGhost") != "GHOST READY"; ++frame) {
+    screen.Frames(1);
+  }
   EXPECT_EQ(screen.Text("ButtonGhost"), "GHOST READY");
   const std::filesystem::path ghostFile = screen.Prefs().File().parent_path() / "leaderITA.txt";
   std::string problem;

@@ -1,10 +1,11 @@
 // The web build in headless Chromium, served with the score server on 127.0.0.1: the scripted
 // winning lap of "Italy" ends as the native headless run of the same input, the canvas shows a
 // picture, the best lap survives a reload, fingers on the pedals drive the car, devicemotion
-// steers it, and the online screen lists the server's leaderboard. As on a phone (touch, device
-// scale 3): a name typed into the page's text field reaches the game, the drawing buffer stays
-// within its cap, the screen is kept on in a race but not in its pause, the phone buzzes at an
-// impact and at the finish, and after one visit the game starts and races offline.
+// steers it, the online screen lists the server's leaderboard, and a verified leader's ghost
+// fetched there drives in the next online race. As on a phone (touch, device scale 3): a name
+// typed into the page's text field reaches the game, the drawing buffer stays within its cap,
+// the screen is kept on in a race but not in its pause, the phone buzzes at an impact and at the
+// finish, and after one visit the game starts and races offline.
 //
 // node browser_test.mjs --site DIR --host-build DIR --source DIR
 // Chromium: $TILTRACE_CHROMIUM, else `chromium` on PATH. Every wait is on a page signal
@@ -407,6 +408,78 @@ cases.push(['a won online race in the browser is verified by the server', async 
     expect(/^Web Verifier\t\d+\n$/.test(verified), `verified: "${verified}"; server log:\n${log()}`);
     return verified.trim().replace('\t', ' in ');
   } finally {
+    server.kill('SIGTERM');
+  }
+}]);
+
+// --- A verified leader's ghost, fetched on the phone, drives the next online race ------------
+// A server of its own with a verifier holds a verified lap (the scripted one, raced natively). On
+// "NetWars" a tap on the ghost's button fetches it and prepares it over the following frames;
+// the next online race, the same scripted lap, has the ghost car where the player's car is (the
+// same race on the same clock), which the same race before the fetch does not show. A browser of
+// its own: the ghost is kept beside the stores, where every other case's online race would see it.
+cases.push(['a verified leader\'s ghost fetched on the online screen drives the next online race', async (ctx) => {
+  const folder = fs.mkdtempSync(path.join(ctx.folder, 'ghost-'));
+  const { server, port, log } = await startServer(folder, site, ['--verify-workers', '1']);
+  const base = `http://127.0.0.1:${port}`;
+  const online = '&set-int=NetWar=1&set-int=SetupLevel=3&set-int=TotLap=1&set-text=TimeLimit=250000000' +
+    '&set-text=Track=TrackITA';
+  // The same values as the native run's flags: "&set-int=K=V" is "--set-int K=V".
+  const nativeFlags = online.split('&').filter(Boolean).flatMap((pair) => {
+    const at = pair.indexOf('=');
+    return [`--${pair.slice(0, at)}`, pair.slice(at + 1)];
+  });
+  const browser = await launchBrowser(path.join(folder, 'profile'));
+  try {
+    const race = spawnSync(path.join(hostBuild, 'tiltrace'), ['--headless', '--scene', 'Italy',
+      '--frames', '1300', '--dt', LAP_DT, '--input', path.join(source, 'docs', 'examples', 'italy-lap.input'),
+      '--prefs', path.join(folder, 'leader.sqlite'), '--server', `${base}/`, ...nativeFlags,
+      '--set-text', 'PlayerNome=Ghost Leader', '--set-text', 'DeviceId=native-ghost'], { encoding: 'utf8' });
+    expect(race.status === 0, `the leader's race failed (${race.status}): ${race.stderr}`);
+    let verified = '';
+    for (let tries = 0; tries < 200 && !verified.startsWith('Ghost Leader\t'); tries += 1) {
+      verified = await (await fetch(`${base}/?Stato=Verified&Track=TrackITA`)).text();
+      if (!verified) await new Promise((done) => setTimeout(done, 50));
+    }
+    expect(/^Ghost Leader\t\d+\n$/.test(verified), `verified: "${verified}"; server log:\n${log()}`);
+
+    // An online race of the scripted lap: how far the ghost car is from the car once the race
+    // clock runs (null: no ghost car).
+    const GHOST_RACE_FRAME = 300;
+    const apart = async (prefs) => {
+      const page = await startGame(browser, base, `scene=Italy&${FIXED_FRAMES}&input=examples/italy-lap.input` +
+        `&prefs=${prefs}${online}&set-text=PlayerNome=Web%20Follower`);
+      await waitForFrame(page, GHOST_RACE_FRAME);
+      // Both in one task of the page, so in one frame of the game: "x y z" of each, or null.
+      const [car, ghost] = await page.evaluate(() => ['supercar', 'Ghost'].map((name) => {
+        const words = Module.ccall('tiltrace_probe', 'string', ['string'], [name]).split(' ');
+        return words[8] === 'object' ? words.slice(9, 12).map(Number) : null;
+      }));
+      await page.close();
+      expect(car !== null, 'no car in the race');
+      if (ghost === null) return null;
+      return Math.hypot(car[0] - ghost[0], car[2] - ghost[2]);
+    };
+    const without = await apart('before');
+
+    // The screen, as a phone shows it: the ghost's button appears with the board, and a tap on it
+    // (its rectangle in reference pixels of a screen 720 high, anchored top right) fetches it.
+    const screen = await startGame(browser, base, 'scene=NetWars&frames=200&prefs=ghost&dump=1');
+    await screen.waitForFunction(() => Module.ccall('tiltrace_probe', 'string', ['string'], ['ButtonGhost'])
+      .includes(' object '), null, { timeout: WAIT_MS, polling: 20 });
+    const scale = VIEWPORT.height / 720;
+    await screen.touchscreen.tap(VIEWPORT.width - (96 + 264 / 2) * scale, (14 + 56 / 2) * scale);
+    const shown = line((await runOver(screen)).dump, 'label TextGhost:');
+    await screen.close();
+    expect(/^label TextGhost: GHOST READY: Ghost Leader \d\d:\d\d\.\d\d\d$/.test(shown), `the screen shows ${shown}`);
+
+    // The next online race shows the ghost.
+    const withGhost = await apart('ghost');
+    expect(without === null, `before the fetch a ghost car is ${without} m from the car`);
+    expect(withGhost !== null && withGhost < 0.5, `the ghost car is ${withGhost} m from the car`);
+    return `${shown.slice('label TextGhost: '.length)}; the ghost ${withGhost.toFixed(3)} m from the car at frame ${GHOST_RACE_FRAME}`;
+  } finally {
+    await browser.close();
     server.kill('SIGTERM');
   }
 }]);
