@@ -19,7 +19,6 @@
 #include "race/lap_ghost.h"
 #include "race/replay_format.h"
 #include "race/track_race.h"
-#include "support/frame_rate_script.h"
 
 namespace onlinetest {
 namespace {
@@ -54,18 +53,35 @@ struct VerifiedRace {
   std::string replay;
 };
 
-// The scripted lap of Italy as an online race, its events as written or each moved to the odd
-// step at or before it (another race, a little apart), driven once per test program; with no
-// server its write goes nowhere, but its replay is kept.
-const VerifiedRace& ItalyRace(bool onOddSteps) {
+// Every event after the first (the throttle at the start) six steps later: a driver a little late
+// at every bend, so another race a little apart.
+std::string SixStepsLater(const std::string& script) {
+  std::istringstream in(script);
+  std::ostringstream out;
+  bool first = true;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    long step = 0;
+    if (!(fields >> step)) continue;  // a comment
+    std::string rest;
+    std::getline(fields, rest);
+    out << (first ? step : step + 6) << rest << '\n';
+    first = false;
+  }
+  return out.str();
+}
+
+// The scripted lap of Italy as an online race, as written or six steps late, driven once per test
+// program; with no server its write goes nowhere, but its replay is kept.
+const VerifiedRace& ItalyRace(bool late) {
   static std::map<bool, VerifiedRace> races;
-  if (auto found = races.find(onOddSteps); found != races.end()) return found->second;
-  VerifiedRace& race = races[onOddSteps];
-  race.user = onOddSteps ? "Odd Steps Driver" : "Lap Driver";
+  if (auto found = races.find(late); found != races.end()) return found->second;
+  VerifiedRace& race = races[late];
+  race.user = late ? "Late Driver" : "Lap Driver";
   testsupport::SessionOptions options;
   options.scene = "Italy";
   const std::string lap = ReadFile(TILTRACE_SOURCE_DIR "/docs/examples/italy-lap.input");
-  options.input = onOddSteps ? testsupport::OnOddSteps(lap) : lap;
+  options.input = late ? SixStepsLater(lap) : lap;
   testsupport::HeadlessSession session(options);
   SeedOnlineItaly(session.Prefs(), race.user);
   if (!session.Boot()) {
