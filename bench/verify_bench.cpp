@@ -6,13 +6,14 @@
 // - BM_ReadsWhileVerifying: one client reading a board from the reference server for 2 s while
 //   the server is idle (a queue of replays taken, none verified), then for 2 s while the same
 //   store's workers (one per core) verify that queue at full rate: the ratio of the two rates.
-// Run: ./build/release/bench/verify_bench
+// Run: ./build/release/bench/verify_bench (TILTRACE_VERIFIER=PATH: that verifier instead)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -63,7 +64,11 @@ const OnlineLap& LapOn(const online::OnlineTrackLimit& track) {
   return lap;
 }
 
+// The verifier beside the server's program; TILTRACE_VERIFIER names another one (an earlier
+// build's, run in turns with this one for a figure beside its peer).
 fs::path Verifier() {
+  if (const char* other = std::getenv("TILTRACE_VERIFIER"); other != nullptr && *other != '\0')
+    return other;
   return testsupport::ScoreServerProcess::Program().parent_path().parent_path() /
          "replay_verifier" / "tiltrace_replay_verifier";
 }

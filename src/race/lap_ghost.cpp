@@ -1,11 +1,14 @@
 // Recording, keeping and replaying the best lap's ghost.
 #include "race/lap_ghost.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
 #include <system_error>
 
 #include "common/ghost_files.h"
@@ -112,12 +115,24 @@ bool SaveGhostLap(const std::filesystem::path& file, const std::vector<GhostPose
     std::ofstream out(part, std::ios::trunc);
     if (!out) return false;
     out << kHeader << "\n" << lap.size() << "\n";
-    out.precision(9);
+    // Nine digits read back as the same float; written as a stream's "%.9g" would, without the
+    // stream's locale machinery for every number (a lap is thousands of poses).
+    std::string text;
+    text.reserve(lap.size() * 8 * 16);
+    char number[32];
     for (const GhostPose& p : lap) {
-      out << p.seconds << ' ' << p.position.x << ' ' << p.position.y << ' ' << p.position.z << ' '
-          << p.rotation.w << ' ' << p.rotation.x << ' ' << p.rotation.y << ' ' << p.rotation.z
-          << "\n";
+      const float values[] = {p.seconds,    p.position.x, p.position.y, p.position.z,
+                              p.rotation.w, p.rotation.x, p.rotation.y, p.rotation.z};
+      for (std::size_t i = 0; i < std::size(values); ++i) {
+        char* end = std::to_chars(number, number + sizeof number,
+                                        static_cast<double>(values[i]), std::chars_format::general,
+                                        9)
+                              .ptr;
+        text.append(number, end);
+        text += i + 1 < std::size(values) ? ' ' : '\n';
+      }
     }
+    out << text;
     out.flush();
     if (!out) return false;
   }

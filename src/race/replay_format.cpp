@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
@@ -30,15 +29,26 @@ constexpr std::int64_t kLongestLimitTicks = 3600 * kTicksPerSecond;
 // A phone's accelerometer reads a few g at most; anything far beyond is no reading.
 constexpr float kMostTilt = 100.0f;
 
-// The shortest decimal that reads back as the same float (nine digits always do). Written with
-// snprintf and read with strtof in the C locale the game runs in: every library has them.
+// The shortest decimal that reads back as the same float (nine digits always do), as printf's
+// "%.*g" writes it with the fewest digits that read back. The shortest form's digits count says
+// where to start, so a race's end writes its replay without trying every shorter one.
 std::string FloatText(float value) {
+  char shortest[32];
+  const std::to_chars_result scientific =
+      std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+  const auto significant = std::count_if(shortest, std::find(shortest, scientific.ptr, 'e'),
+                                         [](char c) { return c >= '0' && c <= '9'; });
   char buffer[32];
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
-    if (std::strtof(buffer, nullptr) == value) break;
+  char* end = buffer;
+  for (int digits = std::max(1, static_cast<int>(significant)); digits <= 9; ++digits) {
+    end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                        std::chars_format::general, digits)
+              .ptr;
+    float back = 0.0f;
+    std::from_chars(buffer, end, back);
+    if (back == value) break;
   }
-  return buffer;
+  return std::string(buffer, end);
 }
 
 // A plain decimal (digits, one point, an exponent): no spaces, hex, "inf" or "nan".
