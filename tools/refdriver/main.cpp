@@ -11,7 +11,7 @@ namespace {
 
 const cli::Program kProgram{
     "refdriver",
-    "usage: refdriver --scene NAME [--level 0..5] [--laps N] [--driver ideal|human]\n"
+    "usage: refdriver --scene NAME [--level 0..5] [--laps N] [--driver ideal|human|human-tilt]\n"
     "                 [--limit SECONDS] [--game STAGE] [--online] [--dt SECONDS]\n"
     "                 [--yaw DEGREES]   (the car set off askew)\n"
     "Races a track scene headless through the real controls and prints its lap times; exits 1\n"
