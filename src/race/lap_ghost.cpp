@@ -124,10 +124,9 @@ bool SaveGhostLap(const std::filesystem::path& file, const std::vector<GhostPose
       const float values[] = {p.seconds,    p.position.x, p.position.y, p.position.z,
                               p.rotation.w, p.rotation.x, p.rotation.y, p.rotation.z};
       for (std::size_t i = 0; i < std::size(values); ++i) {
-        char* end = std::to_chars(number, number + sizeof number,
-                                        static_cast<double>(values[i]), std::chars_format::general,
-                                        9)
-                              .ptr;
+        char* end = std::to_chars(number, number + sizeof number, static_cast<double>(values[i]),
+                                  std::chars_format::general, 9)
+                        .ptr;
         text.append(number, end);
         text += i + 1 < std::size(values) ? ' ' : '\n';
       }

@@ -37,8 +37,8 @@ std::vector<std::string> SteeringTexts(const std::string& text) {
 }
 
 TEST(ReplayText, StepValuesAreTheShortestDecimalsThatReadBack) {
-  std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 1.0f / 3.0f, -2.0f / 3.0f,
-                               1e-7f, -3.5e-5f, 0.999999f, 0.07300001f, 0.0001f};
+  std::vector<float> values = {0.0f,         -0.0f, 1.0f,     -1.0f,     0.1f,        1.0f / 3.0f,
+                               -2.0f / 3.0f, 1e-7f, -3.5e-5f, 0.999999f, 0.07300001f, 0.0001f};
   // A tilt or stick on a thousandth's grid, and values between the grid's points.
   for (int k = -1000; k <= 1000; k += 7) {
     values.push_back(static_cast<float>(k) / 1000.0f);
