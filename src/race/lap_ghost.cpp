@@ -1,7 +1,6 @@
 // Recording, keeping and replaying the best lap's ghost.
 #include "race/lap_ghost.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "common/ghost_files.h"
 #include "engine/log.h"
+#include "race/general_digits.h"
 #include "race/race_state.h"
 #include "race/track_tag.h"
 
@@ -124,9 +124,8 @@ bool SaveGhostLap(const std::filesystem::path& file, const std::vector<GhostPose
       const float values[] = {p.seconds,    p.position.x, p.position.y, p.position.z,
                               p.rotation.w, p.rotation.x, p.rotation.y, p.rotation.z};
       for (std::size_t i = 0; i < std::size(values); ++i) {
-        char* end = std::to_chars(number, number + sizeof number, static_cast<double>(values[i]),
-                                  std::chars_format::general, 9)
-                        .ptr;
+        char* end =
+            GeneralDigits(number, number + sizeof number, static_cast<double>(values[i]), 9);
         text.append(number, end);
         text += i + 1 < std::size(values) ? ' ' : '\n';
       }

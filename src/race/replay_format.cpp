@@ -10,6 +10,7 @@
 
 #include "common/store_keys.h"
 #include "common/ticks.h"
+#include "race/general_digits.h"
 
 namespace race {
 
@@ -41,9 +42,7 @@ std::string FloatText(float value) {
   char buffer[32];
   char* end = buffer;
   for (int digits = std::max(1, static_cast<int>(significant)); digits <= 9; ++digits) {
-    end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                        std::chars_format::general, digits)
-              .ptr;
+    end = GeneralDigits(buffer, buffer + sizeof buffer, static_cast<double>(value), digits);
     float back = 0.0f;
     std::from_chars(buffer, end, back);
     if (back == value) break;
