@@ -1,7 +1,9 @@
 // A number as printf's "%.*g" writes it, without printf where the library can.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <version>
 
