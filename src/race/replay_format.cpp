@@ -31,21 +31,16 @@ constexpr std::int64_t kLongestLimitTicks = 3600 * kTicksPerSecond;
 constexpr float kMostTilt = 100.0f;
 
 // The shortest decimal that reads back as the same float (nine digits always do), as printf's
-// "%.*g" writes it with the fewest digits that read back. The shortest form's digits count says
-// where to start, so a race's end writes its replay without trying every shorter one.
+// "%.*g" writes it with the fewest digits that read back; read back with strtof in the C locale
+// the game runs in. The search starts at the shortest form's digit count, so a race's end writes
+// its replay without trying every shorter one.
 std::string FloatText(float value) {
-  char shortest[32];
-  const std::to_chars_result scientific =
-      std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
-  const auto significant = std::count_if(shortest, std::find(shortest, scientific.ptr, 'e'),
-                                         [](char c) { return c >= '0' && c <= '9'; });
   char buffer[32];
   char* end = buffer;
-  for (int digits = std::max(1, static_cast<int>(significant)); digits <= 9; ++digits) {
-    end = GeneralDigits(buffer, buffer + sizeof buffer, static_cast<double>(value), digits);
-    float back = 0.0f;
-    std::from_chars(buffer, end, back);
-    if (back == value) break;
+  for (int digits = FewestDigitsOf(value); digits <= 9; ++digits) {
+    end = GeneralDigits(buffer, buffer + sizeof buffer - 1, static_cast<double>(value), digits);
+    *end = '\0';
+    if (std::strtof(buffer, nullptr) == value) break;
   }
   return std::string(buffer, end);
 }
