@@ -1,18 +1,20 @@
 // Verifying online races, each figure beside its peer in the same run:
-// - BM_VerifyOnlineRace: each online track's race by the "human" reference driver (setup level
-//   5, one lap, the track's online limit), driven again by one kept tiltrace_replay_verifier
-//   process (as a server's worker keeps one), one after another: verifications per second of the
+// - BM_VerifyOnlineRace/TRACK/HANDS: each online track's race by the "human" reference driver
+//   (setup level 5, one lap, the track's online limit) steering with the keys' axis (HANDS 0), a
+//   phone (1) or a phone read raw (2), driven again by one kept tiltrace_replay_verifier process
+//   (as a server's worker keeps one), one after another: verifications per second of the
 //   verifier's own CPU time (per core; goal 50) and of wall time, and the replay's bytes.
 // - BM_ReadsWhileVerifying: one client reading a board from the reference server for 2 s while
 //   the server is idle (a queue of replays taken, none verified), then for 2 s while the same
 //   store's workers (one per core) verify that queue at full rate: the ratio of the two rates.
-// Run: ./build/release/bench/verify_bench
+// Run: ./build/release/bench/verify_bench (TILTRACE_VERIFIER=PATH: that verifier instead)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,9 +40,20 @@ struct OnlineLap {
   bool won = false;
 };
 
-const OnlineLap& LapOn(const online::OnlineTrackLimit& track) {
+// The "human" reference driver steering with the keys' axis, with a phone (its tilt on the
+// thousandths' grid, as the game's sensors read it), and with a phone read raw (as before that
+// grid): the bench's second argument.
+refdriver::DriverStyle StyleNumber(std::int64_t number) {
+  refdriver::DriverStyle style = refdriver::DriverStyle::HumanTilting();
+  if (number == 0) return refdriver::DriverStyle::Human();
+  if (number == 2) style.steersWith = refdriver::SteersWith::UngriddedPhone;
+  return style;
+}
+
+const OnlineLap& LapOn(const online::OnlineTrackLimit& track, std::int64_t styleNumber = 0) {
   static std::map<std::string, OnlineLap> laps;
-  const auto placed = laps.try_emplace(std::string(track.id));
+  const refdriver::DriverStyle style = StyleNumber(styleNumber);
+  const auto placed = laps.try_emplace(std::string(track.id) + " " + std::to_string(styleNumber));
   OnlineLap& lap = placed.first->second;
   if (!placed.second) return lap;
   refdriver::RaceSetup setup;
@@ -48,22 +61,24 @@ const OnlineLap& LapOn(const online::OnlineTrackLimit& track) {
   setup.setupLevel = 5;
   setup.netWar = 1;
   setup.timeLimitTicks = track.timeLimit;
-  const refdriver::RaceResult result =
-      refdriver::RunRace(setup, refdriver::DriverStyle::Human(),
-                         [&](engine::Platform& platform, const refdriver::ReferenceDriver&) {
-                           for (const auto& script : platform.CurrentScene().Scripts()) {
-                             auto* c = dynamic_cast<const race::RaceController*>(script.get());
-                             if (c == nullptr || !c->State().replay.kept || !lap.replay.empty())
-                               continue;
-                             lap.replay = c->State().replay.keptText;
-                             lap.time = std::to_string(common::ToTicks(c->State().timing.raceTime));
-                           }
-                         });
+  const refdriver::RaceResult result = refdriver::RunRace(
+      setup, style, [&](engine::Platform& platform, const refdriver::ReferenceDriver&) {
+        for (const auto& script : platform.CurrentScene().Scripts()) {
+          auto* c = dynamic_cast<const race::RaceController*>(script.get());
+          if (c == nullptr || !c->State().replay.kept || !lap.replay.empty()) continue;
+          lap.replay = c->State().replay.keptText;
+          lap.time = std::to_string(common::ToTicks(c->State().timing.raceTime));
+        }
+      });
   lap.won = result.won;
   return lap;
 }
 
+// The verifier beside the server's program; TILTRACE_VERIFIER names another one (an earlier
+// build's, run in turns with this one for a figure beside its peer).
 fs::path Verifier() {
+  if (const char* other = std::getenv("TILTRACE_VERIFIER"); other != nullptr && *other != '\0')
+    return other;
   return testsupport::ScoreServerProcess::Program().parent_path().parent_path() /
          "replay_verifier" / "tiltrace_replay_verifier";
 }
@@ -77,9 +92,9 @@ double ChildCpuSeconds() {
 
 void BM_VerifyOnlineRace(benchmark::State& state) {
   const online::OnlineTrackLimit& track = online::kOnlineTrackLimits[state.range(0)];
-  const OnlineLap& lap = LapOn(track);
+  const OnlineLap& lap = LapOn(track, state.range(1));
   if (lap.replay.empty()) {
-    state.SkipWithError("the reference driver kept no replay");
+    state.SkipWithError("the reference driver kept no replay (over 64 KiB?)");
     return;
   }
   const double cpuBefore = ChildCpuSeconds();
@@ -100,10 +115,13 @@ void BM_VerifyOnlineRace(benchmark::State& state) {
   state.counters["all_verified"] = verified == static_cast<std::int64_t>(state.iterations());
   state.counters["won"] = lap.won;
   state.counters["bytes/lap"] = static_cast<double>(lap.replay.size());
-  state.SetLabel(std::string(track.scene));
+  state.SetLabel(std::string(track.scene) + " " + StyleNumber(state.range(1)).name +
+                 (state.range(1) == 2 ? " raw" : ""));
 }
 BENCHMARK(BM_VerifyOnlineRace)
-    ->DenseRange(0, static_cast<int>(online::kOnlineTrackLimits.size()) - 1)
+    ->ArgsProduct(
+        {benchmark::CreateDenseRange(0, static_cast<int>(online::kOnlineTrackLimits.size()) - 1, 1),
+         {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,7 +1,7 @@
 // Formatting durations as "mm:ss.fff".
 #include "common/duration_text.h"
 
-#include <cstdio>
+#include <string>
 
 #include "common/ticks.h"
 
@@ -16,9 +16,18 @@ std::string LapClockText(engine::Duration duration) {
   const int minutes = static_cast<int>(ms / 60'000 % 60);
   const int seconds = static_cast<int>(ms / 1'000 % 60);
   const int millis = static_cast<int>(ms % 1'000);
-  char text[16];
-  std::snprintf(text, sizeof text, "%s%02d:%02d.%03d", negative ? "-" : "", minutes, seconds,
-                millis);
+  // Written digit by digit ("%02d:%02d.%03d"): the race shows its clock at every step.
+  std::string text = negative ? "-" : "";
+  auto digit = [&](int value) { text += static_cast<char>('0' + value % 10); };
+  digit(minutes / 10);
+  digit(minutes);
+  text += ':';
+  digit(seconds / 10);
+  digit(seconds);
+  text += '.';
+  digit(millis / 100);
+  digit(millis / 10);
+  digit(millis);
   return text;
 }
 

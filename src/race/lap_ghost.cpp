@@ -5,11 +5,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
 #include <system_error>
 
 #include "common/ghost_files.h"
 #include "engine/log.h"
+#include "race/general_digits.h"
 #include "race/race_state.h"
 #include "race/track_tag.h"
 
@@ -112,12 +115,22 @@ bool SaveGhostLap(const std::filesystem::path& file, const std::vector<GhostPose
     std::ofstream out(part, std::ios::trunc);
     if (!out) return false;
     out << kHeader << "\n" << lap.size() << "\n";
-    out.precision(9);
+    // Nine digits read back as the same float; written as a stream's "%.9g" would, without the
+    // stream's locale machinery for every number (a lap is thousands of poses).
+    std::string text;
+    text.reserve(lap.size() * 8 * 16);
+    char number[32];
     for (const GhostPose& p : lap) {
-      out << p.seconds << ' ' << p.position.x << ' ' << p.position.y << ' ' << p.position.z << ' '
-          << p.rotation.w << ' ' << p.rotation.x << ' ' << p.rotation.y << ' ' << p.rotation.z
-          << "\n";
+      const float values[] = {p.seconds,    p.position.x, p.position.y, p.position.z,
+                              p.rotation.w, p.rotation.x, p.rotation.y, p.rotation.z};
+      for (std::size_t i = 0; i < std::size(values); ++i) {
+        char* end =
+            GeneralDigits(number, number + sizeof number, static_cast<double>(values[i]), 9);
+        text.append(number, end);
+        text += i + 1 < std::size(values) ? ' ' : '\n';
+      }
     }
+    out << text;
     out.flush();
     if (!out) return false;
   }

@@ -1,6 +1,8 @@
 // The player's controls into the driver input record.
 #include "race/pedals.h"
 
+#include "engine/analog_grid.h"
+
 namespace race {
 
 int PedalCommand(bool throttle, bool brake) {
@@ -18,7 +20,9 @@ void ReadPlayerControls(DriverInput& input, const Pedals& pedals, const engine::
       (throttleKey ? kThrottleKey : 0) | (brakeKey ? kBrakeKey : 0) |
       (pedals.fingerOnThrottle ? kThrottleFinger : 0) | (pedals.fingerOnBrake ? kBrakeFinger : 0));
   input.steering = device.Axis("Horizontal");
-  const float tilt = device.Acceleration().x - hold.resting;
+  // The phone's reading and its resting tilt are both thousandths of g: the difference is kept
+  // on that grid, so the replay holds a short decimal for it too, not the float's rounding.
+  const float tilt = engine::OnAnalogGrid(device.Acceleration().x - hold.resting);
   input.tilt = hold.inverted ? -tilt : tilt;
 }
 

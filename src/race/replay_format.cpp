@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
 
 #include "common/store_keys.h"
 #include "common/ticks.h"
+#include "race/general_digits.h"
 
 namespace race {
 
@@ -30,15 +30,19 @@ constexpr std::int64_t kLongestLimitTicks = 3600 * kTicksPerSecond;
 // A phone's accelerometer reads a few g at most; anything far beyond is no reading.
 constexpr float kMostTilt = 100.0f;
 
-// The shortest decimal that reads back as the same float (nine digits always do). Written with
-// snprintf and read with strtof in the C locale the game runs in: every library has them.
+// The shortest decimal that reads back as the same float (nine digits always do), as printf's
+// "%.*g" writes it with the fewest digits that read back; read back with strtof in the C locale
+// the game runs in. The search starts at the shortest form's digit count, so a race's end writes
+// its replay without trying every shorter one.
 std::string FloatText(float value) {
   char buffer[32];
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+  char* end = buffer;
+  for (int digits = FewestDigitsOf(value); digits <= 9; ++digits) {
+    end = GeneralDigits(buffer, buffer + sizeof buffer - 1, static_cast<double>(value), digits);
+    *end = '\0';
     if (std::strtof(buffer, nullptr) == value) break;
   }
-  return buffer;
+  return std::string(buffer, end);
 }
 
 // A plain decimal (digits, one point, an exponent): no spaces, hex, "inf" or "nan".

@@ -7,6 +7,7 @@
 
 #include "race/race_controller.h"
 #include "race/replay_tape.h"
+#include "race/scene_file_digest.h"
 
 namespace race {
 
@@ -53,7 +54,7 @@ bool HoldsReplayContent(const RaceReplay& replay, const engine::ContentLibrary& 
     problem = "its track \"" + replay.track + "\" is not in this game's content";
     return false;
   }
-  const std::string held = ContentDigest(ReadAll(*scene));
+  const std::string held = SceneFileDigest(*scene);
   if (held != replay.contentVersion) {
     problem = "it was driven on content version " + replay.contentVersion + " of \"" +
               replay.track + "\"; this game holds " + held;

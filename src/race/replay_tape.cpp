@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "race/pedals.h"
 #include "race/race_state.h"
+#include "race/scene_file_digest.h"
 #include "race/track_tag.h"
 
 namespace race {
@@ -43,14 +44,11 @@ const ReplayStep* NextPlayed(ReplayTape& tape) {
   return &runs[tape.playRun].step;
 }
 
-std::string SceneFileDigest(RaceContext& context) {
+std::string TrackSceneDigest(RaceContext& context) {
   const std::optional<std::filesystem::path> file =
       context.platform.Content().SceneFile(context.scene.Name());
   if (!file) return std::string(16, '0');
-  std::ifstream in(*file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ContentDigest(text.str());
+  return SceneFileDigest(*file);
 }
 
 void StartRecording(ReplayTape& tape, RaceContext& context) {
@@ -67,7 +65,7 @@ void StartRecording(ReplayTape& tape, RaceContext& context) {
   tape.budget = StepBudget(r.TimeLimitTicks());
   r.runs.reserve(kMostRuns);
   // Read while the race opens, not in the step that ends it (a track's scene is up to 1.3 MB).
-  r.contentVersion = SceneFileDigest(context);
+  r.contentVersion = TrackSceneDigest(context);
 }
 
 bool WriteThroughPart(const std::filesystem::path& file, const std::string& text) {

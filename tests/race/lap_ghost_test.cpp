@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "common/ticks.h"
@@ -37,6 +39,17 @@ TEST(GhostFile, KeepsTheLapAndRefusesDamagedFiles) {
   const auto file = dir.Path() / "ghostTST.txt";
   ASSERT_TRUE(race::SaveGhostLap(file, lap));
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "ghostTST.txt.part"));
+  // The text a stream writes with nine digits: the form every ghost file so far holds.
+  std::ostringstream expected;
+  expected << "tiltrace-ghost 1\n3\n";
+  expected.precision(9);
+  for (const GhostPose& p : lap) {
+    expected << p.seconds << ' ' << p.position.x << ' ' << p.position.y << ' ' << p.position.z
+             << ' ' << p.rotation.w << ' ' << p.rotation.x << ' ' << p.rotation.y << ' '
+             << p.rotation.z << "\n";
+  }
+  std::ifstream written(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), expected.str());
   std::string problem;
   const auto read = race::LoadGhostLap(file, problem);
   ASSERT_TRUE(read) << problem;

@@ -152,13 +152,15 @@ TEST(TiltHold, TheStoredHoldTurnsAndCentresThePhonesTilt) {
       {"inverted_about_the_resting_tilt", 1, 200, -0.1f},
       {"centre_beyond_one_g_reads_as_one_g", 0, 5000, -0.7f},
       {"unknown_invert_value_reads_as_the_nearest", 7, 0, -0.3f},
+      // 0.3f - 0.123f is not the float nearest 0.177: the replay would keep nine digits.
+      {"centred_tilt_kept_to_thousandths", 0, 123, 0.177f},
   };
   for (const Case& c : cases) {
     RaceSession race(RaceSeed().Int("TiltInvert", c.invert).Int("TiltCentre", c.centre),
                      "1 tilt 0.3 -1 0\n");
     race.SkipFlyIn();
     race.Frames(1);
-    EXPECT_NEAR(race.State().input.tilt, c.steersBy, 1e-6f) << c.what;
+    EXPECT_EQ(race.State().input.tilt, c.steersBy) << c.what;
   }
 }
 

@@ -47,5 +47,24 @@ INSTANTIATE_TEST_SUITE_P(
         TiltCase{"UnknownKeepsTheDeviceAxes", SDL_ORIENTATION_UNKNOWN, {1, 0}, {0, 1}}),
     [](const ::testing::TestParamInfo<TiltCase>& info) { return std::string(info.param.name); });
 
+// A sensor's raw float reaches the game as the nearest thousandth of g, the float that reads
+// back from three decimals: what the race steers by and its replay keeps are the same short value.
+TEST(TiltAxes, ReadingsAreKeptToThousandthsOfG) {
+  struct Case {
+    const char* what;
+    float deviceG;  // along the device's right, in g
+    float reads;
+  } cases[] = {
+      {"rounds_down", 0.1234567f, 0.123f},      {"rounds_up", -0.2716f, -0.272f},
+      {"nearly_a_thousandth", 0.0009f, 0.001f}, {"tiny_reading_is_level", 0.0004f, 0.0f},
+      {"beyond_one_g", 1.98765f, 1.988f},
+  };
+  for (const Case& c : cases) {
+    const engine::Vec3 read = engine::sdl::TiltInScreenAxes(
+        {c.deviceG * SDL_STANDARD_GRAVITY, 0.0f, 0.0f}, SDL_ORIENTATION_PORTRAIT);
+    EXPECT_EQ(read.x, c.reads) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace windowtest

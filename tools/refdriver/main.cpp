@@ -13,7 +13,7 @@ namespace {
 
 const cli::Program kProgram{
     "refdriver",
-    "usage: refdriver --scene NAME [--level 0..5] [--laps N] [--driver ideal|human]\n"
+    "usage: refdriver --scene NAME [--level 0..5] [--laps N] [--driver ideal|human|human-tilt]\n"
     "                 [--limit SECONDS] [--game STAGE] [--online] [--dt SECONDS]\n"
     "                 [--yaw DEGREES]   (the car set off askew)\n"
     "                 [--record FILE]   (the driver's keys and tilt as a scripted input)\n"

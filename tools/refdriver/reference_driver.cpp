@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/analog_grid.h"
 #include "race/drive_model.h"
 #include "race/pedals.h"
 
@@ -25,11 +26,20 @@ DriverStyle DriverStyle::Human() {
   return {"human", 0.25, 0.85};
 }
 
+DriverStyle DriverStyle::HumanTilting() {
+  DriverStyle style = Human();
+  style.name = "human-tilt";
+  style.steersWith = SteersWith::Phone;
+  return style;
+}
+
 bool DriverStyle::FromName(const std::string& name, DriverStyle& style) {
   if (name == "ideal")
     style = Ideal();
   else if (name == "human")
     style = Human();
+  else if (name == "human-tilt")
+    style = HumanTilting();
   else
     return false;
   return true;
@@ -165,8 +175,18 @@ void ReferenceDriver::Look(engine::PhysicsWorld& physics, const engine::Object& 
 void ReferenceDriver::Fill(race::DriverInput& input) const {
   const Hands hands = pending_.empty() ? Hands{} : pending_.front();
   input.pedal = race::PedalCommand(hands.throttle, hands.brake);
-  input.steering = std::clamp(hands.steer, -1.0f, 1.0f);
-  input.tilt = 0.0f;  // it holds no phone
+  const float steer = std::clamp(hands.steer, -1.0f, 1.0f);
+  if (style_.steersWith == SteersWith::Axis) {
+    input.steering = steer;
+    input.tilt = 0.0f;  // it holds no phone
+  } else {
+    // The race steers by the axis plus twice the tilt in g: half a g turns as far as the axis's
+    // full travel.
+    constexpr float kSteerPerTilt = 2.0f;
+    const float tilt = steer / kSteerPerTilt;
+    input.steering = 0.0f;
+    input.tilt = style_.steersWith == SteersWith::Phone ? engine::OnAnalogGrid(tilt) : tilt;
+  }
   input.pedals = static_cast<std::uint8_t>((hands.throttle ? race::kThrottleKey : 0) |
                                            (hands.brake ? race::kBrakeKey : 0));
 }

@@ -14,14 +14,22 @@
 
 namespace refdriver {
 
+// What the driver steers with: the "Horizontal" axis (the keys or a stick), or a phone it tilts
+// in proportion to the turn it wants, its readings on the thousandths' grid as the game's
+// sensors give them, or (for the figures of before that grid) raw.
+enum class SteersWith { Axis, Phone, UngriddedPhone };
+
 struct DriverStyle {
   std::string name;
   double reactionSeconds = 0.0;  // how late its hands follow what it sees
   double cornerFraction = 1.0;   // of the speed the car could hold through a bend
+  SteersWith steersWith = SteersWith::Axis;
   // The best a driver can do, and a good human player.
   static DriverStyle Ideal();
   static DriverStyle Human();
-  // "ideal" or "human"; false for anything else.
+  // The good human player with a phone in its hands.
+  static DriverStyle HumanTilting();
+  // "ideal", "human" or "human-tilt"; false for anything else.
   static bool FromName(const std::string& name, DriverStyle& style);
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "engine/analog_grid.h"
 #include "engine/log.h"
 #include "engine/sdl/freed_memory.h"
 #include "engine/sdl/gl_program.h"
@@ -314,7 +315,8 @@ void SdlBackend::HandleEvent(const SDL_Event& event, InputQueue& queue) {
       break;
     case SDL_CONTROLLERAXISMOTION:
       if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-        float value = std::clamp(event.caxis.value / 32767.0f, -1.0f, 1.0f);
+        // On the thousandths' grid, as the tilt: the stick's replay keeps a few digits a step.
+        float value = OnAnalogGrid(std::clamp(event.caxis.value / 32767.0f, -1.0f, 1.0f));
         if (std::abs(value) < kStickDeadZone) value = 0.0f;
         queue.push_back(AxisEvent{"Horizontal", value});
       }
