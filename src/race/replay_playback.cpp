@@ -53,7 +53,7 @@ bool HoldsReplayContent(const RaceReplay& replay, const engine::ContentLibrary& 
     problem = "its track \"" + replay.track + "\" is not in this game's content";
     return false;
   }
-  const std::string held = ContentDigest(ReadAll(*scene));
+  const std::string held = FileContentDigest(*scene);
   if (held != replay.contentVersion) {
     problem = "it was driven on content version " + replay.contentVersion + " of \"" +
               replay.track + "\"; this game holds " + held;

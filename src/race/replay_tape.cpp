@@ -2,7 +2,6 @@
 #include "race/replay_tape.h"
 
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "common/store_keys.h"
@@ -47,10 +46,7 @@ std::string SceneFileDigest(RaceContext& context) {
   const std::optional<std::filesystem::path> file =
       context.platform.Content().SceneFile(context.scene.Name());
   if (!file) return std::string(16, '0');
-  std::ifstream in(*file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ContentDigest(text.str());
+  return FileContentDigest(*file);
 }
 
 void StartRecording(ReplayTape& tape, RaceContext& context) {
