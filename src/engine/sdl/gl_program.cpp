@@ -73,6 +73,7 @@ template <typename HalfSize>
 GLuint UploadMipChain(GLenum sizedFormat, GLenum format, const std::uint8_t* pixels, int width,
                       int height, GLint wrap, HalfSize halfSize, int droppedLevels = 0) {
   std::vector<std::uint8_t> level;
+  // The next smaller level of the one `pixels` points at, which it then points at.
   auto halve = [&] {
     int halfWidth = 0, halfHeight = 0;
     level = halfSize(pixels, width, height, halfWidth, halfHeight);
@@ -85,9 +86,10 @@ GLuint UploadMipChain(GLenum sizedFormat, GLenum format, const std::uint8_t* pix
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexStorage2D(GL_TEXTURE_2D, MipLevelCount(width, height), sizedFormat, width, height);
+  const int levels = MipLevelCount(width, height);
+  glTexStorage2D(GL_TEXTURE_2D, levels, sizedFormat, width, height);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
-  for (int mip = 1; width > 1 || height > 1; ++mip) {
+  for (int mip = 1; mip < levels; ++mip) {
     halve();
     glTexSubImage2D(GL_TEXTURE_2D, mip, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
   }
