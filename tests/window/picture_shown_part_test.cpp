@@ -204,7 +204,8 @@ TEST(ShownSmaller, TheLargestLevelsLeftOutAreThoseNeverReadAtTheSizeShown) {
 }
 
 // A checkerboard of single red and blue texels: every smaller level is an even purple, so a
-// picture made for a small widget and then shown large would stay purple unless it is made again.
+// picture made for a small widget and then shown large would stay purple unless it is made again;
+// a small widget drawn with it in the same frame, before the large one, still shows it.
 TEST(ShownSmaller, APictureDrawnSmallThenLargeShowsItsEveryTexel) {
   WindowSession session;
   std::vector<Square> cells;
@@ -221,6 +222,8 @@ TEST(ShownSmaller, APictureDrawnSmallThenLargeShowsItsEveryTexel) {
     "environment": {"sky": [0.1, 0.2, 0.3]},
     "objects": [
       {"name": "Camera", "camera": {"fov": 60}},
+      {"name": "Small", "widget": {"type": "image", "anchor": [0.1, 0.1], "size": [16, 16],
+       "picture": "pictures/cells.png"}},
       {"name": "Cells", "widget": {"type": "image", "anchor": [0.5, 0.5], "size": [16, 16],
        "picture": "pictures/cells.png"}}]})");
   ASSERT_TRUE(session.Boot("window_cells")) << session.GetPlatform().Failure();
@@ -239,6 +242,11 @@ TEST(ShownSmaller, APictureDrawnSmallThenLargeShowsItsEveryTexel) {
   // Eight pixels a texel: a pixel centre lies a sixteenth of a texel off the texel's, which
   // blends a tenth of its neighbours in; a level made from the picture's half would be purple.
   const Pixel red = texel(10, 20), blue = texel(11, 20);
+  const engine::Rect still = session.RectOf("Small");
+  const Pixel beside = PixelAt(frame, static_cast<int>(still.x + 8), static_cast<int>(still.y + 8));
+  EXPECT_TRUE(Near(beside, {0.5f, 0.15f, 0.5f}, 24))
+      << "the small one in the same frame: (" << beside.r << ", " << beside.g << ", " << beside.b
+      << ")";
   EXPECT_TRUE(Near(red, {0.9f, 0.1f, 0.1f}, 32))
       << "large, a red texel: (" << red.r << ", " << red.g << ", " << red.b << ")";
   EXPECT_TRUE(Near(blue, {0.1f, 0.2f, 0.9f}, 32))

@@ -67,6 +67,13 @@ PictureCache::~PictureCache() {
   std::set<GLuint> ids;
   for (auto& [name, texture] : textures_) ids.insert(texture.id);
   for (GLuint id : ids) glDeleteTextures(1, &id);
+  DeleteReplaced();
+}
+
+void PictureCache::DeleteReplaced() {
+  if (!replaced_.empty())
+    glDeleteTextures(static_cast<GLsizei>(replaced_.size()), replaced_.data());
+  replaced_.clear();
 }
 
 const Texture* PictureCache::Builtin(const std::string& name) {
@@ -83,7 +90,7 @@ const Texture& PictureCache::Get(const std::string& name, Vec2 shownPixels) {
     const Vec2 size{static_cast<float>(held.width), static_cast<float>(held.height)};
     if (held.droppedLevels <= UnseenLevels(size, shownPixels)) return held;
     // Drawn larger than it was made for: made again with the levels that size reads.
-    glDeleteTextures(1, &held.id);
+    replaced_.push_back(held.id);
     textures_.erase(it);
   }
   const bool builtinName = name.rfind(kBuiltinPrefix, 0) == 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/math.h"
 
@@ -56,12 +57,16 @@ class PictureCache {
   // sixteenth of its memory), and is made again with more if it is later drawn larger.
   const Texture& Get(const std::string& name, Vec2 shownPixels = {0, 0});
   const Texture& White() { return Get("builtin:white"); }
+  // Deletes the textures of pictures made again larger, once the quads drawn with them before
+  // have gone out (the UI batches its quads until the picture changes or its drawing ends).
+  void DeleteReplaced();
 
  private:
   const Texture* Builtin(const std::string& name);  // null for an unknown name
 
   const ContentLibrary* content_ = nullptr;
   std::map<std::string, Texture> textures_;
+  std::vector<GLuint> replaced_;
 };
 
 }  // namespace engine::sdl

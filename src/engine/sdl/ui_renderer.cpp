@@ -173,6 +173,7 @@ void UiRenderer::BeginDrawing(Vec2 screenSize) {
 
 void UiRenderer::EndDrawing() {
   Flush();
+  pictures_->DeleteReplaced();
   glBindVertexArray(0);
   glDisable(GL_BLEND);
 }
