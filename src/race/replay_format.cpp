@@ -2,9 +2,11 @@
 #include "race/replay_format.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -285,16 +287,40 @@ std::optional<RaceReplay> ReadReplay(std::string_view text, std::string& problem
   return replay;
 }
 
-std::string ContentDigest(std::string_view sceneFileText) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : sceneFileText) {
+namespace {
+
+constexpr std::uint64_t kFnvStart = 14695981039346656037ull;
+
+std::uint64_t Fnv1a(std::uint64_t hash, std::string_view bytes) {
+  for (const char c : bytes) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ull;
   }
+  return hash;
+}
+
+std::string HexDigest(std::uint64_t hash) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string digest(16, '0');
   for (int i = 15; i >= 0; --i, hash >>= 4) digest[static_cast<std::size_t>(i)] = kHex[hash & 15];
   return digest;
+}
+
+}  // namespace
+
+std::string ContentDigest(std::string_view sceneFileText) {
+  return HexDigest(Fnv1a(kFnvStart, sceneFileText));
+}
+
+std::string FileContentDigest(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::array<char, 16 * 1024> piece;
+  std::uint64_t hash = kFnvStart;
+  while (in) {
+    in.read(piece.data(), piece.size());
+    hash = Fnv1a(hash, std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())));
+  }
+  return HexDigest(hash);
 }
 
 }  // namespace race

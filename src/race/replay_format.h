@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,5 +64,8 @@ std::optional<RaceReplay> ReadReplay(std::string_view text, std::string& problem
 
 // The content version of a track: FNV-1a (64 bits) of its scene file's bytes, 16 hex digits.
 std::string ContentDigest(std::string_view sceneFileText);
+// The same digest of a scene file read piece by piece, so no copy of the whole file is held (a
+// track's scene is up to 1.3 MB); a file that cannot be read digests as no bytes.
+std::string FileContentDigest(const std::filesystem::path& file);
 
 }  // namespace race

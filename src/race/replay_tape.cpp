@@ -2,7 +2,6 @@
 #include "race/replay_tape.h"
 
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "common/store_keys.h"

@@ -1,10 +1,8 @@
 // The scene file's digest, remembered by file, size and modification time.
 #include "race/scene_file_digest.h"
 
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 
 #include "race/replay_format.h"
@@ -34,10 +32,7 @@ std::string SceneFileDigest(const std::filesystem::path& file) {
     if (known != hashed.end() && known->second.size == size && known->second.modified == modified)
       return known->second.digest;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string digest = ContentDigest(text.str());
+  std::string digest = FileContentDigest(file);
   if (!error) hashed[file] = {size, modified, digest};
   return digest;
 }

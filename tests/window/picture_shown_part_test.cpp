@@ -1,5 +1,6 @@
 // Picture files in the window: with clear margins only the part that shows is drawn, and it lands
-// where it did; at their edges only a ".tile.png" picture runs on into its other side.
+// where it did; at their edges only a ".tile.png" picture runs on into its other side; drawn small
+// a picture keeps only the mip levels it reads, and drawn larger later it shows its every texel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -179,6 +180,77 @@ TEST(PictureEdges, OnlyAPictureNamedAsATileRunsOnIntoItsOtherSide) {
       << "clamped: (" << clamped.r << ", " << clamped.g << ", " << clamped.b << ")";
   EXPECT_TRUE(Near(tiled, {0.5f, 0.15f, 0.5f}, 16))
       << "tiled: (" << tiled.r << ", " << tiled.g << ", " << tiled.b << ")";
+}
+
+TEST(ShownSmaller, TheLargestLevelsLeftOutAreThoseNeverReadAtTheSizeShown) {
+  struct Case {
+    const char* what;
+    engine::Vec2 picture, shown;
+    int unseen;
+  };
+  const Case cases[] = {
+      {"a track map in a race's corner: a third of its size", {512, 512}, {170, 170}, 1},
+      {"under a quarter", {512, 512}, {120, 120}, 2},
+      {"a quarter exactly keeps the level it may round to", {512, 512}, {128, 128}, 1},
+      {"a pedal a little smaller than its picture", {256, 256}, {220, 220}, 0},
+      {"a badge smaller on one side only: the larger share counts", {512, 192}, {300, 150}, 0},
+      {"a tall picture in a square", {128, 512}, {100, 100}, 2},
+      {"drawn larger than itself", {64, 64}, {200, 200}, 0},
+      {"a size not known", {512, 512}, {0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine::sdl::UnseenLevels(c.picture, c.shown), c.unseen) << c.what;
+  }
+}
+
+// A checkerboard of single red and blue texels: every smaller level is an even purple, so a
+// picture made for a small widget and then shown large would stay purple unless it is made again;
+// a small widget drawn with it in the same frame, before the large one, still shows it.
+TEST(ShownSmaller, APictureDrawnSmallThenLargeShowsItsEveryTexel) {
+  WindowSession session;
+  std::vector<Square> cells;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      cells.push_back((x + y) % 2 == 0 ? Square{x, y, 1, 230, 25, 25, 255}
+                                       : Square{x, y, 1, 25, 50, 230, 255});
+    }
+  }
+  std::filesystem::create_directories(session.Folder() / "content" / "pictures");
+  WritePng(session.Folder() / "content" / "pictures" / "cells.png", 64, 64,
+           PictureWith(64, 64, cells));
+  session.WriteScene("window_cells", R"({
+    "environment": {"sky": [0.1, 0.2, 0.3]},
+    "objects": [
+      {"name": "Camera", "camera": {"fov": 60}},
+      {"name": "Small", "widget": {"type": "image", "anchor": [0.1, 0.1], "size": [16, 16],
+       "picture": "pictures/cells.png"}},
+      {"name": "Cells", "widget": {"type": "image", "anchor": [0.5, 0.5], "size": [16, 16],
+       "picture": "pictures/cells.png"}}]})");
+  ASSERT_TRUE(session.Boot("window_cells")) << session.GetPlatform().Failure();
+  const engine::Rect small = session.RectOf("Cells");
+  const Pixel mixed = PixelAt(session.DrawAndCapture(), static_cast<int>(small.x + 8),
+                              static_cast<int>(small.y + 8));
+  EXPECT_TRUE(Near(mixed, {0.5f, 0.15f, 0.5f}, 24))
+      << "small: (" << mixed.r << ", " << mixed.g << ", " << mixed.b << ")";
+  session.WidgetOf("Cells").layout.size = {512, 512};
+  const auto& frame = session.DrawAndCapture();
+  const engine::Rect r = session.RectOf("Cells");
+  auto texel = [&](int x, int y) {
+    return PixelAt(frame, static_cast<int>(r.x + (x + 0.5f) * r.width / 64),
+                   static_cast<int>(r.y + (y + 0.5f) * r.height / 64));
+  };
+  // Eight pixels a texel: a pixel centre lies a sixteenth of a texel off the texel's, which
+  // blends a tenth of its neighbours in; a level made from the picture's half would be purple.
+  const Pixel red = texel(10, 20), blue = texel(11, 20);
+  const engine::Rect still = session.RectOf("Small");
+  const Pixel beside = PixelAt(frame, static_cast<int>(still.x + 8), static_cast<int>(still.y + 8));
+  EXPECT_TRUE(Near(beside, {0.5f, 0.15f, 0.5f}, 24))
+      << "the small one in the same frame: (" << beside.r << ", " << beside.g << ", " << beside.b
+      << ")";
+  EXPECT_TRUE(Near(red, {0.9f, 0.1f, 0.1f}, 32))
+      << "large, a red texel: (" << red.r << ", " << red.g << ", " << red.b << ")";
+  EXPECT_TRUE(Near(blue, {0.1f, 0.2f, 0.9f}, 32))
+      << "large, a blue texel: (" << blue.r << ", " << blue.g << ", " << blue.b << ")";
 }
 
 }  // namespace

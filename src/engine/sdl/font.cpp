@@ -47,11 +47,11 @@ bool Font::Load(const std::filesystem::path& file, std::string& error) {
     error = "font file " + file.string() + " cannot be read";
     return false;
   }
-  fontData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in),
+                                       std::istreambuf_iterator<char>()};
   stbtt_fontinfo info;
-  if (fontData_.empty() || !stbtt_InitFont(&info, fontData_.data(), 0)) {
+  if (data.empty() || !stbtt_InitFont(&info, data.data(), 0)) {
     error = "font file " + file.string() + " is not a TrueType font";
-    fontData_.clear();
     return false;
   }
   int ascent = 0, descent = 0, lineGap = 0;
@@ -77,7 +77,7 @@ bool Font::Load(const std::filesystem::path& file, std::string& error) {
   ranges[1].first_unicode_codepoint_in_range = 160;
   ranges[1].num_chars = 96;
   ranges[1].chardata_for_range = latinChars.data();
-  const int packed = stbtt_PackFontRanges(&pack, fontData_.data(), 0, ranges, 2);
+  const int packed = stbtt_PackFontRanges(&pack, data.data(), 0, ranges, 2);
   stbtt_PackEnd(&pack);
   if (!packed) {
     error = "font atlas is too small for the glyphs";

@@ -25,11 +25,14 @@ class Font {
   static constexpr float kBakePixels = 48.0f;
 
   // Reads the font file and bakes the atlas; false with `error` when the file is missing or bad.
+  // The file's bytes are not kept: every glyph is baked and measured here.
   bool Load(const std::filesystem::path& file, std::string& error);
-  bool Loaded() const { return !atlas_.empty(); }
+  bool Loaded() const { return !ascii_.empty(); }
 
-  // kAtlasSize x kAtlasSize coverage values, 0..255.
+  // kAtlasSize x kAtlasSize coverage values, 0..255, until ReleaseAtlas.
   const std::vector<std::uint8_t>& Atlas() const { return atlas_; }
+  // Once the atlas is on the GPU, which keeps its own copy.
+  void ReleaseAtlas() { atlas_ = {}; }
 
   // Width in pixels of one line at `pixelHeight` (the font's ascent to descent).
   float LineWidth(std::string_view line, float pixelHeight) const;
@@ -46,7 +49,6 @@ class Font {
   };
   const Baked* Find(std::uint32_t codepoint) const;
 
-  std::vector<std::uint8_t> fontData_;
   std::vector<std::uint8_t> atlas_;
   std::vector<Baked> ascii_;   // 32..126
   std::vector<Baked> latin1_;  // 160..255

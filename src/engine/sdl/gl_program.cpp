@@ -71,21 +71,27 @@ int MipLevelCount(int width, int height) {
 // a code path for each new size there, which costs a third of a second at start-up.
 template <typename HalfSize>
 GLuint UploadMipChain(GLenum sizedFormat, GLenum format, const std::uint8_t* pixels, int width,
-                      int height, GLint wrap, HalfSize halfSize) {
+                      int height, GLint wrap, HalfSize halfSize, int droppedLevels = 0) {
+  std::vector<std::uint8_t> level;
+  // The next smaller level of the one `pixels` points at, which it then points at.
+  auto halve = [&] {
+    int halfWidth = 0, halfHeight = 0;
+    level = halfSize(pixels, width, height, halfWidth, halfHeight);
+    pixels = level.data();
+    width = halfWidth;
+    height = halfHeight;
+  };
+  for (int dropped = 0; dropped < droppedLevels && (width > 1 || height > 1); ++dropped) halve();
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexStorage2D(GL_TEXTURE_2D, MipLevelCount(width, height), sizedFormat, width, height);
+  const int levels = MipLevelCount(width, height);
+  glTexStorage2D(GL_TEXTURE_2D, levels, sizedFormat, width, height);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
-  std::vector<std::uint8_t> level;
-  for (int mip = 1; width > 1 || height > 1; ++mip) {
-    int halfWidth = 0, halfHeight = 0;
-    level = halfSize(mip == 1 ? pixels : level.data(), width, height, halfWidth, halfHeight);
-    width = halfWidth;
-    height = halfHeight;
-    glTexSubImage2D(GL_TEXTURE_2D, mip, 0, 0, width, height, format, GL_UNSIGNED_BYTE,
-                    level.data());
+  for (int mip = 1; mip < levels; ++mip) {
+    halve();
+    glTexSubImage2D(GL_TEXTURE_2D, mip, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -96,9 +102,10 @@ GLuint UploadMipChain(GLenum sizedFormat, GLenum format, const std::uint8_t* pix
 
 }  // namespace
 
-GLuint UploadTexture(const std::uint8_t* rgba, int width, int height, bool repeat) {
+GLuint UploadTexture(const std::uint8_t* rgba, int width, int height, bool repeat,
+                     int droppedLevels) {
   return UploadMipChain(GL_RGBA8, GL_RGBA, rgba, width, height,
-                        repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE, HalfSizeLevel);
+                        repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE, HalfSizeLevel, droppedLevels);
 }
 
 GLuint UploadCoverageTexture(const std::uint8_t* coverage, int width, int height) {

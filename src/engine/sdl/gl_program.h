@@ -13,7 +13,10 @@ namespace engine::sdl {
 GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
 
 // An RGBA8 texture with its mip levels and linear filtering, clamped or repeating at the edges.
-GLuint UploadTexture(const std::uint8_t* rgba, int width, int height, bool repeat);
+// With `droppedLevels`, its largest levels are left out: the texture starts at the picture's
+// half size (1), quarter size (2), ... and holds a quarter, a sixteenth, ... of the memory.
+GLuint UploadTexture(const std::uint8_t* rgba, int width, int height, bool repeat,
+                     int droppedLevels = 0);
 
 // A one-channel texture of coverage values (a glyph atlas) with its mip levels, clamped at the
 // edges: a quarter of an RGBA texture's memory. Shaders read the coverage from red.

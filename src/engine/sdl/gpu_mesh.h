@@ -4,6 +4,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/components.h"
@@ -25,11 +26,24 @@ struct MaterialMesh {
   GpuMesh mesh;
 };
 
+// A vertex as the GPU keeps a mesh's: the position as it is, the normal in 10 bits a component
+// (signed, normalized: GL_INT_2_10_10_10_REV) and the texture coordinates in 16 bits each
+// (unsigned, normalized, 0..1, which every shape's are): 20 bytes instead of MeshVertex's 32. The
+// driver keeps its own copy of every buffer, and the mesh program reads the same vec3 and vec2.
+struct PackedVertex {
+  Vec3 position;
+  std::uint32_t normal;
+  std::uint16_t uv[2];
+};
+static_assert(sizeof(PackedVertex) == 20);
+PackedVertex PackVertex(const MeshVertex& vertex);
+
+// Uploads the mesh's vertices packed, and 16-bit indices when they reach no further.
 GpuMesh UploadMesh(const MeshData& data);
 void ReleaseMesh(GpuMesh& mesh);
 
 // Position, normal and texture coordinates of MeshVertex at attributes 0, 1 and 2 of the bound
-// array buffer.
+// array buffer (vertices streamed every frame, which the driver does not keep).
 void SetMeshVertexLayout();
 
 // Draws `count` indices of `mesh` from index `first` on; its vertex array is bound.

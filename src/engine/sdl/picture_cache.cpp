@@ -2,6 +2,7 @@
 #include "engine/sdl/picture_cache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string_view>
 
@@ -25,11 +26,22 @@ constexpr std::string_view kTilingSuffix = ".tile.png";
 // point: eight of the picture's own.
 constexpr int kFilterMargin = 8;
 
-Texture Uploaded(const std::uint8_t* rgba, int width, int height, bool repeat) {
-  return {UploadTexture(rgba, width, height, repeat), width, height,
-          ShownPart(rgba, width, height)};
+// Trilinear filtering's level for a size on screen, with a little to spare, so that a level left
+// out is not read even with a small weight where the driver rounds its level differently.
+constexpr float kLevelMargin = 1.0f / 64.0f;
+
+Texture Uploaded(const std::uint8_t* rgba, int width, int height, bool repeat,
+                 int droppedLevels = 0) {
+  return {UploadTexture(rgba, width, height, repeat, droppedLevels), width, height,
+          ShownPart(rgba, width, height), droppedLevels};
 }
 }  // namespace
+
+int UnseenLevels(Vec2 pictureSize, Vec2 shownSize) {
+  if (shownSize.x <= 0 || shownSize.y <= 0 || pictureSize.x <= 0 || pictureSize.y <= 0) return 0;
+  const float texelsPerPixel = std::max(pictureSize.x / shownSize.x, pictureSize.y / shownSize.y);
+  return std::max(0, static_cast<int>(std::floor(std::log2(texelsPerPixel) - kLevelMargin)));
+}
 
 Vec4 ShownPart(const std::uint8_t* rgba, int width, int height) {
   int left = width, top = height, right = -1, bottom = -1;
@@ -55,6 +67,13 @@ PictureCache::~PictureCache() {
   std::set<GLuint> ids;
   for (auto& [name, texture] : textures_) ids.insert(texture.id);
   for (GLuint id : ids) glDeleteTextures(1, &id);
+  DeleteReplaced();
+}
+
+void PictureCache::DeleteReplaced() {
+  if (!replaced_.empty())
+    glDeleteTextures(static_cast<GLsizei>(replaced_.size()), replaced_.data());
+  replaced_.clear();
 }
 
 const Texture* PictureCache::Builtin(const std::string& name) {
@@ -65,9 +84,15 @@ const Texture* PictureCache::Builtin(const std::string& name) {
   return &(textures_[key] = Uploaded(picture.rgba.data(), picture.width, picture.height, false));
 }
 
-const Texture& PictureCache::Get(const std::string& name) {
-  auto it = textures_.find(name);
-  if (it != textures_.end()) return it->second;
+const Texture& PictureCache::Get(const std::string& name, Vec2 shownPixels) {
+  if (auto it = textures_.find(name); it != textures_.end()) {
+    const Texture& held = it->second;
+    const Vec2 size{static_cast<float>(held.width), static_cast<float>(held.height)};
+    if (held.droppedLevels <= UnseenLevels(size, shownPixels)) return held;
+    // Drawn larger than it was made for: made again with the levels that size reads.
+    replaced_.push_back(held.id);
+    textures_.erase(it);
+  }
   const bool builtinName = name.rfind(kBuiltinPrefix, 0) == 0;
   // "builtin:NAME", or a bare built-in name (materials may write "white").
   const std::string bare = builtinName ? name.substr(std::string(kBuiltinPrefix).size()) : name;
@@ -87,7 +112,9 @@ const Texture& PictureCache::Get(const std::string& name) {
     if (pixels == nullptr) {
       problem = std::string("cannot be decoded as PNG (") + stbi_failure_reason() + ")";
     } else {
-      texture = Uploaded(pixels, width, height, std::string_view(name).ends_with(kTilingSuffix));
+      texture = Uploaded(
+          pixels, width, height, std::string_view(name).ends_with(kTilingSuffix),
+          UnseenLevels({static_cast<float>(width), static_cast<float>(height)}, shownPixels));
       stbi_image_free(pixels);
     }
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/math.h"
 
@@ -22,7 +23,15 @@ struct Texture {
   int height = 0;
   // The part of the picture that shows (u0, v0, u1, v1): outside it every texel is clear.
   Vec4 shown{0, 0, 1, 1};
+  int droppedLevels = 0;  // the largest mip levels left out (UnseenLevels)
 };
+
+// How many of the largest mip levels of a picture of `pictureSize` texels the GPU never samples
+// when it is drawn at most `shownSize` screen pixels large: trilinear filtering reads the two
+// levels round the picture's size on screen, so a picture drawn at a third of its size reads its
+// half and quarter sizes and never the full one. 0 when shown at half its size or more, or when
+// the size shown is not known (zero).
+int UnseenLevels(Vec2 pictureSize, Vec2 shownSize);
 
 // The box round the texels of an RGBA picture that are not wholly clear, in texture coordinates
 // (v down the rows), grown by enough texels that filtering from a smaller mip level (up to a
@@ -43,14 +52,21 @@ class PictureCache {
   // shows. A file picture is clamped at its edges, unless its name ends in ".tile.png": such a
   // picture is made to repeat without a seam (a surface laid over the ground). A picture that
   // cannot be found or decoded is reported once on the log and drawn as plain white.
-  const Texture& Get(const std::string& name);
+  // `shownPixels`, when known, is the largest a file picture will be drawn on screen: it then
+  // keeps only the mip levels drawing it at that size reads (a track map in a race's corner a
+  // sixteenth of its memory), and is made again with more if it is later drawn larger.
+  const Texture& Get(const std::string& name, Vec2 shownPixels = {0, 0});
   const Texture& White() { return Get("builtin:white"); }
+  // Deletes the textures of pictures made again larger, once the quads drawn with them before
+  // have gone out (the UI batches its quads until the picture changes or its drawing ends).
+  void DeleteReplaced();
 
  private:
   const Texture* Builtin(const std::string& name);  // null for an unknown name
 
   const ContentLibrary* content_ = nullptr;
   std::map<std::string, Texture> textures_;
+  std::vector<GLuint> replaced_;
 };
 
 }  // namespace engine::sdl

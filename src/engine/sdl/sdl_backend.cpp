@@ -155,6 +155,7 @@ bool SdlBackend::Init(const SdlBackendOptions& options, std::string& error) {
       !gfx_->ui.Init(gfx_->pictures, gfx_->font, error)) {
     return false;
   }
+  gfx_->font.ReleaseAtlas();
 
   if (options.sound) openAl_ = OpenAlDevice::Open();
   if (openAl_ == nullptr) Log("no audio device: running silent");

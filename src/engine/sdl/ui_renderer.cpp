@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <sstream>
 
 #include "engine/scene.h"
@@ -138,11 +139,18 @@ void UiRenderer::WarmUp(const Scene& scene, Vec2 screenSize) {
   for (const char* name : {"builtin:white", "builtin:panel", "builtin:rounded", "builtin:disc"}) {
     Quad(0, 0, 1, 1, 0, 0, 1, 1, clear, pictures_->Get(name).id);
   }
+  // Each picture made once, for the largest of the widgets that show it.
+  std::map<std::string, Vec2> largest;
   for (const Object* object : scene.Objects()) {
     const Widget* widget = object->GetWidget();
     if (widget != nullptr && !widget->picture.empty()) {
-      Quad(0, 0, 1, 1, 0, 0, 1, 1, clear, pictures_->Get(widget->picture).id);
+      const Rect rect = PlaceOnScreen(widget->layout, screenSize);
+      Vec2& size = largest[widget->picture];
+      size = glm::max(size, Vec2(rect.width, rect.height));
     }
+  }
+  for (const auto& [picture, size] : largest) {
+    Quad(0, 0, 1, 1, 0, 0, 1, 1, clear, pictures_->Get(picture, size).id);
   }
   Text("0", {0, 0, 16, 16}, 12.0f, clear, TextAlign::Left);
   EndDrawing();
@@ -165,6 +173,7 @@ void UiRenderer::BeginDrawing(Vec2 screenSize) {
 
 void UiRenderer::EndDrawing() {
   Flush();
+  pictures_->DeleteReplaced();
   glBindVertexArray(0);
   glDisable(GL_BLEND);
 }
@@ -292,7 +301,7 @@ void UiRenderer::Picture(const std::string& name, const Rect& rect, Vec4 tint) {
   }
   // Only the part of the picture that shows is drawn: the clear rest would blend nothing over
   // what lies below, at the cost of a blend per pixel.
-  const Texture& texture = pictures_->Get(name);
+  const Texture& texture = pictures_->Get(name, {rect.width, rect.height});
   const Vec4 s = texture.shown;
   if (s.z <= s.x || s.w <= s.y) return;
   Quad(rect.x + rect.width * s.x, rect.y + rect.height * s.y, rect.x + rect.width * s.z,
