@@ -84,14 +84,16 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   // Near things first, so what they hide fails the depth test before it is shaded: the car
   // covers a good part of the road behind it.
   BeginOpaque(frame);
-  DrawMoving(false);
-  DrawStatic(frame, false);
-  DrawSky(frame);
-  DrawShadows(frame, shadows);
-  BeginTranslucent();
-  DrawStatic(frame, true);
-  DrawQuads(scene, frame);
-  DrawMoving(true);
+  if (passes_.moving) DrawMoving(false);
+  if (passes_.scenery) DrawStatic(frame, false);
+  if (passes_.sky) DrawSky(frame);
+  if (passes_.shadows) DrawShadows(frame, shadows);
+  if (passes_.translucent) {
+    BeginTranslucent();
+    DrawStatic(frame, true);
+    DrawQuads(scene, frame);
+    DrawMoving(true);
+  }
   EndFrame();
   return drawCalls_;
 }

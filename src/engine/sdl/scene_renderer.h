@@ -11,6 +11,7 @@
 #include "engine/blob_shadows.h"
 #include "engine/components.h"
 #include "engine/math.h"
+#include "engine/sdl/draw_passes.h"
 #include "engine/sdl/moving_groups.h"
 #include "engine/sdl/quad_renderer.h"
 #include "engine/sdl/scene_programs.h"
@@ -51,6 +52,9 @@ class SceneRenderer {
   // quad; then the screen cleared. A driver that compiles per pipeline state or makes a
   // texture ready at its first use (SwiftShader, llvmpipe) does it now, not in the race.
   void WarmUp(const Scene& scene, Vec2 viewportSize);
+
+  // The passes later frames draw (all of them unless a measuring run says otherwise).
+  void SetPasses(const DrawPasses& passes) { passes_ = passes; }
 
   // Vertices the last Draw sent (3D meshes and shadows).
   std::int64_t LastFrameVertices() const { return vertices_; }
@@ -98,6 +102,7 @@ class SceneRenderer {
   StaticBatches static_;
   MovingGroups moving_;
   std::vector<const Object*> cameras_;  // in scene order: the first shown one draws
+  DrawPasses passes_;
   std::int64_t vertices_ = 0;
   int drawCalls_ = 0;
 };
