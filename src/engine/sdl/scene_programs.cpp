@@ -64,14 +64,16 @@ void main() {
 }
 )";
 
-// The sky: one triangle over the whole screen at the far plane, drawn after the opaque scene so
-// only the pixels nothing covers are shaded. Each pixel's colour follows how high its view ray
-// points: the horizon colour up to the horizon, fading to the top colour overhead.
+// The sky: the part of the screen above the horizon (a fan of up to five corners) at the far
+// plane, drawn after the opaque scene so only the pixels nothing covers are shaded. Each pixel's
+// colour follows how high its view ray points: the horizon colour up to the horizon, fading to
+// the top colour overhead.
 const char* kSkyVertex = R"(#version 300 es
 uniform mat4 uInverseViewProjection;
+uniform vec2 uCorners[5];
 out vec4 vNear;  // the pixel's point on the near plane, before the divide: linear on screen
 void main() {
-  vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  vec2 corner = uCorners[gl_VertexID];
   vNear = uInverseViewProjection * vec4(corner, -1.0, 1.0);
   gl_Position = vec4(corner, 1.0, 1.0);
 }
@@ -153,6 +155,7 @@ bool BuildSkyProgram(SkyProgram& program, std::string& error) {
   program.uCamera = glGetUniformLocation(program.id, "uCameraPosition");
   program.uHorizon = glGetUniformLocation(program.id, "uHorizon");
   program.uTop = glGetUniformLocation(program.id, "uTop");
+  program.uCorners = glGetUniformLocation(program.id, "uCorners");
   return true;
 }
 

@@ -17,7 +17,7 @@ struct MeshProgram {
 
 struct SkyProgram {
   GLuint id = 0;
-  GLint uInverse = -1, uCamera = -1, uHorizon = -1, uTop = -1;
+  GLint uInverse = -1, uCamera = -1, uHorizon = -1, uTop = -1, uCorners = -1;
 };
 
 struct ShadowProgram {

@@ -86,7 +86,10 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   BeginOpaque(frame);
   if (passes_.moving) DrawMoving(false);
   if (passes_.scenery) DrawStatic(frame, false);
-  if (passes_.sky) DrawSky(frame);
+  if (passes_.sky) {
+    DrawSky(frame,
+            AboveHorizon(glm::inverse(frame.viewProjection), frame.cameraPosition, viewportSize));
+  }
   if (passes_.shadows) DrawShadows(frame, shadows);
   if (passes_.translucent) {
     BeginTranslucent();
@@ -110,7 +113,7 @@ void SceneRenderer::WarmUp(const Scene& scene, Vec2 viewportSize) {
                         std::max(env.fogStart, env.fogEnd)};
   BeginOpaque(frame);
   WarmUpMeshes();
-  DrawSky(frame);
+  DrawSky(frame, WholeScreen());
   const BlobShadow shadow{cameraPosition + Vec3(0, -1, 2), {1, 0, 0}, {0, 0, 1}, 0.5f};
   DrawShadows(frame, {shadow});
   BeginTranslucent();
@@ -228,21 +231,23 @@ void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& b
   if (count > 0) DrawRange(batch.mesh, first, count);
 }
 
-void SceneRenderer::DrawSky(const FrameView& frame) {
+void SceneRenderer::DrawSky(const FrameView& frame, const SkyCover& cover) {
   const Environment& env = frame.environment;
-  if (env.skyTopColor == env.skyColor) return;  // the clear colour is the sky
+  // The clear colour is the sky's horizon colour, and its whole colour when it has one.
+  if (env.skyTopColor == env.skyColor || cover.count == 0) return;
   const SkyProgram& sky = programs_.sky;
   glUseProgram(sky.id);
   current_ = nullptr;
   glUniformMatrix4fv(sky.uInverse, 1, GL_FALSE, glm::value_ptr(glm::inverse(frame.viewProjection)));
+  glUniform2fv(sky.uCorners, cover.count, glm::value_ptr(cover.corners[0]));
   glUniform3fv(sky.uCamera, 1, glm::value_ptr(frame.cameraPosition));
   glUniform3fv(sky.uHorizon, 1, glm::value_ptr(env.skyColor));
   glUniform3fv(sky.uTop, 1, glm::value_ptr(env.skyTopColor));
   glDepthMask(GL_FALSE);  // nothing drawn later lies behind the sky
   glDisable(GL_CULL_FACE);
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  vertices_ += 3;
+  glDrawArrays(GL_TRIANGLE_FAN, 0, cover.count);
+  vertices_ += cover.count;
   ++drawCalls_;
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);

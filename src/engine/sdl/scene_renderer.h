@@ -16,6 +16,7 @@
 #include "engine/sdl/quad_renderer.h"
 #include "engine/sdl/scene_programs.h"
 #include "engine/sdl/shadow_renderer.h"
+#include "engine/sdl/sky_cover.h"
 #include "engine/sdl/static_batches.h"
 #include "engine/sdl/view_frustum.h"
 
@@ -79,9 +80,9 @@ class SceneRenderer {
   void DrawMoving(bool translucent);
   void DrawStatic(const FrameView& frame, bool translucent);
   void DrawStaticBatch(const FrameView& frame, const StaticBatch& batch);
-  // The sky's gradient behind everything opaque drawn so far: one draw call, none for a sky of
-  // one colour (the clear colour).
-  void DrawSky(const FrameView& frame);
+  // The sky's gradient behind everything opaque drawn so far, over the part of the screen
+  // `cover` gives: one draw call, none for a sky of one colour (the clear colour).
+  void DrawSky(const FrameView& frame, const SkyCover& cover);
   void DrawShadows(const FrameView& frame, const std::vector<BlobShadow>& shadows);
   void BeginTranslucent();
   void DrawQuads(const Scene& scene, const FrameView& frame);
