@@ -39,8 +39,8 @@ const char* kMeshFragment = R"(
 precision highp float;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
-uniform float uUnlit;  // 1: the material's own colour, whatever the light
-uniform vec3 uToSun;   // unit length
+uniform vec3 uToSun;  // unit length
+// An unlit material (its own colour, whatever the light) gets no sun and an ambient of one.
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
@@ -58,7 +58,7 @@ void main() {
   vec4 base = uColor;
 #endif
   vec3 light = uAmbient + uSunColor * max(dot(normalize(vNormal), uToSun), 0.0);
-  vec3 color = base.rgb * mix(light, vec3(1.0), uUnlit);
+  vec3 color = base.rgb * light;
   float fog = clamp(length(vFromCamera) * uFog.x + uFog.y, 0.0, 1.0);
   fragColor = vec4(mix(color, uFogColor, fog), base.a);
 }
@@ -137,7 +137,6 @@ bool BuildMeshProgram(bool textured, MeshProgram& program, std::string& error) {
   program.uViewProj = at("uViewProjection");
   program.uCamera = at("uCameraPosition");
   program.uColor = at("uColor");
-  program.uUnlit = at("uUnlit");
   program.uToSun = at("uToSun");
   program.uSunColor = at("uSunColor");
   program.uAmbient = at("uAmbient");

@@ -288,8 +288,8 @@ void SceneRenderer::SetFrameUniforms(const MeshProgram& program, const FrameView
   const float sunLength = glm::length(env.sunDirection);
   const Vec3 toSun = sunLength > 0.0f ? -env.sunDirection / sunLength : Vec3(0.0f);
   glUniform3fv(program.uToSun, 1, glm::value_ptr(toSun));
-  glUniform3fv(program.uSunColor, 1, glm::value_ptr(env.sunColor));
-  glUniform3fv(program.uAmbient, 1, glm::value_ptr(env.ambientColor));
+  sunColor_ = env.sunColor;
+  ambient_ = env.ambientColor;
   glUniform3fv(program.uFogColor, 1, glm::value_ptr(env.fogColor));
   const float fogPerUnit = 1.0f / std::max(env.fogEnd - env.fogStart, 0.001f);
   glUniform2f(program.uFog, fogPerUnit, -env.fogStart * fogPerUnit);
@@ -304,7 +304,9 @@ const MeshProgram& SceneRenderer::UseMaterial(const Material* material) {
     current_ = &program;
   }
   glUniform4fv(program.uColor, 1, glm::value_ptr(m.color));
-  glUniform1f(program.uUnlit, m.unlit ? 1.0f : 0.0f);
+  // The light is set per material, so a pixel of either kind does the same few steps.
+  glUniform3fv(program.uSunColor, 1, glm::value_ptr(m.unlit ? Vec3(0.0f) : sunColor_));
+  glUniform3fv(program.uAmbient, 1, glm::value_ptr(m.unlit ? Vec3(1.0f) : ambient_));
   if (!m.texture.empty()) {
     glUniform1f(program.uTexScale, m.textureScale);
     glBindTexture(GL_TEXTURE_2D, pictures_->Get(m.texture).id);

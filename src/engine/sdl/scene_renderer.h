@@ -104,6 +104,7 @@ class SceneRenderer {
   MovingGroups moving_;
   std::vector<const Object*> cameras_;  // in scene order: the first shown one draws
   DrawPasses passes_;
+  Vec3 sunColor_{0.0f}, ambient_{0.0f};  // the frame's light, for lit materials
   std::int64_t vertices_ = 0;
   int drawCalls_ = 0;
 };
