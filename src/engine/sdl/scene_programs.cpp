@@ -18,16 +18,23 @@ uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
 uniform float uTextureScale;  // > 0: the picture laid on the ground from above, repeating
+uniform vec3 uToSun;          // unit length
+// An unlit material (its own colour, whatever the light) gets no sun and an ambient of one.
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
 // Linear across a triangle, unlike its length: the distance itself is taken per pixel.
 out vec3 vFromCamera;
-out vec3 vNormal;
+// The light is taken per vertex: the same on a flat face, smooth enough across a round one,
+// and a pixel is left only the fetch, the product and the fog.
+out vec3 vLight;
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vFromCamera = world.xyz - uCameraPosition;
-  vNormal = uNormalMatrix * aNormal;
+  vec3 normal = normalize(uNormalMatrix * aNormal);
+  vLight = uAmbient + uSunColor * max(dot(normal, uToSun), 0.0);
 #ifdef TEXTURED
   vUv = uTextureScale > 0.0 ? world.xz / uTextureScale : aUv;
 #endif
@@ -39,14 +46,10 @@ const char* kMeshFragment = R"(
 precision highp float;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
-uniform vec3 uToSun;  // unit length
-// An unlit material (its own colour, whatever the light) gets no sun and an ambient of one.
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFog;  // the fog's share at a distance d: d * x + y, clamped
 in vec3 vFromCamera;
-in vec3 vNormal;
+in vec3 vLight;
 #ifdef TEXTURED
 in vec2 vUv;
 #endif
@@ -57,8 +60,7 @@ void main() {
 #else
   vec4 base = uColor;
 #endif
-  vec3 light = uAmbient + uSunColor * max(dot(normalize(vNormal), uToSun), 0.0);
-  vec3 color = base.rgb * light;
+  vec3 color = base.rgb * vLight;
   float fog = clamp(length(vFromCamera) * uFog.x + uFog.y, 0.0, 1.0);
   fragColor = vec4(mix(color, uFogColor, fog), base.a);
 }
