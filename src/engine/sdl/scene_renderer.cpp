@@ -13,6 +13,7 @@
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/scenery_detail.h"
 #include "engine/sdl/shape_meshes.h"
+#include "engine/sdl/sky_cover.h"
 
 namespace engine::sdl {
 
@@ -86,10 +87,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   BeginOpaque(frame);
   if (passes_.moving) DrawMoving(false);
   if (passes_.scenery) DrawStatic(frame, false);
-  if (passes_.sky) {
-    DrawSky(frame,
-            AboveHorizon(glm::inverse(frame.viewProjection), frame.cameraPosition, viewportSize));
-  }
+  if (passes_.sky) DrawSky(frame, viewportSize, false);
   if (passes_.shadows) DrawShadows(frame, shadows);
   if (passes_.translucent) {
     BeginTranslucent();
@@ -113,7 +111,7 @@ void SceneRenderer::WarmUp(const Scene& scene, Vec2 viewportSize) {
                         std::max(env.fogStart, env.fogEnd)};
   BeginOpaque(frame);
   WarmUpMeshes();
-  DrawSky(frame, WholeScreen());
+  DrawSky(frame, viewportSize, true);
   const BlobShadow shadow{cameraPosition + Vec3(0, -1, 2), {1, 0, 0}, {0, 0, 1}, 0.5f};
   DrawShadows(frame, {shadow});
   BeginTranslucent();
@@ -231,14 +229,17 @@ void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& b
   if (count > 0) DrawRange(batch.mesh, first, count);
 }
 
-void SceneRenderer::DrawSky(const FrameView& frame, const SkyCover& cover) {
+void SceneRenderer::DrawSky(const FrameView& frame, Vec2 viewportSize, bool wholeScreen) {
   const Environment& env = frame.environment;
-  // The clear colour is the sky's horizon colour, and its whole colour when it has one.
-  if (env.skyTopColor == env.skyColor || cover.count == 0) return;
+  if (env.skyTopColor == env.skyColor) return;  // the clear colour is the sky
+  const Mat4 inverse = glm::inverse(frame.viewProjection);
+  const SkyCover cover =
+      wholeScreen ? WholeScreen() : AboveHorizon(inverse, frame.cameraPosition, viewportSize);
+  if (cover.count == 0) return;  // all of it the horizon colour, the clear colour
   const SkyProgram& sky = programs_.sky;
   glUseProgram(sky.id);
   current_ = nullptr;
-  glUniformMatrix4fv(sky.uInverse, 1, GL_FALSE, glm::value_ptr(glm::inverse(frame.viewProjection)));
+  glUniformMatrix4fv(sky.uInverse, 1, GL_FALSE, glm::value_ptr(inverse));
   glUniform2fv(sky.uCorners, cover.count, glm::value_ptr(cover.corners[0]));
   glUniform3fv(sky.uCamera, 1, glm::value_ptr(frame.cameraPosition));
   glUniform3fv(sky.uHorizon, 1, glm::value_ptr(env.skyColor));

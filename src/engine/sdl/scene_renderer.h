@@ -16,7 +16,6 @@
 #include "engine/sdl/quad_renderer.h"
 #include "engine/sdl/scene_programs.h"
 #include "engine/sdl/shadow_renderer.h"
-#include "engine/sdl/sky_cover.h"
 #include "engine/sdl/static_batches.h"
 #include "engine/sdl/view_frustum.h"
 
@@ -80,9 +79,9 @@ class SceneRenderer {
   void DrawMoving(bool translucent);
   void DrawStatic(const FrameView& frame, bool translucent);
   void DrawStaticBatch(const FrameView& frame, const StaticBatch& batch);
-  // The sky's gradient behind everything opaque drawn so far, over the part of the screen
-  // `cover` gives: one draw call, none for a sky of one colour (the clear colour).
-  void DrawSky(const FrameView& frame, const SkyCover& cover);
+  // The sky's gradient behind everything opaque drawn so far, over the part of the screen above
+  // the horizon (or all of it, for the warm-up): one draw call, none for a sky of one colour.
+  void DrawSky(const FrameView& frame, Vec2 viewportSize, bool wholeScreen);
   void DrawShadows(const FrameView& frame, const std::vector<BlobShadow>& shadows);
   void BeginTranslucent();
   void DrawQuads(const Scene& scene, const FrameView& frame);
