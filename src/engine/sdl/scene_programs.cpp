@@ -18,16 +18,23 @@ uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
 uniform float uTextureScale;  // > 0: the picture laid on the ground from above, repeating
+uniform vec3 uToSun;          // unit length
+// An unlit material (its own colour, whatever the light) gets no sun and an ambient of one.
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
 // Linear across a triangle, unlike its length: the distance itself is taken per pixel.
 out vec3 vFromCamera;
-out vec3 vNormal;
+// The light is taken per vertex: the same on a flat face, smooth enough across a round one,
+// and a pixel is left only the fetch, the product and the fog.
+out vec3 vLight;
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vFromCamera = world.xyz - uCameraPosition;
-  vNormal = uNormalMatrix * aNormal;
+  vec3 normal = normalize(uNormalMatrix * aNormal);
+  vLight = uAmbient + uSunColor * max(dot(normal, uToSun), 0.0);
 #ifdef TEXTURED
   vUv = uTextureScale > 0.0 ? world.xz / uTextureScale : aUv;
 #endif
@@ -39,14 +46,10 @@ const char* kMeshFragment = R"(
 precision highp float;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
-uniform float uUnlit;  // 1: the material's own colour, whatever the light
-uniform vec3 uToSun;   // unit length
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFog;  // the fog's share at a distance d: d * x + y, clamped
 in vec3 vFromCamera;
-in vec3 vNormal;
+in vec3 vLight;
 #ifdef TEXTURED
 in vec2 vUv;
 #endif
@@ -57,21 +60,22 @@ void main() {
 #else
   vec4 base = uColor;
 #endif
-  vec3 light = uAmbient + uSunColor * max(dot(normalize(vNormal), uToSun), 0.0);
-  vec3 color = base.rgb * mix(light, vec3(1.0), uUnlit);
+  vec3 color = base.rgb * vLight;
   float fog = clamp(length(vFromCamera) * uFog.x + uFog.y, 0.0, 1.0);
   fragColor = vec4(mix(color, uFogColor, fog), base.a);
 }
 )";
 
-// The sky: one triangle over the whole screen at the far plane, drawn after the opaque scene so
-// only the pixels nothing covers are shaded. Each pixel's colour follows how high its view ray
-// points: the horizon colour up to the horizon, fading to the top colour overhead.
+// The sky: the part of the screen above the horizon (a fan of up to five corners) at the far
+// plane, drawn after the opaque scene so only the pixels nothing covers are shaded. Each pixel's
+// colour follows how high its view ray points: the horizon colour up to the horizon, fading to
+// the top colour overhead.
 const char* kSkyVertex = R"(#version 300 es
 uniform mat4 uInverseViewProjection;
+uniform vec2 uCorners[5];
 out vec4 vNear;  // the pixel's point on the near plane, before the divide: linear on screen
 void main() {
-  vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  vec2 corner = uCorners[gl_VertexID];
   vNear = uInverseViewProjection * vec4(corner, -1.0, 1.0);
   gl_Position = vec4(corner, 1.0, 1.0);
 }
@@ -135,7 +139,6 @@ bool BuildMeshProgram(bool textured, MeshProgram& program, std::string& error) {
   program.uViewProj = at("uViewProjection");
   program.uCamera = at("uCameraPosition");
   program.uColor = at("uColor");
-  program.uUnlit = at("uUnlit");
   program.uToSun = at("uToSun");
   program.uSunColor = at("uSunColor");
   program.uAmbient = at("uAmbient");
@@ -153,6 +156,7 @@ bool BuildSkyProgram(SkyProgram& program, std::string& error) {
   program.uCamera = glGetUniformLocation(program.id, "uCameraPosition");
   program.uHorizon = glGetUniformLocation(program.id, "uHorizon");
   program.uTop = glGetUniformLocation(program.id, "uTop");
+  program.uCorners = glGetUniformLocation(program.id, "uCorners");
   return true;
 }
 

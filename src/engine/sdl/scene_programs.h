@@ -10,14 +10,13 @@ namespace engine::sdl {
 
 struct MeshProgram {
   GLuint id = 0;
-  GLint uModel = -1, uNormal = -1, uViewProj = -1, uCamera = -1, uColor = -1, uUnlit = -1,
-        uToSun = -1, uSunColor = -1, uAmbient = -1, uFogColor = -1, uFog = -1, uTex = -1,
-        uTexScale = -1;
+  GLint uModel = -1, uNormal = -1, uViewProj = -1, uCamera = -1, uColor = -1, uToSun = -1,
+        uSunColor = -1, uAmbient = -1, uFogColor = -1, uFog = -1, uTex = -1, uTexScale = -1;
 };
 
 struct SkyProgram {
   GLuint id = 0;
-  GLint uInverse = -1, uCamera = -1, uHorizon = -1, uTop = -1;
+  GLint uInverse = -1, uCamera = -1, uHorizon = -1, uTop = -1, uCorners = -1;
 };
 
 struct ShadowProgram {

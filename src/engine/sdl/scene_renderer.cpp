@@ -13,6 +13,7 @@
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/scenery_detail.h"
 #include "engine/sdl/shape_meshes.h"
+#include "engine/sdl/sky_cover.h"
 
 namespace engine::sdl {
 
@@ -84,14 +85,16 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   // Near things first, so what they hide fails the depth test before it is shaded: the car
   // covers a good part of the road behind it.
   BeginOpaque(frame);
-  DrawMoving(false);
-  DrawStatic(frame, false);
-  DrawSky(frame);
-  DrawShadows(frame, shadows);
-  BeginTranslucent();
-  DrawStatic(frame, true);
-  DrawQuads(scene, frame);
-  DrawMoving(true);
+  if (passes_.moving) DrawMoving(false);
+  if (passes_.scenery) DrawStatic(frame, false);
+  if (passes_.sky) DrawSky(frame, viewportSize, false);
+  if (passes_.shadows) DrawShadows(frame, shadows);
+  if (passes_.translucent) {
+    BeginTranslucent();
+    DrawStatic(frame, true);
+    DrawQuads(scene, frame);
+    DrawMoving(true);
+  }
   EndFrame();
   return drawCalls_;
 }
@@ -108,7 +111,7 @@ void SceneRenderer::WarmUp(const Scene& scene, Vec2 viewportSize) {
                         std::max(env.fogStart, env.fogEnd)};
   BeginOpaque(frame);
   WarmUpMeshes();
-  DrawSky(frame);
+  DrawSky(frame, viewportSize, true);
   const BlobShadow shadow{cameraPosition + Vec3(0, -1, 2), {1, 0, 0}, {0, 0, 1}, 0.5f};
   DrawShadows(frame, {shadow});
   BeginTranslucent();
@@ -226,21 +229,26 @@ void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& b
   if (count > 0) DrawRange(batch.mesh, first, count);
 }
 
-void SceneRenderer::DrawSky(const FrameView& frame) {
+void SceneRenderer::DrawSky(const FrameView& frame, Vec2 viewportSize, bool wholeScreen) {
   const Environment& env = frame.environment;
   if (env.skyTopColor == env.skyColor) return;  // the clear colour is the sky
+  const Mat4 inverse = glm::inverse(frame.viewProjection);
+  const SkyCover cover =
+      wholeScreen ? WholeScreen() : AboveHorizon(inverse, frame.cameraPosition, viewportSize);
+  if (cover.count == 0) return;  // all of it the horizon colour, the clear colour
   const SkyProgram& sky = programs_.sky;
   glUseProgram(sky.id);
   current_ = nullptr;
-  glUniformMatrix4fv(sky.uInverse, 1, GL_FALSE, glm::value_ptr(glm::inverse(frame.viewProjection)));
+  glUniformMatrix4fv(sky.uInverse, 1, GL_FALSE, glm::value_ptr(inverse));
+  glUniform2fv(sky.uCorners, cover.count, glm::value_ptr(cover.corners[0]));
   glUniform3fv(sky.uCamera, 1, glm::value_ptr(frame.cameraPosition));
   glUniform3fv(sky.uHorizon, 1, glm::value_ptr(env.skyColor));
   glUniform3fv(sky.uTop, 1, glm::value_ptr(env.skyTopColor));
   glDepthMask(GL_FALSE);  // nothing drawn later lies behind the sky
   glDisable(GL_CULL_FACE);
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  vertices_ += 3;
+  glDrawArrays(GL_TRIANGLE_FAN, 0, cover.count);
+  vertices_ += cover.count;
   ++drawCalls_;
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
@@ -281,8 +289,8 @@ void SceneRenderer::SetFrameUniforms(const MeshProgram& program, const FrameView
   const float sunLength = glm::length(env.sunDirection);
   const Vec3 toSun = sunLength > 0.0f ? -env.sunDirection / sunLength : Vec3(0.0f);
   glUniform3fv(program.uToSun, 1, glm::value_ptr(toSun));
-  glUniform3fv(program.uSunColor, 1, glm::value_ptr(env.sunColor));
-  glUniform3fv(program.uAmbient, 1, glm::value_ptr(env.ambientColor));
+  sunColor_ = env.sunColor;
+  ambient_ = env.ambientColor;
   glUniform3fv(program.uFogColor, 1, glm::value_ptr(env.fogColor));
   const float fogPerUnit = 1.0f / std::max(env.fogEnd - env.fogStart, 0.001f);
   glUniform2f(program.uFog, fogPerUnit, -env.fogStart * fogPerUnit);
@@ -297,7 +305,9 @@ const MeshProgram& SceneRenderer::UseMaterial(const Material* material) {
     current_ = &program;
   }
   glUniform4fv(program.uColor, 1, glm::value_ptr(m.color));
-  glUniform1f(program.uUnlit, m.unlit ? 1.0f : 0.0f);
+  // The light is set per material, so a pixel of either kind does the same few steps.
+  glUniform3fv(program.uSunColor, 1, glm::value_ptr(m.unlit ? Vec3(0.0f) : sunColor_));
+  glUniform3fv(program.uAmbient, 1, glm::value_ptr(m.unlit ? Vec3(1.0f) : ambient_));
   if (!m.texture.empty()) {
     glUniform1f(program.uTexScale, m.textureScale);
     glBindTexture(GL_TEXTURE_2D, pictures_->Get(m.texture).id);

@@ -11,6 +11,7 @@
 #include "engine/blob_shadows.h"
 #include "engine/components.h"
 #include "engine/math.h"
+#include "engine/sdl/draw_passes.h"
 #include "engine/sdl/moving_groups.h"
 #include "engine/sdl/quad_renderer.h"
 #include "engine/sdl/scene_programs.h"
@@ -52,6 +53,9 @@ class SceneRenderer {
   // texture ready at its first use (SwiftShader, llvmpipe) does it now, not in the race.
   void WarmUp(const Scene& scene, Vec2 viewportSize);
 
+  // The passes later frames draw (all of them unless a measuring run says otherwise).
+  void SetPasses(const DrawPasses& passes) { passes_ = passes; }
+
   // Vertices the last Draw sent (3D meshes and shadows).
   std::int64_t LastFrameVertices() const { return vertices_; }
 
@@ -75,9 +79,9 @@ class SceneRenderer {
   void DrawMoving(bool translucent);
   void DrawStatic(const FrameView& frame, bool translucent);
   void DrawStaticBatch(const FrameView& frame, const StaticBatch& batch);
-  // The sky's gradient behind everything opaque drawn so far: one draw call, none for a sky of
-  // one colour (the clear colour).
-  void DrawSky(const FrameView& frame);
+  // The sky's gradient behind everything opaque drawn so far, over the part of the screen above
+  // the horizon (or all of it, for the warm-up): one draw call, none for a sky of one colour.
+  void DrawSky(const FrameView& frame, Vec2 viewportSize, bool wholeScreen);
   void DrawShadows(const FrameView& frame, const std::vector<BlobShadow>& shadows);
   void BeginTranslucent();
   void DrawQuads(const Scene& scene, const FrameView& frame);
@@ -98,6 +102,8 @@ class SceneRenderer {
   StaticBatches static_;
   MovingGroups moving_;
   std::vector<const Object*> cameras_;  // in scene order: the first shown one draws
+  DrawPasses passes_;
+  Vec3 sunColor_{0.0f}, ambient_{0.0f};  // the frame's light, for lit materials
   std::int64_t vertices_ = 0;
   int drawCalls_ = 0;
 };

@@ -156,6 +156,13 @@ bool SdlBackend::Init(const SdlBackendOptions& options, std::string& error) {
     return false;
   }
   gfx_->font.ReleaseAtlas();
+  // A measuring run may leave passes out, to see what each one costs.
+  if (const char* off = SDL_getenv("TILTRACE_PASSES_OFF")) {
+    std::string unknown;
+    passes_ = PassesWithout(off, unknown);
+    if (!unknown.empty()) Log("TILTRACE_PASSES_OFF: " + unknown + " ignored");
+    gfx_->scene.SetPasses(passes_);
+  }
 
   if (options.sound) openAl_ = OpenAlDevice::Open();
   if (openAl_ == nullptr) Log("no audio device: running silent");
@@ -447,7 +454,9 @@ void SdlBackend::Draw(Scene& scene, const UiEvents& ui) {
   shadows_.Cast(scene);
   const Vec2 size = ScreenSize();
   int drawCalls = gfx_->scene.Draw(scene, shadows_.Shadows(), size);
-  drawCalls += gfx_->ui.Draw(scene, ui, size, overlay_ ? OverlayText() : std::string());
+  if (passes_.ui) {
+    drawCalls += gfx_->ui.Draw(scene, ui, size, overlay_ ? OverlayText() : std::string());
+  }
   lastDrawCalls_ = drawCalls;
 
   if (captureNext_) {

@@ -114,6 +114,7 @@ class SdlBackend : public Backend {
     UiRenderer ui;
   };
   std::unique_ptr<Graphics> gfx_;
+  DrawPasses passes_;
   BlobShadows shadows_;
 
   bool paused_ = false;

@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include "engine/builtin_pictures.h"
+#include "engine/picture_canvas.h"
 #include "engine/scene.h"
 #include "engine/sdl/font.h"
 #include "engine/sdl/gl_program.h"
@@ -44,6 +46,16 @@ void main() {
 }
 )";
 
+// A quad of one colour: what a picture's uniform part times the tint gives, without the fetch.
+const char* kSolidFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor;
+}
+)";
+
 constexpr int kMaxPointers = 11;       // the mouse and ten fingers
 constexpr float kTextPadding = 10.0f;  // reference pixels inside boxes (buttons, text inputs)
 
@@ -69,6 +81,7 @@ Rect Inset(const Rect& r, float dx, float dy) {
 
 UiRenderer::~UiRenderer() {
   if (program_ != 0) glDeleteProgram(program_);
+  if (solidProgram_ != 0) glDeleteProgram(solidProgram_);
   if (vbo_ != 0) glDeleteBuffers(1, &vbo_);
   if (vao_ != 0) glDeleteVertexArrays(1, &vao_);
   if (atlas_ != 0) glDeleteTextures(1, &atlas_);
@@ -82,19 +95,22 @@ bool UiRenderer::Init(PictureCache& pictures, const Font& font, std::string& err
   uScreen_ = glGetUniformLocation(program_, "uScreen");
   uTexture_ = glGetUniformLocation(program_, "uTexture");
   uCoverage_ = glGetUniformLocation(program_, "uCoverage");
+  solidProgram_ = BuildProgram(kUiVertex, kSolidFragment, error);
+  if (solidProgram_ == 0) return false;
+  uSolidScreen_ = glGetUniformLocation(solidProgram_, "uScreen");
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<void*>(offsetof(UiVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<void*>(offsetof(UiVertex, uv)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<void*>(offsetof(UiVertex, color)));
   glBindVertexArray(0);
   if (font.Loaded()) {
     // Glyphs are drawn white with the atlas's coverage as alpha, so text takes the vertex colour.
@@ -152,6 +168,7 @@ void UiRenderer::WarmUp(const Scene& scene, Vec2 screenSize) {
   for (const auto& [picture, size] : largest) {
     Quad(0, 0, 1, 1, 0, 0, 1, 1, clear, pictures_->Get(picture, size).id);
   }
+  Quad(0, 0, 1, 1, 0, 0, 1, 1, clear, UiBatches::kSolid);
   Text("0", {0, 0, 16, 16}, 12.0f, clear, TextAlign::Left);
   EndDrawing();
 }
@@ -163,16 +180,19 @@ void UiRenderer::BeginDrawing(Vec2 screenSize) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(solidProgram_);
+  glUniform2f(uSolidScreen_, screenSize.x, screenSize.y);
   glUseProgram(program_);
   glUniform2f(uScreen_, screenSize.x, screenSize.y);
   glUniform1i(uTexture_, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  batches_.Clear();
 }
 
 void UiRenderer::EndDrawing() {
-  Flush();
+  DrawBatches();
   pictures_->DeleteReplaced();
   glBindVertexArray(0);
   glDisable(GL_BLEND);
@@ -241,9 +261,8 @@ void UiRenderer::DrawWidget(const Widget& widget, bool hovered, bool focused, fl
         const float caretHeight = font_->LineAdvance(fontPixels);
         const float cx = inner.x + width + 2 * scale;
         const float cy = inner.y + (inner.height - caretHeight) * 0.5f;
-        const Texture& white = pictures_->White();
         Quad(cx, cy, cx + 2.5f * scale, cy + caretHeight, 0, 0, 1, 1, {0.1f, 0.1f, 0.12f, 1},
-             white.id);
+             UiBatches::kSolid);
       }
       break;
     }
@@ -286,7 +305,7 @@ void UiRenderer::FocusRing(const Rect& rect, float scale) {
   const float x0 = rect.x - gap - width, y0 = rect.y - gap - width;
   const float x1 = rect.x + rect.width + gap + width, y1 = rect.y + rect.height + gap + width;
   const Vec4 color{1.0f, 0.84f, 0.2f, 1.0f};
-  const GLuint white = pictures_->White().id;
+  const GLuint white = UiBatches::kSolid;
   Quad(x0, y0, x1, y0 + width, 0, 0, 1, 1, color, white);
   Quad(x0, y1 - width, x1, y1, 0, 0, 1, 1, color, white);
   Quad(x0, y0 + width, x0 + width, y1 - width, 0, 0, 1, 1, color, white);
@@ -297,6 +316,12 @@ void UiRenderer::Picture(const std::string& name, const Rect& rect, Vec4 tint) {
   // The rounded boxes keep their corners round whatever size a widget stretches them to.
   if (name == "builtin:panel" || name == "builtin:rounded") {
     NineSlice(name, rect, 16, 14.0f * screen_.y / kReferenceScreenHeight, tint);
+    return;
+  }
+  // Plain white times the tint is the tint.
+  if (name == "builtin:white") {
+    Quad(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height, 0, 0, 1, 1, tint,
+         UiBatches::kSolid);
     return;
   }
   // Only the part of the picture that shows is drawn: the clear rest would blend nothing over
@@ -318,13 +343,32 @@ void UiRenderer::NineSlice(const std::string& name, const Rect& rect, float bord
   const float bu = border / texture.width, bv = border / texture.height;
   const float us[4] = {0, bu, 1 - bu, 1};
   const float vs[4] = {0, bv, 1 - bv, 1};
+  // The middle is one colour: most of a panel's pixels then fetch no texel.
+  const Vec4 middle = MiddleColour(name) * tint;
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) {
       if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-      Quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], tint,
-           texture.id);
+      const bool inMiddle = i == 1 && j == 1;
+      Quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1],
+           inMiddle ? middle : tint, inMiddle ? UiBatches::kSolid : texture.id);
     }
   }
+}
+
+Vec4 UiRenderer::MiddleColour(const std::string& name) {
+  std::optional<Vec4>& kept = name == "builtin:panel" ? panelMiddle_ : roundedMiddle_;
+  if (!kept) {
+    engine::Picture picture;
+    DrawBuiltinPicture(name.substr(name.find(':') + 1), picture);
+    const std::size_t at = (static_cast<std::size_t>(picture.height / 2) * picture.width +
+                            static_cast<std::size_t>(picture.width / 2)) *
+                           4;
+    kept = Vec4(0.0f);
+    for (int c = 0; c < 4 && at + 3 < picture.rgba.size(); ++c) {
+      (*kept)[c] = static_cast<float>(picture.rgba[at + c]) / 255.0f;
+    }
+  }
+  return *kept;
 }
 
 void UiRenderer::Text(const std::string& text, const Rect& rect, float pixelHeight, Vec4 color,
@@ -367,26 +411,38 @@ std::vector<std::string> UiRenderer::FitLines(const std::string& text, float wid
 
 void UiRenderer::Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                       float v1, Vec4 color, GLuint texture) {
-  if (texture != batchTexture_) {
-    Flush();
-    batchTexture_ = texture;
-  }
-  const Vertex a{{x0, y0}, {u0, v0}, color}, b{{x1, y0}, {u1, v0}, color},
-      c{{x1, y1}, {u1, v1}, color}, d{{x0, y1}, {u0, v1}, color};
-  vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
+  batches_.Add(x0, y0, x1, y1, u0, v0, u1, v1, color, texture);
 }
 
-void UiRenderer::Flush() {
-  if (!vertices_.empty()) {
-    glBindTexture(GL_TEXTURE_2D, batchTexture_);
-    glUniform1f(uCoverage_, atlas_ != 0 && batchTexture_ == atlas_ ? 1.0f : 0.0f);
-    WriteStreamVertices(vboBytes_, vertices_.data(),
-                        static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)));
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-    ++drawCalls_;
-    vertices_.clear();
+// Every batch's vertices go up in one buffer; each batch is then one draw call.
+void UiRenderer::DrawBatches() {
+  frameVertices_.clear();
+  for (std::size_t i = 0; i < batches_.Count(); ++i) {
+    const auto& vertices = batches_.All()[i].vertices;
+    frameVertices_.insert(frameVertices_.end(), vertices.begin(), vertices.end());
   }
-  batchTexture_ = 0;
+  if (frameVertices_.empty()) return;
+  WriteStreamVertices(vboBytes_, frameVertices_.data(),
+                      static_cast<GLsizeiptr>(frameVertices_.size() * sizeof(UiVertex)));
+  GLuint inUse = program_;
+  GLint first = 0;
+  for (std::size_t i = 0; i < batches_.Count(); ++i) {
+    const UiBatches::Batch& batch = batches_.All()[i];
+    const bool solid = batch.texture == UiBatches::kSolid;
+    const GLuint program = solid ? solidProgram_ : program_;
+    if (program != inUse) {
+      glUseProgram(program);
+      inUse = program;
+    }
+    if (!solid) {
+      glBindTexture(GL_TEXTURE_2D, batch.texture);
+      glUniform1f(uCoverage_, atlas_ != 0 && batch.texture == atlas_ ? 1.0f : 0.0f);
+    }
+    const auto count = static_cast<GLsizei>(batch.vertices.size());
+    glDrawArrays(GL_TRIANGLES, first, count);
+    first += count;
+    ++drawCalls_;
+  }
 }
 
 }  // namespace engine::sdl

@@ -3,10 +3,12 @@
 
 #include <GLES3/gl3.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/sdl/ui_batches.h"
 #include "engine/widget.h"
 
 namespace engine {
@@ -40,11 +42,6 @@ class UiRenderer {
  private:
   void BeginDrawing(Vec2 screenSize);
   void EndDrawing();
-  struct Vertex {
-    Vec2 position;
-    Vec2 uv;
-    Vec4 color;
-  };
 
   void DrawWidget(const Widget& widget, bool hovered, bool focused, float scale);
   void LabelText(const Widget& widget, const Rect& rect, float pixelHeight);
@@ -56,18 +53,23 @@ class UiRenderer {
   void Text(const std::string& text, const Rect& rect, float pixelHeight, Vec4 color,
             TextAlign align);
   std::vector<std::string> FitLines(const std::string& text, float width, float pixelHeight) const;
+  // `texture` is a picture's GL name, or UiBatches::kSolid for a quad of `color` alone.
   void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
             Vec4 color, GLuint texture);
-  void Flush();
+  // The colour of a built-in rounded picture's middle, where every texel is the same.
+  Vec4 MiddleColour(const std::string& name);
+  void DrawBatches();
 
   PictureCache* pictures_ = nullptr;
   const Font* font_ = nullptr;
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
+  // Quads with a picture, and quads of one colour: no texel fetched for most of a panel.
+  GLuint program_ = 0, solidProgram_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
   GLsizeiptr vboBytes_ = 0;  // what the vertex buffer holds
-  GLint uScreen_ = -1, uTexture_ = -1, uCoverage_ = -1;
+  GLint uScreen_ = -1, uTexture_ = -1, uCoverage_ = -1, uSolidScreen_ = -1;
   Vec2 screen_{0.0f};
-  std::vector<Vertex> vertices_;
-  GLuint batchTexture_ = 0;
+  UiBatches batches_;
+  std::vector<UiVertex> frameVertices_;  // every batch's, in drawing order
+  std::optional<Vec4> panelMiddle_, roundedMiddle_;
   int drawCalls_ = 0;
 };
 
