@@ -1,0 +1,136 @@
+// The collider tree's file: a 32-byte header, then two little-endian 32-bit children a node.
+#include "engine/collider_tree.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace engine {
+
+namespace {
+
+constexpr char kMagic[8] = {'T', 'I', 'L', 'T', 'T', 'R', 'E', 'E'};
+constexpr std::uint32_t kVersion = 1;
+
+struct Header {
+  char magic[8];
+  std::uint32_t version;
+  std::uint32_t leafCount;
+  std::uint32_t nodeCount;
+  std::uint32_t checksum;  // FNV-1a (32 bits) of the children
+  std::uint64_t leafDigest;
+};
+static_assert(sizeof(Header) == 32, "the header is laid out without padding");
+
+using Children = std::array<std::int32_t, 2>;
+
+std::uint32_t ChildrenChecksum(const std::vector<Children>& children) {
+  const auto* p = reinterpret_cast<const unsigned char*>(children.data());
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < children.size() * sizeof(Children); ++i) {
+    hash = (hash ^ p[i]) * 16777619u;
+  }
+  return hash;
+}
+
+}  // namespace
+
+std::uint64_t Fnv1a64(std::uint64_t hash, const void* data, std::size_t bytes) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+  return hash;
+}
+
+bool ColliderTree::Write(const std::filesystem::path& file) const {
+  Header header{};
+  std::memcpy(header.magic, kMagic, sizeof kMagic);
+  header.version = kVersion;
+  header.leafCount = leafCount;
+  header.nodeCount = static_cast<std::uint32_t>(children.size());
+  header.checksum = ChildrenChecksum(children);
+  header.leafDigest = leafDigest;
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(&header), sizeof header);
+  out.write(reinterpret_cast<const char*>(children.data()),
+            static_cast<std::streamsize>(children.size() * sizeof(Children)));
+  return static_cast<bool>(out.flush());
+}
+
+std::optional<ColliderTree> ColliderTree::Read(const std::filesystem::path& file,
+                                               std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot be read";
+    return std::nullopt;
+  }
+  Header header{};
+  in.read(reinterpret_cast<char*>(&header), sizeof header);
+  if (!in || std::memcmp(header.magic, kMagic, sizeof kMagic) != 0) {
+    error = "not a collider tree file";
+    return std::nullopt;
+  }
+  if (header.version != kVersion) {
+    error = "of version " + std::to_string(header.version) + " where this game reads " +
+            std::to_string(kVersion);
+    return std::nullopt;
+  }
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  const std::uintmax_t expected =
+      sizeof header + std::uintmax_t{header.nodeCount} * sizeof(Children);
+  if (ec || size != expected) {
+    error = "cut short or padded (" + std::to_string(size) + " bytes where its header says " +
+            std::to_string(expected) + ")";
+    return std::nullopt;
+  }
+  ColliderTree tree;
+  tree.leafCount = header.leafCount;
+  tree.leafDigest = header.leafDigest;
+  tree.children.resize(header.nodeCount);
+  in.read(reinterpret_cast<char*>(tree.children.data()),
+          static_cast<std::streamsize>(tree.children.size() * sizeof(Children)));
+  if (!in) {
+    error = "cannot be read to its end";
+    return std::nullopt;
+  }
+  if (ChildrenChecksum(tree.children) != header.checksum) {
+    error = "damaged (its checksum does not match)";
+    return std::nullopt;
+  }
+  error = tree.Check();
+  if (!error.empty()) return std::nullopt;
+  return tree;
+}
+
+// Children after their parent, each inner node but the root and each leaf named exactly once:
+// with leafCount - 1 inner nodes that is one tree, and a walk from the root meets everything.
+std::string ColliderTree::Check() const {
+  const std::size_t expectedNodes = leafCount > 1 ? leafCount - 1 : 0;
+  if (children.size() != expectedNodes) {
+    return std::to_string(children.size()) + " inner nodes for " + std::to_string(leafCount) +
+           " leaves";
+  }
+  std::vector<bool> nodeSeen(children.size(), false);
+  std::vector<bool> leafSeen(leafCount, false);
+  for (std::size_t node = 0; node < children.size(); ++node) {
+    for (const std::int32_t child : children[node]) {
+      if (child >= 0) {
+        const auto index = static_cast<std::size_t>(child);
+        if (index <= node || index >= children.size() || nodeSeen[index]) {
+          return "node " + std::to_string(node) + " names inner node " + std::to_string(child) +
+                 " out of order or twice";
+        }
+        nodeSeen[index] = true;
+      } else {
+        const auto leaf = static_cast<std::size_t>(~child);
+        if (leaf >= leafCount || leafSeen[leaf]) {
+          return "node " + std::to_string(node) + " names leaf " + std::to_string(leaf) +
+                 " out of range or twice";
+        }
+        leafSeen[leaf] = true;
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace engine
