@@ -121,7 +121,7 @@ std::string ColliderTree::Check() const {
         }
         nodeSeen[index] = true;
       } else {
-        const auto leaf = static_cast<std::size_t>(~child);
+        const std::size_t leaf = LeafOfChild(child);
         if (leaf >= leafCount || leafSeen[leaf]) {
           return "node " + std::to_string(node) + " names leaf " + std::to_string(leaf) +
                  " out of range or twice";

@@ -33,6 +33,15 @@ struct ColliderTree {
   std::string Check() const;
 };
 
+// A child word naming the k-th leaf, and the leaf a (negative) child word names.
+inline std::int32_t LeafChild(std::size_t leaf) {
+  return ~static_cast<std::int32_t>(leaf);
+}
+inline std::size_t LeafOfChild(std::int32_t child) {
+  const std::int32_t leaf = ~child;
+  return static_cast<std::size_t>(leaf);
+}
+
 // Folds the bytes into a 64-bit FNV-1a digest.
 std::uint64_t Fnv1a64(std::uint64_t hash, const void* data, std::size_t bytes);
 constexpr std::uint64_t kFnv1a64Start = 14695981039346656037ull;

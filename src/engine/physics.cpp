@@ -463,8 +463,8 @@ struct PhysicsWorld::Impl {
       btDbvtNode* node = inner[i];
       for (int side = 0; side < 2; ++side) {
         const std::int32_t child = shape.children[i][static_cast<std::size_t>(side)];
-        node->childs[side] = child >= 0 ? inner[static_cast<std::size_t>(child)]
-                                        : leaves[static_cast<std::size_t>(~child)];
+        node->childs[side] =
+            child >= 0 ? inner[static_cast<std::size_t>(child)] : leaves[LeafOfChild(child)];
         node->childs[side]->parent = node;
       }
       Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
@@ -625,8 +625,7 @@ ColliderTree PhysicsWorld::Tree() const {
   const std::vector<btDbvtNode*> leaves = impl_->Leaves(shape.leafDigest);
   shape.leafCount = static_cast<std::uint32_t>(leaves.size());
   std::unordered_map<const btDbvtNode*, std::int32_t> leafNumber;
-  for (std::size_t k = 0; k < leaves.size(); ++k)
-    leafNumber[leaves[k]] = ~static_cast<std::int32_t>(k);
+  for (std::size_t k = 0; k < leaves.size(); ++k) leafNumber[leaves[k]] = LeafChild(k);
   const btDbvtNode* root = impl_->broadphase.m_sets[0].m_root;
   if (root == nullptr || root->isleaf()) return shape;
   // Preorder: a node is numbered before its children.
