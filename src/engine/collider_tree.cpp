@@ -1,6 +1,8 @@
-// The collider tree's file: a 32-byte header, then two little-endian 32-bit children a node.
+// The collider tree's file: a 24-byte header, two little-endian 32-bit children a node, then six
+// 32-bit floats a leaf.
 #include "engine/collider_tree.h"
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -16,29 +18,24 @@ struct Header {
   std::uint32_t version;
   std::uint32_t leafCount;
   std::uint32_t nodeCount;
-  std::uint32_t checksum;  // FNV-1a (32 bits) of the children
-  std::uint64_t leafDigest;
+  std::uint32_t checksum;  // FNV-1a (32 bits) of the children and the leaves' bounds
 };
-static_assert(sizeof(Header) == 32, "the header is laid out without padding");
+static_assert(sizeof(Header) == 24, "the header is laid out without padding");
 
 using Children = std::array<std::int32_t, 2>;
 
-std::uint32_t ChildrenChecksum(const std::vector<Children>& children) {
-  const auto* p = reinterpret_cast<const unsigned char*>(children.data());
-  std::uint32_t hash = 2166136261u;
-  for (std::size_t i = 0; i < children.size() * sizeof(Children); ++i) {
-    hash = (hash ^ p[i]) * 16777619u;
-  }
+template <class T>
+std::uint32_t Fnv1a(std::uint32_t hash, const std::vector<T>& values) {
+  const auto* p = reinterpret_cast<const unsigned char*>(values.data());
+  for (std::size_t i = 0; i < values.size() * sizeof(T); ++i) hash = (hash ^ p[i]) * 16777619u;
   return hash;
+}
+
+std::uint32_t Checksum(const ColliderTree& tree) {
+  return Fnv1a(Fnv1a(2166136261u, tree.children), tree.leafBounds);
 }
 
 }  // namespace
-
-std::uint64_t Fnv1a64(std::uint64_t hash, const void* data, std::size_t bytes) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
-  return hash;
-}
 
 bool ColliderTree::Write(const std::filesystem::path& file) const {
   Header header{};
@@ -46,12 +43,13 @@ bool ColliderTree::Write(const std::filesystem::path& file) const {
   header.version = kVersion;
   header.leafCount = leafCount;
   header.nodeCount = static_cast<std::uint32_t>(children.size());
-  header.checksum = ChildrenChecksum(children);
-  header.leafDigest = leafDigest;
+  header.checksum = Checksum(*this);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(&header), sizeof header);
   out.write(reinterpret_cast<const char*>(children.data()),
             static_cast<std::streamsize>(children.size() * sizeof(Children)));
+  out.write(reinterpret_cast<const char*>(leafBounds.data()),
+            static_cast<std::streamsize>(leafBounds.size() * sizeof(BoxBounds)));
   return static_cast<bool>(out.flush());
 }
 
@@ -75,8 +73,9 @@ std::optional<ColliderTree> ColliderTree::Read(const std::filesystem::path& file
   }
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  const std::uintmax_t expected =
-      sizeof header + std::uintmax_t{header.nodeCount} * sizeof(Children);
+  const std::uintmax_t expected = sizeof header +
+                                  std::uintmax_t{header.nodeCount} * sizeof(Children) +
+                                  std::uintmax_t{header.leafCount} * sizeof(BoxBounds);
   if (ec || size != expected) {
     error = "cut short or padded (" + std::to_string(size) + " bytes where its header says " +
             std::to_string(expected) + ")";
@@ -84,15 +83,17 @@ std::optional<ColliderTree> ColliderTree::Read(const std::filesystem::path& file
   }
   ColliderTree tree;
   tree.leafCount = header.leafCount;
-  tree.leafDigest = header.leafDigest;
   tree.children.resize(header.nodeCount);
+  tree.leafBounds.resize(header.leafCount);
   in.read(reinterpret_cast<char*>(tree.children.data()),
           static_cast<std::streamsize>(tree.children.size() * sizeof(Children)));
+  in.read(reinterpret_cast<char*>(tree.leafBounds.data()),
+          static_cast<std::streamsize>(tree.leafBounds.size() * sizeof(BoxBounds)));
   if (!in) {
     error = "cannot be read to its end";
     return std::nullopt;
   }
-  if (ChildrenChecksum(tree.children) != header.checksum) {
+  if (Checksum(tree) != header.checksum) {
     error = "damaged (its checksum does not match)";
     return std::nullopt;
   }
@@ -108,6 +109,18 @@ std::string ColliderTree::Check() const {
   if (children.size() != expectedNodes) {
     return std::to_string(children.size()) + " inner nodes for " + std::to_string(leafCount) +
            " leaves";
+  }
+  if (leafBounds.size() != leafCount) {
+    return std::to_string(leafBounds.size()) + " leaf boxes for " + std::to_string(leafCount) +
+           " leaves";
+  }
+  for (std::size_t leaf = 0; leaf < leafBounds.size(); ++leaf) {
+    const BoxBounds& box = leafBounds[leaf];
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      if (!std::isfinite(box[axis]) || !std::isfinite(box[axis + 3]) || box[axis] > box[axis + 3]) {
+        return "leaf " + std::to_string(leaf) + " has no box";
+      }
+    }
   }
   std::vector<bool> nodeSeen(children.size(), false);
   std::vector<bool> leafSeen(leafCount, false);

@@ -10,26 +10,29 @@
 
 namespace engine {
 
+// A box's low x, y, z and high x, y, z.
+using BoxBounds = std::array<float, 6>;
+
 // The shape of the world's tree: its inner nodes in preorder (node 0 is the root), each naming
 // its two children. A child is an inner node by its index (always past its parent's) or, as
-// ~k (a negative number), the k-th collider in the world in scene order. The leaves' digest
-// says which colliders, where and how large, the shape was made for: another scene, or the same
-// one moved, has another digest.
+// ~k (a negative number), the k-th collider in the world in scene order. The leaves' bounds say
+// which colliders, where and how large, the shape was made for.
 struct ColliderTree {
   std::uint32_t leafCount = 0;
-  std::uint64_t leafDigest = 0;
   std::vector<std::array<std::int32_t, 2>> children;  // leafCount - 1 of them (none for 0 or 1)
+  std::vector<BoxBounds> leafBounds;                  // leafCount of them
 
-  // The bounds of each inner node (low x, y, z, high x, y, z), as the world holds them; filled
-  // by PhysicsWorld::Tree for comparisons, neither written nor read.
-  std::vector<std::array<float, 6>> bounds;
+  // The bounds of each inner node, as the world holds them; filled by PhysicsWorld::Tree for
+  // comparisons, neither written nor read.
+  std::vector<BoxBounds> bounds;
 
   // Null, with `error` saying what is wrong, when the file is missing, cut short, of another
   // version, damaged, or does not describe one tree over all its leaves.
   static std::optional<ColliderTree> Read(const std::filesystem::path& file, std::string& error);
   bool Write(const std::filesystem::path& file) const;
 
-  // Empty when the children make one tree with every leaf once, else what is wrong.
+  // Empty when the children make one tree with every leaf once and every leaf has its bounds,
+  // else what is wrong.
   std::string Check() const;
 };
 
@@ -41,9 +44,5 @@ inline std::size_t LeafOfChild(std::int32_t child) {
   const std::int32_t leaf = ~child;
   return static_cast<std::size_t>(leaf);
 }
-
-// Folds the bytes into a 64-bit FNV-1a digest.
-std::uint64_t Fnv1a64(std::uint64_t hash, const void* data, std::size_t bytes);
-constexpr std::uint64_t kFnv1a64Start = 14695981039346656037ull;
 
 }  // namespace engine

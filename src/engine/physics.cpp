@@ -91,6 +91,21 @@ std::optional<double> EntryDistance(const btCollisionObject& collision, const bt
   return enter;
 }
 
+BoxBounds BoundsOf(const btDbvtVolume& volume) {
+  const btVector3 low = volume.Mins(), high = volume.Maxs();
+  return {low.x(), low.y(), low.z(), high.x(), high.y(), high.z()};
+}
+
+// Whether a collider's box is the one a tree's shape was made for: the same, or different only
+// in the last bits another machine's arithmetic gives it (the browser's sines are not the
+// desktop's). The tree's bounds are always the colliders' own.
+bool NearlyTheSame(const BoxBounds& a, const BoxBounds& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::abs(a[i] - b[i]) > 1e-5f * std::max(1.0f, std::abs(a[i]))) return false;
+  }
+  return true;
+}
+
 // Rays up to this long find their boxes by the tree's box test rather than Bullet's ray walk.
 constexpr float kShortRay = 6.0f;
 
@@ -401,20 +416,12 @@ struct PhysicsWorld::Impl {
     dirty.clear();
   }
 
-  // The leaves of the colliders in the world, in scene order, and the digest of their order
-  // and bounds: what a tree's shape is made for.
-  std::vector<btDbvtNode*> Leaves(std::uint64_t& digest) const {
+  // The leaves of the colliders in the world, in scene order: what a tree's shape is made for.
+  std::vector<btDbvtNode*> Leaves() const {
     std::vector<btDbvtNode*> leaves;
-    digest = kFnv1a64Start;
     for (const auto& body : bodies) {
-      if (!body->inWorld) continue;
-      btDbvtNode* leaf = static_cast<btDbvtProxy*>(body->collision.getBroadphaseHandle())->leaf;
-      leaves.push_back(leaf);
-      const auto order = static_cast<std::uint64_t>(body->order);
-      digest = Fnv1a64(digest, &order, sizeof order);
-      for (const btVector3& corner : {leaf->volume.Mins(), leaf->volume.Maxs()}) {
-        const float xyz[3] = {corner.x(), corner.y(), corner.z()};
-        digest = Fnv1a64(digest, xyz, sizeof xyz);
+      if (body->inWorld) {
+        leaves.push_back(static_cast<btDbvtProxy*>(body->collision.getBroadphaseHandle())->leaf);
       }
     }
     return leaves;
@@ -430,19 +437,21 @@ struct PhysicsWorld::Impl {
       why = "the world holds colliders outside its tree";
       return false;
     }
-    std::uint64_t digest = 0;
-    const std::vector<btDbvtNode*> leaves = Leaves(digest);
+    const std::vector<btDbvtNode*> leaves = Leaves();
     if (leaves.size() != shape.leafCount) {
       why = "made for " + std::to_string(shape.leafCount) + " colliders, the scene has " +
             std::to_string(leaves.size());
       return false;
     }
-    if (digest != shape.leafDigest) {
-      why = "made for colliders elsewhere or of other sizes";
-      return false;
-    }
     why = shape.Check();
     if (!why.empty()) return false;
+    for (std::size_t k = 0; k < leaves.size(); ++k) {
+      if (!NearlyTheSame(BoundsOf(leaves[k]->volume), shape.leafBounds[k])) {
+        why = "made for colliders elsewhere or of other sizes (collider " + std::to_string(k) +
+              " of the world)";
+        return false;
+      }
+    }
     if (leaves.size() < 2) return true;  // none, or one leaf that is the root
 
     // The inner nodes of the tree as it was filled go (their memory is Bullet's kind).
@@ -622,8 +631,9 @@ std::size_t PhysicsWorld::ColliderCount() const {
 ColliderTree PhysicsWorld::Tree() const {
   impl_->SyncDirty();
   ColliderTree shape;
-  const std::vector<btDbvtNode*> leaves = impl_->Leaves(shape.leafDigest);
+  const std::vector<btDbvtNode*> leaves = impl_->Leaves();
   shape.leafCount = static_cast<std::uint32_t>(leaves.size());
+  for (const btDbvtNode* leaf : leaves) shape.leafBounds.push_back(BoundsOf(leaf->volume));
   std::unordered_map<const btDbvtNode*, std::int32_t> leafNumber;
   for (std::size_t k = 0; k < leaves.size(); ++k) leafNumber[leaves[k]] = LeafChild(k);
   const btDbvtNode* root = impl_->broadphase.m_sets[0].m_root;
@@ -632,9 +642,8 @@ ColliderTree PhysicsWorld::Tree() const {
   const auto number = [&](const auto& self, const btDbvtNode* node) -> std::int32_t {
     if (node->isleaf()) return leafNumber.at(node);
     const auto index = static_cast<std::int32_t>(shape.children.size());
-    const btVector3 low = node->volume.Mins(), high = node->volume.Maxs();
     shape.children.push_back({0, 0});
-    shape.bounds.push_back({low.x(), low.y(), low.z(), high.x(), high.y(), high.z()});
+    shape.bounds.push_back(BoundsOf(node->volume));
     const std::int32_t first = self(self, node->childs[0]);
     const std::int32_t second = self(self, node->childs[1]);
     shape.children[static_cast<std::size_t>(index)] = {first, second};

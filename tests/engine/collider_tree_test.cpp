@@ -58,7 +58,7 @@ std::string RaysSeen(engine::PhysicsWorld& world) {
 
 void ExpectSameTree(const ColliderTree& a, const ColliderTree& b) {
   EXPECT_EQ(a.leafCount, b.leafCount);
-  EXPECT_EQ(a.leafDigest, b.leafDigest);
+  EXPECT_EQ(a.leafBounds, b.leafBounds);
   EXPECT_EQ(a.children, b.children);
   EXPECT_EQ(a.bounds, b.bounds);
 }
@@ -77,6 +77,19 @@ TEST(ColliderTree, AWorldGivenTheBuiltShapeHoldsTheSameTreeAndSeesTheSame) {
   EXPECT_TRUE(scene.Physics().TreeMadeBeforehand());
   ExpectSameTree(scene.Physics().Tree(), built);
   EXPECT_EQ(RaysSeen(scene.Physics()), seenBuilt);
+
+  // A box off by a hair (another machine's last bits) still takes the shape, and the tree holds
+  // the box where it is.
+  engine::Object* box = scene.Find("Box3");
+  const Vec3 at = box->LocalPosition();
+  box->SetLocalPosition(at * (1.0f + 2e-7f));
+  scene.BuildPhysics(&built, "boxes.tree");
+  EXPECT_TRUE(scene.Physics().TreeMadeBeforehand());
+  const ColliderTree nearly = scene.Physics().Tree();
+  EXPECT_EQ(nearly.children, built.children);
+  EXPECT_NE(nearly.leafBounds, built.leafBounds);
+  scene.BuildPhysics();
+  EXPECT_EQ(nearly.leafBounds, scene.Physics().Tree().leafBounds);
 
   // It stays a working tree: a box moved and one shown later are met where they are.
   engine::Object* hidden = scene.FindIncludingHidden("Box11");
