@@ -50,7 +50,8 @@ bool AudioDevice::RegisterClip(const std::string& name, ClipMaker make) {
     return false;
   }
   unmade_[name] = std::move(make);
-  return true;
+  if (PlaysSamples()) Make(name);
+  return HasClip(name);
 }
 
 void AudioDevice::Make(const std::string& name) {
@@ -62,10 +63,6 @@ void AudioDevice::Make(const std::string& name) {
   if (!Playable(name, clip.get())) return;
   seconds_[name] = clip->Seconds();
   ClipRegistered(name, *clip);
-}
-
-void AudioDevice::SourceAttaching(const std::string& clip) {
-  if (PlaysSamples()) Make(clip);
 }
 
 float AudioDevice::ClipSeconds(const std::string& name) const {
@@ -92,10 +89,7 @@ AudioSource::~AudioSource() {
 void AudioSource::AttachDevice(AudioDevice* device) {
   if (device_ != nullptr) device_->Detach(*this);
   device_ = device;
-  if (device_ != nullptr) {
-    device_->SourceAttaching(clip_);
-    device_->Attach(*this);
-  }
+  if (device_ != nullptr) device_->Attach(*this);
 }
 
 void AudioSource::Play() {

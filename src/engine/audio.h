@@ -72,10 +72,10 @@ class AudioDevice {
   // that is not positive or channels other than 1 and 2.
   bool RegisterClip(const std::string& name, std::vector<std::int16_t> samples, int rate,
                     int channels);
-  // The same for a clip made by `make` when it is first needed: on a device that plays samples
-  // as the first source naming it is attached (as its scene loads), on a silent one when its
-  // length is first asked for (a race's looped hum never is). A made clip is checked as above;
-  // one that fails is then left out, as a source naming no clip is.
+  // The same for a clip made by `make`: at once on a device that plays samples, on a silent one
+  // when its length is first asked for (a race's looped hum never is), so a run without sound
+  // makes only the clips whose ends it waits for. A made clip is checked as above; one that
+  // fails is then left out, as a source naming no clip is.
   bool RegisterClip(const std::string& name, ClipMaker make);
   bool HasClip(const std::string& name) const {
     return seconds_.count(name) != 0 || unmade_.count(name) != 0;
@@ -99,9 +99,6 @@ class AudioDevice {
   virtual bool PlaysSamples() const { return true; }
 
  private:
-  friend class AudioSource;
-  // A source naming the clip is being attached: a device that plays samples needs them now.
-  void SourceAttaching(const std::string& clip);
   void Make(const std::string& name);
 
   std::map<std::string, float> seconds_;

@@ -141,12 +141,17 @@ class OpenAlTest : public ::testing::Test {
   testsupport::TempDir temp;
 };
 
-TEST_F(OpenAlTest, AClipIsMadeAsTheFirstSourceNamingItIsAttached) {
+TEST_F(OpenAlTest, APlayingDeviceMakesItsClipsAsTheyAreRegistered) {
   std::unique_ptr<engine::sdl::OpenAlDevice> device = engine::sdl::OpenAlDevice::Open();
   ASSERT_NE(device, nullptr);
-  int made = 0;
+  int made = 0, brokenMade = 0;
   ASSERT_TRUE(device->RegisterClip("beep", CountingMaker(made)));
-  EXPECT_EQ(made, 0);
+  EXPECT_EQ(made, 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(device->RegisterClip("broken", CountingMaker(brokenMade, false)));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Sound clip 'broken' is not kept"),
+            std::string::npos);
+  EXPECT_FALSE(device->HasClip("broken"));
   engine::AudioSource first("beep", false), second("beep", false);
   first.AttachDevice(device.get());
   second.AttachDevice(device.get());
@@ -154,7 +159,7 @@ TEST_F(OpenAlTest, AClipIsMadeAsTheFirstSourceNamingItIsAttached) {
   ALint buffer = 0, size = 0;
   alGetSourcei(second.deviceHandle, AL_BUFFER, &buffer);
   alGetBufferi(static_cast<ALuint>(buffer), AL_SIZE, &size);
-  EXPECT_EQ(size, 8 * 2) << "both play the clip made for the first";
+  EXPECT_EQ(size, 8 * 2) << "one second of 16-bit mono at 8 a second";
   EXPECT_FLOAT_EQ(device->ClipSeconds("beep"), 1.0f);
 }
 
