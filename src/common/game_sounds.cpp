@@ -54,7 +54,9 @@ std::shared_ptr<const engine::PcmClip> GameClip(const char* name) {
 }
 
 void AddGameSounds(engine::ScriptRegistry& registry) {
-  for (const auto& [name, recipe] : Recipes()) registry.AddClip(name, GameClip(name.c_str()));
+  for (const auto& [name, recipe] : Recipes()) {
+    registry.AddClip(name, [clip = name] { return GameClip(clip.c_str()); });
+  }
   registry.SetButtonPressClip(clips::kClick);
 }
 

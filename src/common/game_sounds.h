@@ -1,4 +1,4 @@
-// The game's sound clips by the names scenes and scripts give them, synthesized at start-up.
+// The game's sound clips by the names scenes and scripts give them, synthesized when first needed.
 #pragma once
 
 #include <memory>
@@ -25,7 +25,8 @@ constexpr int kClipSampleRate = 44100;
 // One clip's samples, made once per process (every clip is the same in every run).
 std::shared_ptr<const engine::PcmClip> GameClip(const char* name);
 
-// Gives the engine every clip above, and the click for button presses.
+// Gives the engine every clip above (each made when the sound device first needs it), and the
+// click for button presses.
 void AddGameSounds(engine::ScriptRegistry& registry);
 
 }  // namespace common

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ struct PcmClip {
   int channels = 1;
   float Seconds() const;  // one pass at pitch 1
 };
+
+// Makes a clip's samples (null when it cannot), called when they are first needed.
+using ClipMaker = std::function<std::shared_ptr<const PcmClip>()>;
 
 // A sound source: play, playing, volume 0..1, pitch, loop, pan. It names the clip it plays,
 // which the game registered with the device. State lives here; the device makes the noise (or,
@@ -68,7 +72,14 @@ class AudioDevice {
   // that is not positive or channels other than 1 and 2.
   bool RegisterClip(const std::string& name, std::vector<std::int16_t> samples, int rate,
                     int channels);
-  bool HasClip(const std::string& name) const { return seconds_.count(name) != 0; }
+  // The same for a clip made by `make`: at once on a device that plays samples, on a silent one
+  // when its length is first asked for (a race's looped hum never is), so a run without sound
+  // makes only the clips whose ends it waits for. A made clip is checked as above; one that
+  // fails is then left out, as a source naming no clip is.
+  bool RegisterClip(const std::string& name, ClipMaker make);
+  bool HasClip(const std::string& name) const {
+    return seconds_.count(name) != 0 || unmade_.count(name) != 0;
+  }
   // One pass through the named clip at pitch 1; 0 for a clip never registered.
   float ClipSeconds(const std::string& name) const;
   std::vector<std::string> ClipNames() const;
@@ -85,9 +96,13 @@ class AudioDevice {
  protected:
   // A device that plays samples takes them here; a silent one needs only the lengths.
   virtual void ClipRegistered(const std::string& /*name*/, const PcmClip& /*clip*/) {}
+  virtual bool PlaysSamples() const { return true; }
 
  private:
+  void Make(const std::string& name);
+
   std::map<std::string, float> seconds_;
+  std::map<std::string, ClipMaker> unmade_;
 };
 
 }  // namespace engine

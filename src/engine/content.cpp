@@ -36,6 +36,10 @@ std::optional<fs::path> ContentLibrary::CompactSceneFile(const std::string& name
   return FindScene(roots_, name, ".scene");
 }
 
+std::optional<fs::path> ContentLibrary::ColliderTreeFile(const std::string& name) const {
+  return FindScene(roots_, name, ".tree");
+}
+
 std::vector<std::string> ContentLibrary::SceneNames() const {
   std::set<std::string> names;
   for (const fs::path& root : roots_) {

@@ -17,6 +17,9 @@ class ContentLibrary {
   // content-root/scenes/NAME.scene, the compact form made at build time, of the first root that
   // has it.
   std::optional<std::filesystem::path> CompactSceneFile(const std::string& name) const;
+  // content-root/scenes/NAME.tree, the shape of the scene's collider tree made at build time, of
+  // the first root that has it.
+  std::optional<std::filesystem::path> ColliderTreeFile(const std::string& name) const;
   // Every scene name, sorted, without duplicates.
   std::vector<std::string> SceneNames() const;
   // A file relative to a content root (pictures), or nothing.

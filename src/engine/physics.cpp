@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "engine/script.h"
@@ -87,6 +89,21 @@ std::optional<double> EntryDistance(const btCollisionObject& collision, const bt
   }
   if (enter > exit || enter <= kSkin) return std::nullopt;
   return enter;
+}
+
+BoxBounds BoundsOf(const btDbvtVolume& volume) {
+  const btVector3 low = volume.Mins(), high = volume.Maxs();
+  return {low.x(), low.y(), low.z(), high.x(), high.y(), high.z()};
+}
+
+// Whether a collider's box is the one a tree's shape was made for: the same, or different only
+// in the last bits another machine's arithmetic gives it (the browser's sines are not the
+// desktop's). The tree's bounds are always the colliders' own.
+bool NearlyTheSame(const BoxBounds& a, const BoxBounds& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::abs(a[i] - b[i]) > 1e-5f * std::max(1.0f, std::abs(a[i]))) return false;
+  }
+  return true;
 }
 
 // Rays up to this long find their boxes by the tree's box test rather than Bullet's ray walk.
@@ -399,6 +416,73 @@ struct PhysicsWorld::Impl {
     dirty.clear();
   }
 
+  // The leaves of the colliders in the world, in scene order: what a tree's shape is made for.
+  std::vector<btDbvtNode*> Leaves() const {
+    std::vector<btDbvtNode*> leaves;
+    for (const auto& body : bodies) {
+      if (body->inWorld) {
+        leaves.push_back(static_cast<btDbvtProxy*>(body->collision.getBroadphaseHandle())->leaf);
+      }
+    }
+    return leaves;
+  }
+
+  // Gives the freshly filled tree the shape made beforehand: its inner nodes are replaced, its
+  // leaves (the colliders' own) stay. Each inner node's bounds are its children's together, as
+  // Bullet's own build makes them, so the tree is the one `optimize` would have built. False,
+  // with `why`, when the shape was made for other colliders.
+  bool ShapeTree(const ColliderTree& shape, std::string& why) {
+    btDbvt& tree = broadphase.m_sets[0];
+    if (broadphase.m_sets[1].m_root != nullptr) {
+      why = "the world holds colliders outside its tree";
+      return false;
+    }
+    const std::vector<btDbvtNode*> leaves = Leaves();
+    if (leaves.size() != shape.leafCount) {
+      why = "made for " + std::to_string(shape.leafCount) + " colliders, the scene has " +
+            std::to_string(leaves.size());
+      return false;
+    }
+    why = shape.Check();
+    if (!why.empty()) return false;
+    for (std::size_t k = 0; k < leaves.size(); ++k) {
+      if (!NearlyTheSame(BoundsOf(leaves[k]->volume), shape.leafBounds[k])) {
+        why = "made for colliders elsewhere or of other sizes (collider " + std::to_string(k) +
+              " of the world)";
+        return false;
+      }
+    }
+    if (leaves.size() < 2) return true;  // none, or one leaf that is the root
+
+    // The inner nodes of the tree as it was filled go (their memory is Bullet's kind).
+    std::vector<btDbvtNode*> stack{tree.m_root};
+    while (!stack.empty()) {
+      btDbvtNode* node = stack.back();
+      stack.pop_back();
+      if (node->isleaf()) continue;
+      stack.push_back(node->childs[0]);
+      stack.push_back(node->childs[1]);
+      btAlignedFree(node);
+    }
+    std::vector<btDbvtNode*> inner(shape.children.size());
+    for (btDbvtNode*& node : inner)
+      node = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    // Children come after their parent: going backwards, a node's children have their bounds.
+    for (std::size_t i = inner.size(); i-- > 0;) {
+      btDbvtNode* node = inner[i];
+      for (int side = 0; side < 2; ++side) {
+        const std::int32_t child = shape.children[i][static_cast<std::size_t>(side)];
+        node->childs[side] =
+            child >= 0 ? inner[static_cast<std::size_t>(child)] : leaves[LeafOfChild(child)];
+        node->childs[side]->parent = node;
+      }
+      Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
+    }
+    inner[0]->parent = nullptr;
+    tree.m_root = inner[0];
+    return true;
+  }
+
   Scene& scene;
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher;
@@ -416,16 +500,26 @@ struct PhysicsWorld::Impl {
   btCollisionWorld world;
   std::unordered_map<const Object*, Body*> byObject;
   std::vector<Body*> dirty;
+  bool treeMadeBeforehand = false;
 };
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {
+PhysicsWorld::PhysicsWorld(Scene& scene, const ColliderTree* madeBeforehand,
+                           const std::string& treeSource)
+    : impl_(std::make_unique<Impl>(scene)) {
   const auto& objects = scene.Objects();
   for (std::size_t i = 0; i < objects.size(); ++i) {
     if (objects[i]->GetCollider() != nullptr) Impl::SetOrder(impl_->Add(*objects[i]), i);
   }
   impl_->SyncDirty();
+  if (madeBeforehand != nullptr) {
+    std::string why;
+    impl_->treeMadeBeforehand = impl_->ShapeTree(*madeBeforehand, why);
+    if (!impl_->treeMadeBeforehand) {
+      Log(treeSource + ": " + why + "; building the collider tree at load");
+    }
+  }
   // Built by one insertion after another, the tree is lopsided; rebuild it once, top-down.
-  impl_->broadphase.optimize();
+  if (!impl_->treeMadeBeforehand) impl_->broadphase.optimize();
 }
 
 PhysicsWorld::~PhysicsWorld() = default;
@@ -532,6 +626,35 @@ void PhysicsWorld::MarkDirty(Object& object) {
 
 std::size_t PhysicsWorld::ColliderCount() const {
   return impl_->bodies.size();
+}
+
+ColliderTree PhysicsWorld::Tree() const {
+  impl_->SyncDirty();
+  ColliderTree shape;
+  const std::vector<btDbvtNode*> leaves = impl_->Leaves();
+  shape.leafCount = static_cast<std::uint32_t>(leaves.size());
+  for (const btDbvtNode* leaf : leaves) shape.leafBounds.push_back(BoundsOf(leaf->volume));
+  std::unordered_map<const btDbvtNode*, std::int32_t> leafNumber;
+  for (std::size_t k = 0; k < leaves.size(); ++k) leafNumber[leaves[k]] = LeafChild(k);
+  const btDbvtNode* root = impl_->broadphase.m_sets[0].m_root;
+  if (root == nullptr || root->isleaf()) return shape;
+  // Preorder: a node is numbered before its children.
+  const auto number = [&](const auto& self, const btDbvtNode* node) -> std::int32_t {
+    if (node->isleaf()) return leafNumber.at(node);
+    const auto index = static_cast<std::int32_t>(shape.children.size());
+    shape.children.push_back({0, 0});
+    shape.bounds.push_back(BoundsOf(node->volume));
+    const std::int32_t first = self(self, node->childs[0]);
+    const std::int32_t second = self(self, node->childs[1]);
+    shape.children[static_cast<std::size_t>(index)] = {first, second};
+    return index;
+  };
+  number(number, root);
+  return shape;
+}
+
+bool PhysicsWorld::TreeMadeBeforehand() const {
+  return impl_->treeMadeBeforehand;
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/collider_tree.h"
 #include "engine/math.h"
 
 namespace engine {
@@ -34,7 +35,11 @@ class PhysicsWorld {
  public:
   static constexpr float kStepSeconds = 1.0f / 50.0f;
 
-  explicit PhysicsWorld(Scene& scene);  // takes every collider of the scene
+  // Takes every collider of the scene. With `madeBeforehand` (the tree this world would build,
+  // made at build time) the tree takes that shape instead of being built; a shape made for other
+  // colliders is left aside with a log line naming `treeSource`, and the tree built as without.
+  explicit PhysicsWorld(Scene& scene, const ColliderTree* madeBeforehand = nullptr,
+                        const std::string& treeSource = {});
   ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -61,6 +66,10 @@ class PhysicsWorld {
   void MarkDirty(Object& object);
 
   std::size_t ColliderCount() const;
+  // The shape of the world's tree as it is now, with its inner nodes' bounds.
+  ColliderTree Tree() const;
+  // Whether the tree was given its shape by the file rather than built.
+  bool TreeMadeBeforehand() const;
 
  private:
   struct Impl;

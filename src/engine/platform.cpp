@@ -28,9 +28,7 @@ Platform::Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<B
   sound_ = LoadSoundSettings(settings_.dataDir);
   AudioDevice& audio = backend_->Audio();
   audio.SetMasterGain(sound_.Gain());
-  for (const auto& [name, clip] : registry_.Clips()) {
-    if (clip != nullptr) audio.RegisterClip(name, clip->samples, clip->rate, clip->channels);
-  }
+  for (const auto& [name, make] : registry_.Clips()) audio.RegisterClip(name, make);
   if (!registry_.ButtonPressClip().empty()) {
     buttonPress_ = std::make_unique<AudioSource>(registry_.ButtonPressClip(), false);
     buttonPress_->AttachDevice(&audio);

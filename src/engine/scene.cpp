@@ -72,8 +72,8 @@ std::shared_ptr<Material> Scene::FindMaterial(std::string_view name) const {
   return it != materials_.end() ? it->second : nullptr;
 }
 
-void Scene::BuildPhysics() {
-  physics_ = std::make_unique<PhysicsWorld>(*this);
+void Scene::BuildPhysics(const ColliderTree* treeMadeBeforehand, const std::string& treeSource) {
+  physics_ = std::make_unique<PhysicsWorld>(*this, treeMadeBeforehand, treeSource);
 }
 
 PhysicsWorld& Scene::Physics() {

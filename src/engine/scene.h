@@ -47,8 +47,10 @@ class Scene {
   // they drive.
   bool arrowKeyFocus = false;
 
-  // Built once the scene's objects are in place (the loader does it).
-  void BuildPhysics();
+  // Built once the scene's objects are in place (the loader does it), its tree in the shape
+  // made at build time when there is one (`treeSource` names its file in messages).
+  void BuildPhysics(const ColliderTree* treeMadeBeforehand = nullptr,
+                    const std::string& treeSource = {});
   PhysicsWorld& Physics();
   bool HasPhysics() const { return physics_ != nullptr; }
   void ObjectChanged(Object& object);  // from Object: keeps the collision world in step

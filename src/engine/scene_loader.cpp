@@ -328,15 +328,21 @@ class Loader {
 
 namespace {
 
+// The shape of a scene's collider tree made at build time, and the file it came from.
+struct MadeTree {
+  std::optional<ColliderTree> tree;
+  std::string file;
+};
+
 std::unique_ptr<Scene> LoadSceneFromTape(const std::string& name, const SceneTape& tape,
                                          const std::string& sourceName,
                                          const ScriptRegistry& registry, Platform& platform,
-                                         std::string& error) {
+                                         std::string& error, const MadeTree& made) {
   auto scene = std::make_unique<Scene>(name);
   scene->SetSourceFile(sourceName);
   try {
     Loader(registry, platform, *scene).Load(TapeValue(tape, 0));
-    scene->BuildPhysics();
+    scene->BuildPhysics(made.tree ? &*made.tree : nullptr, made.file);
   } catch (const LoadError& e) {
     error = sourceName + ": " + e.message;
     return nullptr;
@@ -347,19 +353,53 @@ std::unique_ptr<Scene> LoadSceneFromTape(const std::string& name, const SceneTap
   return scene;
 }
 
-// The compact form of a scene file, made beside it at build time, when it is at least as new as
-// the file (an edited scene file is read as it is now).
+std::unique_ptr<Scene> LoadSceneFromJson(const std::string& name, const std::string& text,
+                                         const std::string& sourceName,
+                                         const ScriptRegistry& registry, Platform& platform,
+                                         std::string& error, const MadeTree& made) {
+  std::string why;
+  const std::optional<SceneTape> tape = SceneTape::FromJson(text, why);
+  if (!tape) {
+    error = sourceName + ": not valid JSON: " + why;
+    return nullptr;
+  }
+  return LoadSceneFromTape(name, *tape, sourceName, registry, platform, error, made);
+}
+
+// Whether a file made from the scene file at build time is at least as new as it (what was made
+// from an edited scene file is not used).
+bool MadeSinceEdited(const std::filesystem::path& made, const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto madeTime = std::filesystem::last_write_time(made, ec);
+  return !ec && !(madeTime < std::filesystem::last_write_time(file, ec)) && !ec;
+}
+
+// The compact form of a scene file, made beside it at build time.
 std::optional<SceneTape> CompactFormOf(const std::filesystem::path& file,
                                        const ContentLibrary& content, const std::string& name) {
   const std::optional<std::filesystem::path> compact = content.CompactSceneFile(name);
-  if (!compact) return std::nullopt;
-  std::error_code ec;
-  const auto compactTime = std::filesystem::last_write_time(*compact, ec);
-  if (ec || compactTime < std::filesystem::last_write_time(file, ec) || ec) return std::nullopt;
+  if (!compact || !MadeSinceEdited(*compact, file)) return std::nullopt;
   std::string why;
   std::optional<SceneTape> tape = SceneTape::ReadCompact(*compact, why);
   if (!tape) Log(compact->string() + ": " + why + "; reading " + file.string() + " instead");
   return tape;
+}
+
+// The shape of the scene's collider tree, made beside the scene file at build time.
+MadeTree ColliderTreeOf(const std::filesystem::path& file, const ContentLibrary& content,
+                        const std::string& name) {
+  MadeTree made;
+  const std::optional<std::filesystem::path> tree = content.ColliderTreeFile(name);
+  if (!tree) return made;
+  made.file = tree->string();
+  if (!MadeSinceEdited(*tree, file)) {
+    Log(made.file + ": older than " + file.string() + "; building the collider tree at load");
+    return made;
+  }
+  std::string why;
+  made.tree = ColliderTree::Read(*tree, why);
+  if (!made.tree) Log(made.file + ": " + why + "; building the collider tree at load");
+  return made;
 }
 
 }  // namespace
@@ -368,13 +408,7 @@ std::unique_ptr<Scene> LoadSceneFromText(const std::string& name, const std::str
                                          const std::string& sourceName,
                                          const ScriptRegistry& registry, Platform& platform,
                                          std::string& error) {
-  std::string why;
-  const std::optional<SceneTape> tape = SceneTape::FromJson(text, why);
-  if (!tape) {
-    error = sourceName + ": not valid JSON: " + why;
-    return nullptr;
-  }
-  return LoadSceneFromTape(name, *tape, sourceName, registry, platform, error);
+  return LoadSceneFromJson(name, text, sourceName, registry, platform, error, {});
 }
 
 std::unique_ptr<Scene> LoadSceneByName(const std::string& name, const ContentLibrary& content,
@@ -388,8 +422,9 @@ std::unique_ptr<Scene> LoadSceneByName(const std::string& name, const ContentLib
     error = message.str();
     return nullptr;
   }
+  const MadeTree tree = ColliderTreeOf(*file, content, name);
   if (const std::optional<SceneTape> tape = CompactFormOf(*file, content, name)) {
-    return LoadSceneFromTape(name, *tape, file->string(), registry, platform, error);
+    return LoadSceneFromTape(name, *tape, file->string(), registry, platform, error, tree);
   }
   std::ifstream in(*file, std::ios::binary);
   if (!in) {
@@ -398,7 +433,7 @@ std::unique_ptr<Scene> LoadSceneByName(const std::string& name, const ContentLib
   }
   std::ostringstream text;
   text << in.rdbuf();
-  return LoadSceneFromText(name, text.str(), file->string(), registry, platform, error);
+  return LoadSceneFromJson(name, text.str(), file->string(), registry, platform, error, tree);
 }
 
 }  // namespace engine

@@ -91,19 +91,17 @@ class ScriptRegistry {
   bool Has(const std::string& className) const { return factories_.count(className) != 0; }
   std::vector<std::string> Names() const;
 
-  // The game's sound clips, by the names scenes and scripts give them: the platform registers
-  // them with the audio device as it starts, before any scene loads.
-  void AddClip(const std::string& name, std::shared_ptr<const PcmClip> clip) {
-    clips_[name] = std::move(clip);
-  }
-  const std::map<std::string, std::shared_ptr<const PcmClip>>& Clips() const { return clips_; }
+  // The game's sound clips, by the names scenes and scripts give them, each with what makes it:
+  // the platform registers them with the audio device as it starts, before any scene loads.
+  void AddClip(const std::string& name, ClipMaker make) { clips_[name] = std::move(make); }
+  const std::map<std::string, ClipMaker>& Clips() const { return clips_; }
   // The clip a button plays when it is pressed (by pointer, key or script); none when empty.
   void SetButtonPressClip(std::string name) { buttonPressClip_ = std::move(name); }
   const std::string& ButtonPressClip() const { return buttonPressClip_; }
 
  private:
   std::map<std::string, Factory> factories_;
-  std::map<std::string, std::shared_ptr<const PcmClip>> clips_;
+  std::map<std::string, ClipMaker> clips_;
   std::string buttonPressClip_;
 };
 

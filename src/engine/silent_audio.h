@@ -22,6 +22,9 @@ class SilentAudioDevice : public AudioDevice {
   bool IsPlaying(const AudioSource& source) const override;
   void Changed(AudioSource&) override {}
 
+ protected:
+  bool PlaysSamples() const override { return false; }
+
  private:
   const Clock* clock_ = nullptr;
   std::map<const AudioSource*, std::int64_t> startedAtTicks_;

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "common/game_sounds.h"
 #include "engine/sdl/openal_device.h"
@@ -82,6 +84,47 @@ TEST(Clips, TheDeviceRefusesBadClipsAndKeepsTheFirstOfAName) {
   EXPECT_FALSE(device.HasClip("empty"));
 }
 
+// A clip maker that counts its calls: one second of mono at 8 a second, or nothing usable.
+engine::ClipMaker CountingMaker(int& calls, bool usable = true) {
+  return [&calls, usable] {
+    ++calls;
+    return std::make_shared<const engine::PcmClip>(engine::PcmClip{
+        usable ? std::vector<std::int16_t>(8, 100) : std::vector<std::int16_t>{}, 8, 1});
+  };
+}
+
+TEST(Clips, ASilentDeviceMakesAClipOnlyWhenItsLengthIsFirstAskedFor) {
+  engine::SilentAudioDevice device;
+  int humMade = 0, beepMade = 0, brokenMade = 0;
+  ASSERT_TRUE(device.RegisterClip("hum", CountingMaker(humMade)));
+  ASSERT_TRUE(device.RegisterClip("beep", CountingMaker(beepMade)));
+  ASSERT_TRUE(device.RegisterClip("broken", CountingMaker(brokenMade, false)));
+  EXPECT_FALSE(device.RegisterClip("hum", CountingMaker(humMade))) << "the first of a name stays";
+  EXPECT_TRUE(device.HasClip("hum"));
+  EXPECT_EQ(device.ClipNames(), (std::vector<std::string>{"beep", "broken", "hum"}));
+
+  engine::AudioSource hum("hum", true);
+  hum.AttachDevice(&device);
+  hum.Play();
+  EXPECT_TRUE(hum.IsPlaying());
+  EXPECT_EQ(humMade, 0) << "a looped source never asks its clip's length";
+
+  engine::AudioSource beep("beep", false);
+  beep.AttachDevice(&device);
+  EXPECT_EQ(beepMade, 0) << "attached to a silent device, nothing is made yet";
+  beep.Play();
+  EXPECT_TRUE(beep.IsPlaying());
+  EXPECT_FLOAT_EQ(device.ClipSeconds("beep"), 1.0f);
+  EXPECT_EQ(beepMade, 1) << "made once, when its end was first looked for";
+
+  testing::internal::CaptureStderr();
+  EXPECT_FLOAT_EQ(device.ClipSeconds("broken"), 0.0f);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("Sound clip 'broken' is not kept"), std::string::npos) << log;
+  EXPECT_FALSE(device.HasClip("broken"));
+  EXPECT_EQ(brokenMade, 1);
+}
+
 // OpenAL Soft's wave-file backend: a real device that writes what it mixes into a file.
 class OpenAlTest : public ::testing::Test {
  protected:
@@ -97,6 +140,28 @@ class OpenAlTest : public ::testing::Test {
   }
   testsupport::TempDir temp;
 };
+
+TEST_F(OpenAlTest, APlayingDeviceMakesItsClipsAsTheyAreRegistered) {
+  std::unique_ptr<engine::sdl::OpenAlDevice> device = engine::sdl::OpenAlDevice::Open();
+  ASSERT_NE(device, nullptr);
+  int made = 0, brokenMade = 0;
+  ASSERT_TRUE(device->RegisterClip("beep", CountingMaker(made)));
+  EXPECT_EQ(made, 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(device->RegisterClip("broken", CountingMaker(brokenMade, false)));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Sound clip 'broken' is not kept"),
+            std::string::npos);
+  EXPECT_FALSE(device->HasClip("broken"));
+  engine::AudioSource first("beep", false), second("beep", false);
+  first.AttachDevice(device.get());
+  second.AttachDevice(device.get());
+  EXPECT_EQ(made, 1);
+  ALint buffer = 0, size = 0;
+  alGetSourcei(second.deviceHandle, AL_BUFFER, &buffer);
+  alGetBufferi(static_cast<ALuint>(buffer), AL_SIZE, &size);
+  EXPECT_EQ(size, 8 * 2) << "one second of 16-bit mono at 8 a second";
+  EXPECT_FLOAT_EQ(device->ClipSeconds("beep"), 1.0f);
+}
 
 TEST_F(OpenAlTest, SourcePlaysWithItsPitchVolumeAndLoop) {
   {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/program_flags.h"
+#include "collider_tree_file.h"
 #include "engine/scene_tape.h"
 #include "lap_estimate.h"
 #include "track_build.h"
@@ -30,9 +31,9 @@ bool ReadFile(const fs::path& path, std::string& text) {
 const cli::Program kProgram{
     "trackbuild",
     "usage: trackbuild --track DESCRIPTION.json [--parts PARTS.json] [--out SCENE.json]\n"
-    "                  [--compact SCENE.scene] [--picture MAP.png] [--report]\n"
-    "Writes a track scene (--out), its compact form (--compact), its top-down map (--picture) or "
-    "its lap-time sizing (--report)\n"
+    "                  [--compact SCENE.scene] [--tree SCENE.tree] [--picture MAP.png] [--report]\n"
+    "Writes a track scene (--out), its compact form (--compact), the shape of its collider tree "
+    "(--tree),\nits top-down map (--picture) or its lap-time sizing (--report)\n"
     "from a track description; exits 1 when the description cannot be built.\n"
     "       trackbuild --help | --version\n"};
 
@@ -55,7 +56,7 @@ void Report(const trackbuild::BuiltTrack& built) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path track, parts, out, compact, picture;
+  fs::path track, parts, out, compact, tree, picture;
   bool report = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
                       : arg == "--parts"   ? &parts
                       : arg == "--out"     ? &out
                       : arg == "--compact" ? &compact
+                      : arg == "--tree"    ? &tree
                       : arg == "--picture" ? &picture
                                            : nullptr;
     if (value == nullptr) return cli::BadCommandLine(kProgram, "unknown option '" + arg + "'");
@@ -75,9 +77,9 @@ int main(int argc, char** argv) {
     *value = argv[++i];
   }
   if (track.empty()) return cli::BadCommandLine(kProgram, "--track DESCRIPTION.json is needed");
-  if (out.empty() && compact.empty() && picture.empty() && !report)
-    return cli::BadCommandLine(kProgram,
-                               "nothing to write: give --out, --compact, --picture or --report");
+  if (out.empty() && compact.empty() && tree.empty() && picture.empty() && !report)
+    return cli::BadCommandLine(
+        kProgram, "nothing to write: give --out, --compact, --tree, --picture or --report");
 
   std::string descriptionText, partsText;
   if (!ReadFile(track, descriptionText)) {
@@ -119,6 +121,19 @@ int main(int argc, char** argv) {
         return 1;
       }
       fs::rename(partial, compact);
+    }
+    if (!tree.empty()) {
+      // The collision world's tree as the game builds it, for the game to take rather than
+      // build; written after the scene file, so it is never the older of the two.
+      if (tree.has_parent_path()) fs::create_directories(tree.parent_path());
+      const fs::path partial = tree.string() + ".partial";
+      std::string error;
+      if (!trackbuild::WriteColliderTree(built.description.scene, built.scene.dump(), partial,
+                                         error)) {
+        std::cerr << "trackbuild: " << partial.string() << ": " << error << "\n";
+        return 1;
+      }
+      fs::rename(partial, tree);
     }
     if (!picture.empty()) {
       if (picture.has_parent_path()) fs::create_directories(picture.parent_path());
