@@ -102,6 +102,8 @@ void ShowStartCount(RaceState& state, RaceContext& context) {
   if (guide.stepsSinceFlyInBegan <= flyInSteps + kGoSteps) ++guide.stepsSinceFlyInBegan;
   const bool newCareer = state.setup.careerStage == 0 && state.online.onlineRace == 0;
   ShowIf(guide.controlsOverlay, newCareer && count != StartCount::None);
+  // The car waits on the grid through the fly-in: the map shows it there from the first frame.
+  PlaceMapDot(guide.map, state.parts.car);
   if (count == guide.shownCount) return;
   guide.shownCount = count;
   ShowIf(guide.startCountObject, count != StartCount::None);

@@ -313,8 +313,14 @@ TEST(TrackMap, TheCarsDotStaysOnTheMapRoundALapOfItaly) {
   const engine::Layout& dot = race.Object("TrackMapDot").GetWidget()->layout;
   // Both hang from the screen's top-right corner; the map's rectangle in offsets from it.
   const float left = map.offset.x - map.size.x, top = map.offset.y;
-  race.Frames(101);
+  // Through the fly-in the dot already stands where the car waits, not where the scene put it.
+  race.Frames(2);
+  const engine::Vec2 inFlyIn = dot.offset;
+  race.Frames(99);
   const engine::Vec2 atStart = dot.offset;
+  EXPECT_LT(std::hypot(inFlyIn.x - atStart.x, inFlyIn.y - atStart.y), 1.0f)
+      << "fly-in (" << inFlyIn.x << ", " << inFlyIn.y << "), start (" << atStart.x << ", "
+      << atStart.y << ")";
   float travelled = 0.0f;
   engine::Vec2 last = atStart;
   for (int frame = 101; frame < 1100; frame += 10) {
