@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Draws the "NetWars" screen with a leaderboard of 22 drivers on Italy into
-# /tmp/netwars-leaderboard.png: a score server of its own on a free port with a scratch store, a
-# scratch preferences store, the name typed in by scripted input. Needs the release build.
+# Draws the three pictures of the "NetWars" screen into /tmp: netwars-leaderboard.png (a board of
+# 22 drivers on Italy), netwars-refused-name.png (the same board, a name too short typed in) and
+# netwars-error.png (the server's port closed). A score server of its own on a free port with a
+# scratch store; each picture on a fresh preferences store in a folder of its own, the name typed
+# in by scripted input. Needs the release build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 work="$(mktemp -d)"
@@ -9,7 +11,7 @@ build/release/tools/score_server/tiltrace_score_server --port 0 --db "$work/scor
   --address-writes 100 \
   >"$work/port.txt" 2>"$work/server.log" &
 server=$!
-trap 'kill "$server"; wait "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
 port=""
 while [ -z "$port" ]; do
   kill -0 "$server" 2>/dev/null || { cat "$work/server.log" >&2; exit 1; }
@@ -56,8 +58,20 @@ done <<'EOF_SCORES'
 248000000 Hugo Martin
 EOF_SCORES
 
-printf '5 type InputNome Racer One\n6 submit InputNome\n' >"$work/name.input"
-xvfb-run -a -s "-screen 0 1280x720x24" env LIBGL_ALWAYS_SOFTWARE=1 build/release/tiltrace \
-  --scene NetWars --prefs "$work/prefs.sqlite" --server "http://127.0.0.1:$port/" \
-  --set-text Track=TrackITA --input "$work/name.input" --frames 90 \
-  --screenshot /tmp/netwars-leaderboard.png
+# One picture: /tmp/PICTURE.png of the screen reading SERVER_URL on TRACK, TYPED entered as the name.
+draw_screen() {
+  local picture="$1" server_url="$2" track="$3" typed="$4"
+  mkdir "$work/$picture"
+  printf '5 type InputNome %s\n6 submit InputNome\n' "$typed" >"$work/$picture/name.input"
+  xvfb-run -a -s "-screen 0 1280x720x24" env LIBGL_ALWAYS_SOFTWARE=1 build/release/tiltrace \
+    --scene NetWars --prefs "$work/$picture/prefs.sqlite" --server "$server_url" \
+    --set-text Track="$track" --input "$work/$picture/name.input" --frames 90 \
+    --screenshot "/tmp/$picture.png"
+}
+draw_screen netwars-leaderboard "http://127.0.0.1:$port/" TrackITA "Racer One"
+draw_screen netwars-refused-name "http://127.0.0.1:$port/" TrackITA "Al"
+
+# With the server stopped its port is closed: nothing answers there.
+kill "$server"
+wait "$server" 2>/dev/null || true
+draw_screen netwars-error "http://127.0.0.1:$port/" TrackSPA "Racer One"
