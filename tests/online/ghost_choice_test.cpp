@@ -16,6 +16,7 @@
 #include "netwars_session.h"
 #include "online/online_tracks.h"
 #include "online/ranking.h"
+#include "online_italy_race.h"
 #include "race/lap_ghost.h"
 #include "race/replay_format.h"
 #include "race/track_race.h"
@@ -34,16 +35,6 @@ std::string ReadFile(const std::filesystem::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-void SeedOnlineItaly(engine::PreferencesStore& prefs, const std::string& user) {
-  prefs.SetInt("NetWar", 1);
-  prefs.SetInt("TotLap", 1);
-  prefs.SetInt("SetupLevel", 3);
-  prefs.SetString("TimeLimit", std::to_string(online::OnlineTimeLimit("TrackITA")));
-  prefs.SetString("Track", "TrackITA");
-  prefs.SetString("PlayerNome", user);
-  prefs.SetString("DeviceId", "dev-1");
 }
 
 // A race that the score server would hold as verified: its time and its replay.
@@ -143,30 +134,6 @@ std::filesystem::path LeaderFile(NetWarsSession& screen) {
 
 std::string Clock(const VerifiedRace& race) {
   return common::LapClockTextOfTicks(race.time);
-}
-
-// The next online race of Italy on the screen's store: the ghost car drives `poses` on its clock.
-void ExpectGhostInNextRace(const std::filesystem::path& prefsFile,
-                           const std::vector<race::GhostPose>& poses) {
-  testsupport::SessionOptions options;
-  options.scene = "Italy";
-  options.prefsFile = prefsFile;
-  options.input = "1 key up down\n";
-  testsupport::HeadlessSession race(options);
-  SeedOnlineItaly(race.Prefs(), "Slow Follower");
-  ASSERT_TRUE(race.Boot());
-  race.RunFrames(400);
-  const race::TrackRace* controller = race.FindScript<race::TrackRace>("Camera");
-  ASSERT_NE(controller, nullptr);
-  ASSERT_TRUE(controller->State().timing.raceClock.IsRunning());
-  const engine::Object* ghost = race.CurrentScene().FindIncludingHidden("Ghost");
-  ASSERT_NE(ghost, nullptr);
-  EXPECT_TRUE(ghost->Shown());
-  const float seconds =
-      std::chrono::duration<float>(controller->State().timing.raceClock.Elapsed()).count();
-  const engine::Vec3 expected = race::GhostPoseAt(poses, seconds).position;
-  EXPECT_NEAR(ghost->WorldPosition().x, expected.x, 1e-3f);
-  EXPECT_NEAR(ghost->WorldPosition().z, expected.z, 1e-3f);
 }
 
 TEST(GhostChoice, TheSecondVerifiedEntrysGhostIsPreparedOverFramesAndDrivesTheNextRace) {

@@ -21,6 +21,7 @@
 #include "netwars_session.h"
 #include "online/online_tracks.h"
 #include "online/score_requests.h"
+#include "online_italy_race.h"
 #include "race/lap_ghost.h"
 #include "race/track_race.h"
 #include "support/frame_rate_script.h"
@@ -47,18 +48,6 @@ struct OnlineRace {
   std::string replay;
   std::string saved;
 };
-
-// The store values of an online race of Italy by `user` on `device`.
-void SeedOnlineItaly(engine::PreferencesStore& prefs, const std::string& user,
-                     const std::string& device) {
-  prefs.SetInt("NetWar", 1);
-  prefs.SetInt("TotLap", 1);
-  prefs.SetInt("SetupLevel", 3);
-  prefs.SetString("TimeLimit", std::to_string(online::OnlineTimeLimit("TrackITA")));
-  prefs.SetString("Track", "TrackITA");
-  prefs.SetString("PlayerNome", user);
-  prefs.SetString("DeviceId", device);
-}
 
 // The scripted lap of Italy as an online race at `fps`, sent to `serverUrl` as the game sends it.
 OnlineRace RaceItaly(const std::string& serverUrl, const std::filesystem::path& caFile,
@@ -196,26 +185,7 @@ TEST(ReplayVerification, TheLeadersVerifiedRaceDrivesAsTheGhostOfTheNextOnlineRa
       << "the ghost is the leader's whole race";
 
   // That player's next online race on Italy: the ghost drives the leader's race on its clock.
-  testsupport::SessionOptions options;
-  options.scene = "Italy";
-  options.prefsFile = screen.Prefs().File();
-  options.input = "1 key up down\n";
-  testsupport::HeadlessSession race(options);
-  SeedOnlineItaly(race.Prefs(), "Slow Follower", "dev-2");
-  ASSERT_TRUE(race.Boot());
-  race.RunFrames(400);
-  const race::TrackRace* controller = race.FindScript<race::TrackRace>("Camera");
-  ASSERT_NE(controller, nullptr);
-  ASSERT_TRUE(controller->State().timing.raceClock.IsRunning());
-  const engine::Object* ghost = race.CurrentScene().FindIncludingHidden("Ghost");
-  ASSERT_NE(ghost, nullptr);
-  EXPECT_TRUE(ghost->Shown());
-  const float seconds =
-      std::chrono::duration<float>(controller->State().timing.raceClock.Elapsed()).count();
-  const engine::Vec3 expected = race::GhostPoseAt(*poses, seconds).position;
-  const engine::Vec3 at = ghost->WorldPosition();
-  EXPECT_NEAR(at.x, expected.x, 1e-3f);
-  EXPECT_NEAR(at.z, expected.z, 1e-3f);
+  ExpectGhostInNextRace(screen.Prefs().File(), *poses);
 }
 
 // One step of the race's input changed: the brake instead of the throttle at its 152nd step.
