@@ -39,6 +39,10 @@ GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::s
   glAttachShader(program, vs);
   glAttachShader(program, fs);
   glLinkProgram(program);
+  // Detached, the shaders' sources and compiled forms go as they are deleted; a shader still
+  // attached is only marked for deletion and lives as long as its program.
+  glDetachShader(program, vs);
+  glDetachShader(program, fs);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = GL_FALSE;

@@ -156,6 +156,8 @@ bool SdlBackend::Init(const SdlBackendOptions& options, std::string& error) {
     return false;
   }
   gfx_->font.ReleaseAtlas();
+  // Every program of the run is built: the compiler's built-in function library can go.
+  glReleaseShaderCompiler();
   // A measuring run may leave passes out, to see what each one costs.
   if (const char* off = SDL_getenv("TILTRACE_PASSES_OFF")) {
     std::string unknown;
