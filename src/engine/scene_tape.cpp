@@ -372,16 +372,19 @@ bool TapeValue::Bool() const {
 }
 
 std::string TapeValue::Text() const {
+  return std::string(TextView());
+}
+
+std::string_view TapeValue::TextView() const {
   if (!IsText()) throw TapeError("a text was expected, not " + Kind());
-  return std::string(tape_->Pooled(Own().a, Own().b));
+  return tape_->Pooled(Own().a, Own().b);
 }
 
 namespace {
 
 // Reads member `key` with `read`, naming the member when it is of the wrong kind.
 template <class T, class Read>
-T MemberOr(const TapeValue& object, std::string_view key, T fallback, Read read) {
-  const std::optional<TapeValue> member = object.Find(key);
+T MemberOr(const std::optional<TapeValue>& member, std::string_view key, T fallback, Read read) {
   if (!member) return fallback;
   try {
     return read(*member);
@@ -527,21 +530,62 @@ void DumpValue(const TapeValue& value, std::string& out) {
 }  // namespace
 
 float TapeValue::FloatOr(std::string_view key, float fallback) const {
-  return MemberOr(*this, key, fallback, [](const TapeValue& v) { return v.Float(); });
+  return MemberOr(Find(key), key, fallback, [](const TapeValue& v) { return v.Float(); });
 }
 
 bool TapeValue::BoolOr(std::string_view key, bool fallback) const {
-  return MemberOr(*this, key, fallback, [](const TapeValue& v) { return v.Bool(); });
+  return MemberOr(Find(key), key, fallback, [](const TapeValue& v) { return v.Bool(); });
 }
 
 std::string TapeValue::TextOr(std::string_view key, const std::string& fallback) const {
-  return MemberOr(*this, key, fallback, [](const TapeValue& v) { return v.Text(); });
+  return MemberOr(Find(key), key, fallback, [](const TapeValue& v) { return v.Text(); });
 }
 
 std::string TapeValue::Dump() const {
   std::string out;
   DumpValue(*this, out);
   return out;
+}
+
+MemberNames::MemberNames(const SceneTape& tape, std::span<const std::string_view> names)
+    : names_(names), slotOfName_(tape.NameCount() + 1, kNone) {
+  if (names.size() > kMost) throw std::logic_error("too many member names for one kind");
+  for (std::uint32_t index = 1; index < slotOfName_.size(); ++index) {
+    const std::string_view name = tape.Name(index);
+    for (std::size_t slot = 0; slot < names.size(); ++slot) {
+      if (names[slot] == name) slotOfName_[index] = static_cast<std::uint8_t>(slot);
+    }
+  }
+}
+
+PickedMembers::PickedMembers(const TapeValue& object, const MemberNames& names)
+    : tape_(&object.OwnerTape()), names_(&names) {
+  if (!object.IsObject()) return;
+  const std::vector<Entry>& entries = tape_->Entries();
+  const std::uint32_t end = entries[object.Index()].b;
+  for (std::uint32_t i = object.Index() + 1; i < end;) {
+    const Entry& e = entries[i];
+    const std::uint8_t slot = names.SlotOf(e.typeAndKey >> 4);
+    if (slot != MemberNames::kNone) entry_[slot] = i;
+    i = IsContainer(TypeOf(e)) ? e.b : i + 1;
+  }
+}
+
+std::optional<TapeValue> PickedMembers::Get(std::size_t slot) const {
+  if (!Has(slot)) return std::nullopt;
+  return TapeValue(*tape_, entry_[slot]);
+}
+
+float PickedMembers::FloatOr(std::size_t slot, float fallback) const {
+  return MemberOr(Get(slot), Name(slot), fallback, [](const TapeValue& v) { return v.Float(); });
+}
+
+bool PickedMembers::BoolOr(std::size_t slot, bool fallback) const {
+  return MemberOr(Get(slot), Name(slot), fallback, [](const TapeValue& v) { return v.Bool(); });
+}
+
+std::string_view PickedMembers::TextOr(std::size_t slot, std::string_view fallback) const {
+  return MemberOr(Get(slot), Name(slot), fallback, [](const TapeValue& v) { return v.TextView(); });
 }
 
 }  // namespace engine

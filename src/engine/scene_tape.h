@@ -1,9 +1,11 @@
 // Scene files laid flat: a JSON document as one run of fixed-size entries, read in place.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,6 +38,7 @@ class SceneTape {
 
   const std::vector<Entry>& Entries() const { return entries_; }
   std::string_view Name(std::uint32_t index) const;  // of a member's name, by index
+  std::uint32_t NameCount() const { return static_cast<std::uint32_t>(names_.size() / 2); }
   std::string_view Pooled(std::uint32_t offset, std::uint32_t length) const;
 
  private:
@@ -52,6 +55,8 @@ class TapeValue {
  public:
   TapeValue(const SceneTape& tape, std::uint32_t index) : tape_(&tape), index_(index) {}
 
+  const SceneTape& OwnerTape() const { return *tape_; }
+  std::uint32_t Index() const { return index_; }
   SceneTape::Type Type() const;
   bool IsObject() const { return Type() == SceneTape::Type::Object; }
   bool IsArray() const { return Type() == SceneTape::Type::Array; }
@@ -69,6 +74,7 @@ class TapeValue {
   float Float() const { return static_cast<float>(Number()); }
   bool Bool() const;
   std::string Text() const;
+  std::string_view TextView() const;  // into the tape: it lives as long as the tape
   float FloatOr(std::string_view key, float fallback) const;
   bool BoolOr(std::string_view key, bool fallback) const;
   std::string TextOr(std::string_view key, const std::string& fallback) const;
@@ -95,6 +101,45 @@ class TapeValue {
 
   const SceneTape* tape_;
   std::uint32_t index_;
+};
+
+// The member names a reader takes from one kind of object, each looked for once among a tape's
+// names, so that picking an object's members is a single walk over them: a table look-up per
+// member, no names compared. The names outlive the table (a constant list).
+class MemberNames {
+ public:
+  static constexpr std::size_t kMost = 32;
+  MemberNames(const SceneTape& tape, std::span<const std::string_view> names);
+
+  std::string_view Name(std::size_t slot) const { return names_[slot]; }
+  // The slot of the tape's name `nameIndex` (index + 1; 0 in a list), or kNone.
+  std::uint8_t SlotOf(std::uint32_t nameIndex) const { return slotOfName_[nameIndex]; }
+  static constexpr std::uint8_t kNone = 0xFF;
+
+ private:
+  std::span<const std::string_view> names_;
+  std::vector<std::uint8_t> slotOfName_;
+};
+
+// The members of one object under the slots of a MemberNames list: the last one of a name, as
+// Find reads it; none when the value is not an object.
+class PickedMembers {
+ public:
+  PickedMembers(const TapeValue& object, const MemberNames& names);
+
+  bool Has(std::size_t slot) const { return entry_[slot] != 0; }
+  std::optional<TapeValue> Get(std::size_t slot) const;
+  std::string_view Name(std::size_t slot) const { return names_->Name(slot); }
+  // These throw TapeError naming the member when it is of another kind.
+  float FloatOr(std::size_t slot, float fallback) const;
+  bool BoolOr(std::size_t slot, bool fallback) const;
+  // A view into the tape: it lives as long as the tape.
+  std::string_view TextOr(std::size_t slot, std::string_view fallback) const;
+
+ private:
+  const SceneTape* tape_;
+  const MemberNames* names_;
+  std::array<std::uint32_t, MemberNames::kMost> entry_{};  // 0: absent (the top is no member)
 };
 
 }  // namespace engine
