@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -20,7 +21,8 @@ struct TapeError : std::runtime_error {
 
 // Every value of a document in document order: a container's members follow it, and it knows
 // where they end. Texts and member names live in one pool. Made from JSON text without building
-// a tree of values, or read back from its compact file (made at build time) in a few reads.
+// a tree of values, or read back from its compact file (made at build time) in one read and
+// used where it lies.
 class SceneTape {
  public:
   enum class Type : std::uint8_t { Null, False, True, Integer, Real, Text, Array, Object };
@@ -36,19 +38,38 @@ class SceneTape {
                                               std::string& error);
   bool WriteCompact(const std::filesystem::path& file) const;
 
-  const std::vector<Entry>& Entries() const { return entries_; }
+  std::span<const Entry> Entries() const { return entries_; }
   std::string_view Name(std::uint32_t index) const;  // of a member's name, by index
   std::uint32_t NameCount() const { return static_cast<std::uint32_t>(names_.size() / 2); }
   std::string_view Pooled(std::uint32_t offset, std::uint32_t length) const;
 
+  // The start of a compact file.
+  struct Header {
+    char magic[8];
+    std::uint32_t entries, names, poolBytes, checksum;
+  };
+
+  SceneTape() = default;
+
  private:
   friend class TapeBuilder;
+  SceneTape(const std::vector<Entry>& entries, const std::vector<std::uint32_t>& names,
+            std::string_view pool);
+  std::string_view Body() const;  // the image after its header
+  void LayParts(const Header& header);
   bool WellFormed(std::string& error) const;
 
-  std::vector<Entry> entries_;
-  std::vector<std::uint32_t> names_;  // offset and length in the pool, two per member name
-  std::string pool_;
+  // The tape as its compact file holds it: the header, the entries, the member names (offset and
+  // length in the pool, two per name) and the pool of texts; the parts are views into it.
+  std::unique_ptr<std::byte[]> image_;
+  std::size_t imageBytes_ = 0;
+  std::span<const Entry> entries_;
+  std::span<const std::uint32_t> names_;
+  std::string_view pool_;
 };
+
+// The checksum a compact file's header holds of the bytes after the header.
+std::uint32_t CompactChecksum(std::string_view body);
 
 // One value of a tape: what the scene loader reads. Lookups walk the members in place.
 class TapeValue {

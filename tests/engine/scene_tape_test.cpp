@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -119,6 +120,18 @@ const char* kTinyScene = R"({"objects": [
   {"name": "Camera", "position": [0, 2, -5], "camera": {"fov": 50}},
   {"name": "Crate", "position": [1, 0.5, 0], "mesh": {"shape": "box"}}]})";
 
+// Sets word `word` (0: kind and name, 1 and 2: its two values) of entry `entry` of a compact
+// file and makes the header's checksum fit again, so that only the structure check can tell.
+// The tiny scene's entries: 0 the top, 1 "objects", 2 the camera object, 3 its name, 4 its
+// position (ending at 8), 8 its camera (ending at 10), 10 the crate.
+void SetBehindTheChecksum(std::string& bytes, std::size_t entry, std::size_t word,
+                          std::uint32_t value) {
+  constexpr std::size_t kHeader = 24;
+  std::memcpy(bytes.data() + kHeader + 12 * entry + 4 * word, &value, sizeof value);
+  const std::uint32_t sum = engine::CompactChecksum(std::string_view(bytes).substr(kHeader));
+  std::memcpy(bytes.data() + kHeader - sizeof sum, &sum, sizeof sum);
+}
+
 struct Damage {
   const char* what;
   void (*apply)(std::string& bytes);
@@ -129,6 +142,13 @@ const Damage kDamages[] = {
     {"cut short", [](std::string& b) { b.resize(b.size() / 2); }, "cut short"},
     {"a byte more", [](std::string& b) { b += 'x'; }, "cut short or padded"},
     {"another kind of file", [](std::string& b) { b[0] = '{'; }, "not a compact scene file"},
+    {"of an older layout", [](std::string& b) { b[7] = '1'; }, "of another version"},
+    {"a list ending past its object's end, the checksum made to fit",
+     [](std::string& b) { SetBehindTheChecksum(b, 4, 2, 11); }, "ends outside its parent"},
+    {"an object counting a member less, the checksum made to fit",
+     [](std::string& b) { SetBehindTheChecksum(b, 2, 1, 2); }, "member count is wrong"},
+    {"a text past the pool's end, the checksum made to fit",
+     [](std::string& b) { SetBehindTheChecksum(b, 3, 2, 1000); }, "outside the text pool"},
     {"a byte flipped among the entries", [](std::string& b) { b[40] ^= 0x10; }, "damaged"},
     {"a byte flipped in the texts", [](std::string& b) { b[b.size() - 3] ^= 0x01; }, "damaged"},
     {"emptied", [](std::string& b) { b.clear(); }, "not a compact scene file"},
