@@ -115,19 +115,6 @@ enum : std::size_t { kClass, kParams };
 constexpr std::string_view kNames[] = {"class", "params"};
 }  // namespace script_keys
 
-// Up to four numbers of a list, and how many it holds (-1: not a list of numbers, or too long).
-int ReadNumbers(const TapeValue& v, float (&out)[4]) {
-  if (!v.IsArray() || v.Size() > 4) return -1;
-  int n = 0;
-  for (const TapeValue& number : v) {
-    if (number.Type() != SceneTape::Type::Integer && number.Type() != SceneTape::Type::Real) {
-      return -1;
-    }
-    out[n++] = number.Float();
-  }
-  return n;
-}
-
 std::string Quoted(std::string_view key) {
   return "'" + std::string(key) + "'";
 }
@@ -136,7 +123,7 @@ Vec2 ReadVec2(const PickedMembers& m, std::size_t key, Vec2 fallback) {
   const std::optional<TapeValue> v = m.Get(key);
   if (!v) return fallback;
   float n[4];
-  if (ReadNumbers(*v, n) != 2) throw LoadError{Quoted(m.Name(key)) + " needs 2 numbers"};
+  if (v->Numbers(n) != 2) throw LoadError{Quoted(m.Name(key)) + " needs 2 numbers"};
   return {n[0], n[1]};
 }
 
@@ -144,7 +131,7 @@ Vec3 ReadVec3(const PickedMembers& m, std::size_t key, Vec3 fallback) {
   const std::optional<TapeValue> v = m.Get(key);
   if (!v) return fallback;
   float n[4];
-  if (ReadNumbers(*v, n) != 3) throw LoadError{Quoted(m.Name(key)) + " needs 3 numbers"};
+  if (v->Numbers(n) != 3) throw LoadError{Quoted(m.Name(key)) + " needs 3 numbers"};
   return {n[0], n[1], n[2]};
 }
 
@@ -152,7 +139,7 @@ Vec4 ReadColor(const PickedMembers& m, std::size_t key, Vec4 fallback) {
   const std::optional<TapeValue> v = m.Get(key);
   if (!v) return fallback;
   float n[4];
-  const int count = ReadNumbers(*v, n);
+  const int count = v->Numbers(n);
   if (count != 3 && count != 4) throw LoadError{Quoted(m.Name(key)) + " needs 3 or 4 numbers"};
   return {n[0], n[1], n[2], count == 4 ? n[3] : 1.0f};
 }
@@ -161,7 +148,7 @@ Quat ReadRotation(const PickedMembers& m) {
   const std::optional<TapeValue> v = m.Get(object_keys::kRotation);
   if (!v) return Quat(1, 0, 0, 0);
   float n[4];
-  const int count = ReadNumbers(*v, n);
+  const int count = v->Numbers(n);
   if (count == 3) return FromEulerDegrees({n[0], n[1], n[2]});
   if (count == 4) return NormalizedOrIdentity(Quat(n[3], n[0], n[1], n[2]));
   throw LoadError{"'rotation' needs 3 Euler angles or a quaternion [x, y, z, w]"};
@@ -306,13 +293,22 @@ class Loader {
     mesh.castsShadow = m.BoolOr(kShadow, false);
     if (m.Has(kMaterial)) {
       const std::string_view materialName = m.TextOr(kMaterial, "");
-      mesh.material = scene_.FindMaterial(materialName);
+      mesh.material = MaterialNamed(materialName);
       if (mesh.material == nullptr) {
         throw LoadError{"unknown material '" + std::string(materialName) + "'"};
       }
     } else {
       mesh.material = DefaultMaterial();
     }
+  }
+
+  // Neighbouring objects mostly share a material: the last one found answers first. (Every
+  // material is in place before the first object.)
+  const std::shared_ptr<Material>& MaterialNamed(std::string_view name) {
+    if (lastMaterial_ == nullptr || lastMaterial_->name != name) {
+      lastMaterial_ = scene_.FindMaterial(name);
+    }
+    return lastMaterial_;
   }
 
   std::shared_ptr<Material> DefaultMaterial() {
@@ -472,6 +468,7 @@ class Loader {
   Platform& platform_;
   Scene& scene_;
   std::vector<PendingBinding> bindings_;
+  std::shared_ptr<Material> lastMaterial_;
 };
 
 }  // namespace

@@ -341,10 +341,6 @@ std::string_view SceneTape::Pooled(std::uint32_t offset, std::uint32_t length) c
   return std::string_view(pool_).substr(offset, length);
 }
 
-SceneTape::Type TapeValue::Type() const {
-  return TypeOf(Own());
-}
-
 std::size_t TapeValue::Size() const {
   return IsContainer(Type()) ? Own().a : 0;
 }
@@ -408,6 +404,25 @@ std::string TapeValue::Kind() const {
       return "an object";
   }
   return "?";
+}
+
+int TapeValue::Numbers(std::span<float> out) const {
+  const Entry& list = Own();
+  if (TypeOf(list) != SceneTape::Type::Array || list.a > out.size()) return -1;
+  // Up to the first member that is no number, the members lie one after another.
+  const std::span<const Entry> entries = tape_->Entries();
+  for (std::uint32_t k = 0; k < list.a; ++k) {
+    const Entry& member = entries[index_ + 1 + k];
+    const SceneTape::Type type = TypeOf(member);
+    if (type == SceneTape::Type::Integer) {
+      out[k] = static_cast<float>(static_cast<double>(JoinBits<std::int64_t>(member)));
+    } else if (type == SceneTape::Type::Real) {
+      out[k] = static_cast<float>(JoinBits<double>(member));
+    } else {
+      return -1;
+    }
+  }
+  return static_cast<int>(list.a);
 }
 
 double TapeValue::Number() const {

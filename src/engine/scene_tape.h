@@ -78,7 +78,7 @@ class TapeValue {
 
   const SceneTape& OwnerTape() const { return *tape_; }
   std::uint32_t Index() const { return index_; }
-  SceneTape::Type Type() const;
+  SceneTape::Type Type() const { return static_cast<SceneTape::Type>(Own().typeAndKey & 0xF); }
   bool IsObject() const { return Type() == SceneTape::Type::Object; }
   bool IsArray() const { return Type() == SceneTape::Type::Array; }
   bool IsText() const { return Type() == SceneTape::Type::Text; }
@@ -91,6 +91,9 @@ class TapeValue {
   TapeValue At(std::size_t position) const;  // of an array; throws when out of range
   std::string_view Key() const;              // a member's own name
 
+  // The numbers of a list of up to out.size() numbers, as Float reads each, and how many it
+  // holds; -1 for anything else.
+  int Numbers(std::span<float> out) const;
   double Number() const;  // these throw TapeError for a value of another kind
   float Float() const { return static_cast<float>(Number()); }
   bool Bool() const;
