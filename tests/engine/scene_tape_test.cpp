@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/scene.h"
+#include "engine/scene_loader.h"
 #include "engine/scene_tape.h"
 #include "support/headless_session.h"
 
@@ -113,6 +115,103 @@ TEST(SceneTape, TheBuildsCompactTrackFilesHoldTheirScenesJson) {
     EXPECT_EQ(TapeValue(*compact, 0).Dump(), TapeValue(parsed, 0).Dump());
   }
   if (tracks == 0) GTEST_SKIP() << "no generated track scenes in " << scenes;
+}
+
+// Every number of a loaded scene as its bits, so two loads compare exactly.
+template <class... Numbers>
+void Bits(std::ostringstream& out, Numbers... numbers) {
+  ((out << ' ' << std::hexfloat << static_cast<double>(numbers)), ...);
+}
+
+void Vector(std::ostringstream& out, const char* what, engine::Vec3 v) {
+  out << ' ' << what;
+  Bits(out, v.x, v.y, v.z);
+}
+
+// What the loader made of a scene: its materials, environment, and every object with every
+// component it was given, one line each, in scene order.
+std::string Described(const engine::Scene& scene) {
+  std::ostringstream out;
+  out << "arrowKeyFocus " << scene.arrowKeyFocus << '\n';
+  for (const auto& [name, m] : scene.Materials()) {
+    out << "material " << name << ' ' << m->texture << ' ' << m->unlit;
+    Bits(out, m->color.x, m->color.y, m->color.z, m->color.w, m->textureScale);
+    out << '\n';
+  }
+  const engine::Environment& e = scene.environment;
+  Vector(out, "sky", e.skyColor);
+  Vector(out, "top", e.skyTopColor);
+  Vector(out, "sun", e.sunDirection);
+  Vector(out, "light", e.sunColor);
+  Vector(out, "ambient", e.ambientColor);
+  Vector(out, "fog", e.fogColor);
+  Bits(out, e.fogStart, e.fogEnd);
+  out << '\n';
+  for (const engine::Object* o : scene.Objects()) {
+    out << o->Name() << " in " << (o->Parent() ? o->Parent()->Name() : "-") << ' ' << o->ShownSelf()
+        << o->isStatic;
+    Vector(out, "at", o->LocalPosition());
+    const engine::Quat r = o->LocalRotation();
+    out << " turned";
+    Bits(out, r.w, r.x, r.y, r.z);
+    Vector(out, "scale", o->LocalScale());
+    if (const engine::MeshRenderer* m = o->Mesh()) {
+      out << " mesh " << static_cast<int>(m->shape) << ' ' << m->material->name << ' '
+          << m->castsShadow;
+      Vector(out, "size", m->size);
+      Vector(out, "centre", m->center);
+    }
+    if (const engine::Collider* c = o->GetCollider()) {
+      out << " collider " << c->trigger;
+      Vector(out, "size", c->size);
+      Vector(out, "centre", c->center);
+    }
+    if (const engine::Camera* c = o->GetCamera()) {
+      out << " camera";
+      Bits(out, c->fovDegrees, c->nearPlane, c->farPlane, c->lensShift);
+    }
+    if (const engine::Widget* w = o->GetWidget()) {
+      out << " widget " << static_cast<int>(w->Kind()) << " '" << w->Text() << "' " << w->picture
+          << " '" << w->placeholder << "' " << static_cast<int>(w->align) << w->columns
+          << w->Drawn() << w->back << w->opensFocused;
+      const engine::Layout& l = w->layout;
+      Bits(out, l.anchor.x, l.anchor.y, l.pivot.x, l.pivot.y, l.offset.x, l.offset.y, l.size.x,
+           l.size.y, w->fontSize, w->minValue, w->maxValue, w->Value());
+      for (const engine::Vec4 c : {w->Color(), w->Tint()}) Bits(out, c.x, c.y, c.z, c.w);
+    }
+    if (const engine::AudioSource* a = const_cast<engine::Object*>(o)->Audio()) {
+      out << " audio " << a->ClipName() << ' ' << a->Loop();
+      Bits(out, a->Volume(), a->Pitch());
+    }
+    for (const engine::Script* script : o->Scripts()) out << " script " << script->ClassName();
+    out << '\n';
+  }
+  return out.str();
+}
+
+// What the game loads of each track from its compact file is what it makes of the track's JSON
+// file: every object, component and number the same.
+TEST(SceneTape, EveryTrackLoadsTheSameObjectsFromItsCompactFileAsFromItsJson) {
+  const fs::path scenes = fs::path(TILTRACE_GENERATED_CONTENT_DIR) / "scenes";
+  for (const char* track : {"Intro", "Italy", "Spain", "France", "Finland", "SpecialTrack"}) {
+    SCOPED_TRACE(track);
+    ASSERT_TRUE(fs::exists(scenes / (std::string(track) + ".scene")));
+    testsupport::HeadlessSession session(testsupport::SessionOptions{});
+    engine::Platform& platform = session.GetPlatform();
+    std::string error;
+    testing::internal::CaptureStderr();
+    const auto compact =
+        engine::LoadSceneByName(track, platform.Content(), platform.Registry(), platform, error);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(compact, nullptr) << error;
+    EXPECT_EQ(log.find(".scene:"), std::string::npos) << "the compact file was set aside: " << log;
+    const auto json =
+        engine::LoadSceneFromText(track, ReadText(scenes / (std::string(track) + ".json")), track,
+                                  platform.Registry(), platform, error);
+    ASSERT_NE(json, nullptr) << error;
+    ASSERT_EQ(compact->Objects().size(), json->Objects().size());
+    EXPECT_EQ(Described(*compact), Described(*json));
+  }
 }
 
 // A small scene, written as JSON with its compact file beside it, then the compact file damaged.
