@@ -10,110 +10,19 @@
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/scene_members.h"
 #include "engine/scene_tape.h"
 
 namespace engine {
 
 namespace {
 
+using namespace scene_members;
+
 // A content problem; carries the place in the file where it was met.
 struct LoadError {
   std::string message;
 };
-
-// The members the loader reads from each kind of object: a slot enum and its names in order.
-namespace root_keys {
-enum : std::size_t { kMaterials, kEnvironment, kArrowKeyFocus, kObjects };
-constexpr std::string_view kNames[] = {"materials", "environment", "arrowKeyFocus", "objects"};
-}  // namespace root_keys
-namespace material_keys {
-enum : std::size_t { kColor, kTexture, kUnlit, kTextureScale };
-constexpr std::string_view kNames[] = {"color", "texture", "unlit", "textureScale"};
-}  // namespace material_keys
-namespace environment_keys {
-enum : std::size_t { kSky, kSkyTop, kSunDirection, kSunColor, kAmbient, kFog };
-constexpr std::string_view kNames[] = {"sky",      "skyTop",  "sunDirection",
-                                       "sunColor", "ambient", "fog"};
-}  // namespace environment_keys
-namespace fog_keys {
-enum : std::size_t { kColor, kStart, kEnd };
-constexpr std::string_view kNames[] = {"color", "start", "end"};
-}  // namespace fog_keys
-namespace object_keys {
-enum : std::size_t {
-  kName,
-  kPosition,
-  kRotation,
-  kScale,
-  kStatic,
-  kMesh,
-  kCollider,
-  kAudio,
-  kCamera,
-  kWidget,
-  kScripts,
-  kShown,
-  kChildren
-};
-constexpr std::string_view kNames[] = {"name",    "position", "rotation", "scale",  "static",
-                                       "mesh",    "collider", "audio",    "camera", "widget",
-                                       "scripts", "shown",    "children"};
-}  // namespace object_keys
-namespace mesh_keys {
-enum : std::size_t { kShape, kSize, kCenter, kShadow, kMaterial };
-constexpr std::string_view kNames[] = {"shape", "size", "center", "shadow", "material"};
-}  // namespace mesh_keys
-namespace collider_keys {
-enum : std::size_t { kSize, kCenter, kTrigger };
-constexpr std::string_view kNames[] = {"size", "center", "trigger"};
-}  // namespace collider_keys
-namespace audio_keys {
-enum : std::size_t { kClip, kLoop, kVolume, kPitch };
-constexpr std::string_view kNames[] = {"clip", "loop", "volume", "pitch"};
-}  // namespace audio_keys
-namespace camera_keys {
-enum : std::size_t { kFov, kNear, kFar, kLensShift };
-constexpr std::string_view kNames[] = {"fov", "near", "far", "lensShift"};
-}  // namespace camera_keys
-namespace widget_keys {
-enum : std::size_t {
-  kType,
-  kAnchor,
-  kPivot,
-  kOffset,
-  kSize,
-  kText,
-  kTouchText,
-  kColor,
-  kDrawn,
-  kFontSize,
-  kAlign,
-  kColumns,
-  kPicture,
-  kFallbackPicture,
-  kTint,
-  kMin,
-  kMax,
-  kValue,
-  kPlaceholder,
-  kBack,
-  kFocus,
-  kOnClick,
-  kOnEnter,
-  kOnExit,
-  kOnSubmit,
-  kOnValueChanged
-};
-constexpr std::string_view kNames[] = {
-    "type",    "anchor",  "pivot",    "offset",   "size",          "text",    "touchText",
-    "color",   "drawn",   "fontSize", "align",    "columns",       "picture", "fallbackPicture",
-    "tint",    "min",     "max",      "value",    "placeholder",   "back",    "focus",
-    "onClick", "onEnter", "onExit",   "onSubmit", "onValueChanged"};
-}  // namespace widget_keys
-namespace script_keys {
-enum : std::size_t { kClass, kParams };
-constexpr std::string_view kNames[] = {"class", "params"};
-}  // namespace script_keys
 
 std::string Quoted(std::string_view key) {
   return "'" + std::string(key) + "'";
