@@ -100,6 +100,28 @@ TEST(SceneTape, LooksUpMembersAndSaysWhatIsWrongWithAValue) {
   }
 }
 
+// A reader's member names picked out of an object in one walk: as Find reads them.
+TEST(SceneTape, PicksAnObjectsMembersByNameAsFindReadsThem) {
+  const SceneTape tape = TapeOf(R"({"name": "Pine", "size": [1, 2.5, -3], "name": "Fir",
+                 "extra": {"name": "inner"}, "static": true})");
+  constexpr std::string_view kNames[] = {"static", "name", "size", "shown", "Name"};
+  const engine::MemberNames names(tape, kNames);
+  const TapeValue root(tape, 0);
+  const engine::PickedMembers picked(root, names);
+  EXPECT_TRUE(picked.BoolOr(0, false));
+  EXPECT_EQ(picked.TextOr(1, "?"), "Fir") << "the last of a repeated name, none of a member's";
+  EXPECT_EQ(picked.Get(2)->Dump(), root.At("size").Dump());
+  EXPECT_TRUE(picked.BoolOr(3, true)) << "a member that is not there gives the fallback";
+  EXPECT_FALSE(picked.Has(4)) << "names are matched exactly";
+  EXPECT_FALSE(engine::PickedMembers(root.At("size"), names).Has(2)) << "a list has no members";
+  try {
+    picked.FloatOr(1, 0);
+    ADD_FAILURE() << "a text read as a number: no error";
+  } catch (const engine::TapeError& e) {
+    EXPECT_NE(std::string(e.what()).find("'name': a number"), std::string::npos) << e.what();
+  }
+}
+
 TEST(SceneTape, TheBuildsCompactTrackFilesHoldTheirScenesJson) {
   const fs::path scenes = fs::path(TILTRACE_GENERATED_CONTENT_DIR) / "scenes";
   int tracks = 0;
