@@ -64,9 +64,22 @@ struct HttpClient::Impl {
 
   HttpOptions options;
   CURLM* multi = nullptr;
+  bool multiTried = false;
   RequestId nextId = 1;
   // Transfers by id; an id missing here was cancelled (or already completed).
   std::unordered_map<RequestId, std::unique_ptr<Transfer>> transfers;
+
+  // The transfer set, made (with curl's and its TLS library's set-up) at the first request, so
+  // that a run which asks nothing of the network pays for neither.
+  CURLM* TransferSet() {
+    if (!multiTried) {
+      multiTried = true;
+      InitCurlOnce();
+      multi = curl_multi_init();
+      if (!multi) Log("http: could not create the transfer set; every request will fail");
+    }
+    return multi;
+  }
 
   void Detach(Transfer& transfer) {
     if (!transfer.easy) return;
@@ -210,10 +223,7 @@ std::string EscapeQueryValue(const std::string& value) {
 }
 
 HttpClient::HttpClient(HttpOptions options) : impl_(std::make_unique<Impl>()) {
-  InitCurlOnce();
   impl_->options = std::move(options);
-  impl_->multi = curl_multi_init();
-  if (!impl_->multi) Log("http: could not create the transfer set; every request will fail");
 }
 
 HttpClient::~HttpClient() {
@@ -230,7 +240,7 @@ HttpClient::RequestId HttpClient::Start(const std::string& url, Completion done,
   transfer->post = std::move(post);
   Impl::Transfer& added = *transfer;
   impl_->transfers.emplace(id, std::move(transfer));
-  if (!impl_->multi) {
+  if (!impl_->TransferSet()) {
     added.setupError = "no transfer set";
   } else {
     impl_->SetUp(id, added);

@@ -10,60 +10,54 @@
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/scene_members.h"
 #include "engine/scene_tape.h"
 
 namespace engine {
 
 namespace {
 
+using namespace scene_members;
+
 // A content problem; carries the place in the file where it was met.
 struct LoadError {
   std::string message;
 };
 
-// Up to four numbers of a list, and how many it holds (-1: not a list of numbers, or too long).
-int ReadNumbers(const TapeValue& v, float (&out)[4]) {
-  if (!v.IsArray() || v.Size() > 4) return -1;
-  int n = 0;
-  for (const TapeValue& number : v) {
-    if (number.Type() != SceneTape::Type::Integer && number.Type() != SceneTape::Type::Real) {
-      return -1;
-    }
-    out[n++] = number.Float();
-  }
-  return n;
+std::string Quoted(std::string_view key) {
+  return "'" + std::string(key) + "'";
 }
 
-Vec2 ReadVec2(const TapeValue& j, const char* key, Vec2 fallback) {
-  const std::optional<TapeValue> v = j.Find(key);
+Vec2 ReadVec2(const PickedMembers& m, std::size_t key, Vec2 fallback) {
+  const std::optional<TapeValue> v = m.Get(key);
   if (!v) return fallback;
   float n[4];
-  if (ReadNumbers(*v, n) != 2) throw LoadError{std::string("'") + key + "' needs 2 numbers"};
+  if (v->Numbers(n) != 2) throw LoadError{Quoted(m.Name(key)) + " needs 2 numbers"};
   return {n[0], n[1]};
 }
 
-Vec3 ReadVec3(const TapeValue& j, const char* key, Vec3 fallback) {
-  const std::optional<TapeValue> v = j.Find(key);
+Vec3 ReadVec3(const PickedMembers& m, std::size_t key, Vec3 fallback) {
+  const std::optional<TapeValue> v = m.Get(key);
   if (!v) return fallback;
   float n[4];
-  if (ReadNumbers(*v, n) != 3) throw LoadError{std::string("'") + key + "' needs 3 numbers"};
+  if (v->Numbers(n) != 3) throw LoadError{Quoted(m.Name(key)) + " needs 3 numbers"};
   return {n[0], n[1], n[2]};
 }
 
-Vec4 ReadColor(const TapeValue& j, const char* key, Vec4 fallback) {
-  const std::optional<TapeValue> v = j.Find(key);
+Vec4 ReadColor(const PickedMembers& m, std::size_t key, Vec4 fallback) {
+  const std::optional<TapeValue> v = m.Get(key);
   if (!v) return fallback;
   float n[4];
-  const int count = ReadNumbers(*v, n);
-  if (count != 3 && count != 4) throw LoadError{std::string("'") + key + "' needs 3 or 4 numbers"};
+  const int count = v->Numbers(n);
+  if (count != 3 && count != 4) throw LoadError{Quoted(m.Name(key)) + " needs 3 or 4 numbers"};
   return {n[0], n[1], n[2], count == 4 ? n[3] : 1.0f};
 }
 
-Quat ReadRotation(const TapeValue& j) {
-  const std::optional<TapeValue> v = j.Find("rotation");
+Quat ReadRotation(const PickedMembers& m) {
+  const std::optional<TapeValue> v = m.Get(object_keys::kRotation);
   if (!v) return Quat(1, 0, 0, 0);
   float n[4];
-  const int count = ReadNumbers(*v, n);
+  const int count = v->Numbers(n);
   if (count == 3) return FromEulerDegrees({n[0], n[1], n[2]});
   if (count == 4) return NormalizedOrIdentity(Quat(n[3], n[0], n[1], n[2]));
   throw LoadError{"'rotation' needs 3 Euler angles or a quaternion [x, y, z, w]"};
@@ -72,25 +66,47 @@ Quat ReadRotation(const TapeValue& j) {
 // A control's binding to "ClassName.Operation", resolved once every script exists.
 struct PendingBinding {
   Widget* widget;
-  std::string event;
+  std::string_view event;
   std::string target;
   std::string objectName;
 };
 
+// Each kind's member names found once among the tape's names.
+struct TapeKeys {
+  explicit TapeKeys(const SceneTape& tape)
+      : root(tape, root_keys::kNames),
+        material(tape, material_keys::kNames),
+        environment(tape, environment_keys::kNames),
+        fog(tape, fog_keys::kNames),
+        object(tape, object_keys::kNames),
+        mesh(tape, mesh_keys::kNames),
+        collider(tape, collider_keys::kNames),
+        audio(tape, audio_keys::kNames),
+        camera(tape, camera_keys::kNames),
+        widget(tape, widget_keys::kNames),
+        script(tape, script_keys::kNames) {}
+  MemberNames root, material, environment, fog, object, mesh, collider, audio, camera, widget,
+      script;
+};
+
 class Loader {
  public:
-  Loader(const ScriptRegistry& registry, Platform& platform, Scene& scene)
-      : registry_(registry), platform_(platform), scene_(scene) {}
+  Loader(const SceneTape& tape, const ScriptRegistry& registry, Platform& platform, Scene& scene)
+      : keys_(tape), registry_(registry), platform_(platform), scene_(scene) {}
 
   void Load(const TapeValue& root) {
     if (!root.IsObject()) throw LoadError{"the file must hold one JSON object"};
-    if (root.Contains("materials")) ReadMaterials(root.At("materials"));
-    if (root.Contains("environment")) ReadEnvironment(root.At("environment"));
-    scene_.arrowKeyFocus = root.BoolOr("arrowKeyFocus", false);
-    if (root.Contains("objects")) {
-      const TapeValue objects = root.At("objects");
-      if (!objects.IsArray()) throw LoadError{"'objects' must be a list"};
-      for (const TapeValue& o : objects) ReadObject(o, nullptr);
+    const PickedMembers r(root, keys_.root);
+    if (const std::optional<TapeValue> materials = r.Get(root_keys::kMaterials)) {
+      ReadMaterials(*materials);
+    }
+    if (const std::optional<TapeValue> environment = r.Get(root_keys::kEnvironment)) {
+      ReadEnvironment(*environment);
+    }
+    scene_.arrowKeyFocus = r.BoolOr(root_keys::kArrowKeyFocus, false);
+    if (const std::optional<TapeValue> objects = r.Get(root_keys::kObjects)) {
+      if (!objects->IsArray()) throw LoadError{"'objects' must be a list"};
+      for (const TapeValue& o : *objects) ReadObject(o, nullptr);
     }
     ResolveBindings();
   }
@@ -98,77 +114,77 @@ class Loader {
  private:
   void ReadMaterials(const TapeValue& materials) {
     if (!materials.IsObject()) throw LoadError{"'materials' must map names to materials"};
-    for (const TapeValue& m : materials) {
-      auto material = std::make_shared<Material>();
-      material->name = m.Key();
-      material->color = ReadColor(m, "color", material->color);
-      material->texture = m.TextOr("texture", std::string());
-      material->unlit = m.BoolOr("unlit", false);
-      material->textureScale = m.FloatOr("textureScale", 0.0f);
-      scene_.AddMaterial(std::move(material));
+    using namespace material_keys;
+    for (const TapeValue& material : materials) {
+      const PickedMembers m(material, keys_.material);
+      auto made = std::make_shared<Material>();
+      made->name = material.Key();
+      made->color = ReadColor(m, kColor, made->color);
+      made->texture = m.TextOr(kTexture, "");
+      made->unlit = m.BoolOr(kUnlit, false);
+      made->textureScale = m.FloatOr(kTextureScale, 0.0f);
+      scene_.AddMaterial(std::move(made));
     }
   }
 
-  void ReadEnvironment(const TapeValue& e) {
+  void ReadEnvironment(const TapeValue& environment) {
+    using namespace environment_keys;
+    const PickedMembers e(environment, keys_.environment);
     Environment& env = scene_.environment;
-    env.skyColor = ReadVec3(e, "sky", env.skyColor);
-    env.skyTopColor = ReadVec3(e, "skyTop", env.skyColor);  // none: one colour all over
-    env.sunDirection = ReadVec3(e, "sunDirection", env.sunDirection);
-    env.sunColor = ReadVec3(e, "sunColor", env.sunColor);
-    env.ambientColor = ReadVec3(e, "ambient", env.ambientColor);
-    if (const std::optional<TapeValue> fog = e.Find("fog")) {
-      env.fogColor = ReadVec3(*fog, "color", env.fogColor);
-      env.fogStart = fog->FloatOr("start", env.fogStart);
-      env.fogEnd = fog->FloatOr("end", env.fogEnd);
+    env.skyColor = ReadVec3(e, kSky, env.skyColor);
+    env.skyTopColor = ReadVec3(e, kSkyTop, env.skyColor);  // none: one colour all over
+    env.sunDirection = ReadVec3(e, kSunDirection, env.sunDirection);
+    env.sunColor = ReadVec3(e, kSunColor, env.sunColor);
+    env.ambientColor = ReadVec3(e, kAmbient, env.ambientColor);
+    if (const std::optional<TapeValue> fogValue = e.Get(kFog)) {
+      const PickedMembers fog(*fogValue, keys_.fog);
+      env.fogColor = ReadVec3(fog, fog_keys::kColor, env.fogColor);
+      env.fogStart = fog.FloatOr(fog_keys::kStart, env.fogStart);
+      env.fogEnd = fog.FloatOr(fog_keys::kEnd, env.fogEnd);
     }
   }
 
   void ReadObject(const TapeValue& o, Object* parent) {
-    const std::optional<TapeValue> nameValue = o.Find("name");
-    if (!o.IsObject() || !nameValue || !nameValue->IsText()) {
+    using namespace object_keys;
+    const PickedMembers m(o, keys_.object);
+    const std::optional<TapeValue> nameValue = m.Get(kName);
+    if (!nameValue || !nameValue->IsText()) {
       throw LoadError{"every object needs a \"name\" text" +
                       (parent ? " (a child of '" + parent->Name() + "')" : std::string())};
     }
-    const std::string name = nameValue->Text();
+    const std::string_view name = nameValue->TextView();
     try {
-      Object& object = scene_.CreateObject(name, parent);
-      object.SetLocalPosition(ReadVec3(o, "position", Vec3(0.0f)));
-      object.SetLocalRotation(ReadRotation(o));
-      object.SetLocalScale(ReadVec3(o, "scale", Vec3(1.0f)));
-      object.isStatic = o.BoolOr("static", false);
-      if (const std::optional<TapeValue> mesh = o.Find("mesh")) ReadMesh(*mesh, object);
-      if (const std::optional<TapeValue> c = o.Find("collider")) {
-        Collider& collider = object.AddCollider();
-        collider.size = ReadVec3(*c, "size", collider.size);
-        collider.center = ReadVec3(*c, "center", collider.center);
-        collider.trigger = c->BoolOr("trigger", false);
+      Object& object = scene_.CreateObject(std::string(name), parent);
+      object.SetLocalPosition(ReadVec3(m, kPosition, Vec3(0.0f)));
+      object.SetLocalRotation(ReadRotation(m));
+      object.SetLocalScale(ReadVec3(m, kScale, Vec3(1.0f)));
+      object.isStatic = m.BoolOr(kStatic, false);
+      if (const std::optional<TapeValue> mesh = m.Get(kMesh)) ReadMesh(*mesh, object);
+      if (const std::optional<TapeValue> collider = m.Get(kCollider)) {
+        ReadCollider(*collider, object);
       }
-      if (const std::optional<TapeValue> audio = o.Find("audio")) ReadAudio(*audio, object);
-      if (const std::optional<TapeValue> c = o.Find("camera")) {
-        Camera& camera = object.AddCamera();
-        camera.fovDegrees = c->FloatOr("fov", camera.fovDegrees);
-        camera.nearPlane = c->FloatOr("near", camera.nearPlane);
-        camera.farPlane = c->FloatOr("far", camera.farPlane);
-        camera.lensShift = c->FloatOr("lensShift", camera.lensShift);
-      }
-      if (const std::optional<TapeValue> widget = o.Find("widget")) ReadWidget(*widget, object);
-      if (const std::optional<TapeValue> scripts = o.Find("scripts")) ReadScripts(*scripts, object);
-      if (!o.BoolOr("shown", true)) object.SetShown(false);
-      if (const std::optional<TapeValue> children = o.Find("children")) {
+      if (const std::optional<TapeValue> audio = m.Get(kAudio)) ReadAudio(*audio, object);
+      if (const std::optional<TapeValue> camera = m.Get(kCamera)) ReadCamera(*camera, object);
+      if (const std::optional<TapeValue> widget = m.Get(kWidget)) ReadWidget(*widget, object);
+      if (const std::optional<TapeValue> scripts = m.Get(kScripts)) ReadScripts(*scripts, object);
+      if (!m.BoolOr(kShown, true)) object.SetShown(false);
+      if (const std::optional<TapeValue> children = m.Get(kChildren)) {
         if (!children->IsArray()) throw LoadError{"'children' must be a list"};
         for (const TapeValue& child : *children) ReadObject(child, &object);
       }
     } catch (const LoadError& e) {
       if (e.message.rfind("object '", 0) == 0) throw;
-      throw LoadError{"object '" + name + "': " + e.message};
+      throw LoadError{"object '" + std::string(name) + "': " + e.message};
     } catch (const TapeError& e) {
-      throw LoadError{"object '" + name + "': " + e.what()};
+      throw LoadError{"object '" + std::string(name) + "': " + e.what()};
     }
   }
 
-  void ReadMesh(const TapeValue& m, Object& object) {
+  void ReadMesh(const TapeValue& value, Object& object) {
+    using namespace mesh_keys;
+    const PickedMembers m(value, keys_.mesh);
     MeshRenderer& mesh = object.AddMesh();
-    const std::string shape = m.TextOr("shape", "box");
+    const std::string_view shape = m.TextOr(kShape, "box");
     if (shape == "box")
       mesh.shape = Shape::Box;
     else if (shape == "cylinder")
@@ -180,17 +196,28 @@ class Loader {
     else if (shape == "cone")
       mesh.shape = Shape::Cone;
     else
-      throw LoadError{"unknown mesh shape '" + shape + "'"};
-    mesh.size = ReadVec3(m, "size", mesh.size);
-    mesh.center = ReadVec3(m, "center", mesh.center);
-    mesh.castsShadow = m.BoolOr("shadow", false);
-    if (m.Contains("material")) {
-      const std::string materialName = m.TextOr("material", "");
-      mesh.material = scene_.FindMaterial(materialName);
-      if (mesh.material == nullptr) throw LoadError{"unknown material '" + materialName + "'"};
+      throw LoadError{"unknown mesh shape '" + std::string(shape) + "'"};
+    mesh.size = ReadVec3(m, kSize, mesh.size);
+    mesh.center = ReadVec3(m, kCenter, mesh.center);
+    mesh.castsShadow = m.BoolOr(kShadow, false);
+    if (m.Has(kMaterial)) {
+      const std::string_view materialName = m.TextOr(kMaterial, "");
+      mesh.material = MaterialNamed(materialName);
+      if (mesh.material == nullptr) {
+        throw LoadError{"unknown material '" + std::string(materialName) + "'"};
+      }
     } else {
       mesh.material = DefaultMaterial();
     }
+  }
+
+  // Neighbouring objects mostly share a material: the last one found answers first. (Every
+  // material is in place before the first object.)
+  const std::shared_ptr<Material>& MaterialNamed(std::string_view name) {
+    if (lastMaterial_ == nullptr || lastMaterial_->name != name) {
+      lastMaterial_ = scene_.FindMaterial(name);
+    }
+    return lastMaterial_;
   }
 
   std::shared_ptr<Material> DefaultMaterial() {
@@ -201,8 +228,29 @@ class Loader {
     return material;
   }
 
-  void ReadAudio(const TapeValue& a, Object& object) {
-    std::string clipName = a.TextOr("clip", "");
+  void ReadCollider(const TapeValue& value, Object& object) {
+    using namespace collider_keys;
+    const PickedMembers c(value, keys_.collider);
+    Collider& collider = object.AddCollider();
+    collider.size = ReadVec3(c, kSize, collider.size);
+    collider.center = ReadVec3(c, kCenter, collider.center);
+    collider.trigger = c.BoolOr(kTrigger, false);
+  }
+
+  void ReadCamera(const TapeValue& value, Object& object) {
+    using namespace camera_keys;
+    const PickedMembers c(value, keys_.camera);
+    Camera& camera = object.AddCamera();
+    camera.fovDegrees = c.FloatOr(kFov, camera.fovDegrees);
+    camera.nearPlane = c.FloatOr(kNear, camera.nearPlane);
+    camera.farPlane = c.FloatOr(kFar, camera.farPlane);
+    camera.lensShift = c.FloatOr(kLensShift, camera.lensShift);
+  }
+
+  void ReadAudio(const TapeValue& value, Object& object) {
+    using namespace audio_keys;
+    const PickedMembers a(value, keys_.audio);
+    std::string clipName(a.TextOr(kClip, ""));
     AudioDevice& device = platform_.GetBackend().Audio();
     if (!device.HasClip(clipName)) {
       std::string known;
@@ -210,69 +258,75 @@ class Loader {
         known += (known.empty() ? "" : ", ") + name;
       throw LoadError{"unknown audio clip '" + clipName + "' (the game's clips: " + known + ")"};
     }
-    AudioSource& source = object.AddAudio(std::move(clipName), a.BoolOr("loop", false));
-    source.SetVolume(a.FloatOr("volume", 1.0f));
-    source.SetPitch(a.FloatOr("pitch", 1.0f));
+    AudioSource& source = object.AddAudio(std::move(clipName), a.BoolOr(kLoop, false));
+    source.SetVolume(a.FloatOr(kVolume, 1.0f));
+    source.SetPitch(a.FloatOr(kPitch, 1.0f));
     source.AttachDevice(&device);
   }
 
-  void ReadWidget(const TapeValue& w, Object& object) {
-    static const std::map<std::string, WidgetKind> kinds = {{"label", WidgetKind::Label},
-                                                            {"button", WidgetKind::Button},
-                                                            {"slider", WidgetKind::Slider},
-                                                            {"image", WidgetKind::Image},
-                                                            {"input", WidgetKind::TextInput}};
-    const std::string type = w.TextOr("type", "");
-    auto kind = kinds.find(type);
-    if (kind == kinds.end()) {
-      throw LoadError{"unknown widget type '" + type + "' (label, button, slider, image, input)"};
+  void ReadWidget(const TapeValue& value, Object& object) {
+    using namespace widget_keys;
+    const PickedMembers w(value, keys_.widget);
+    const std::string_view type = w.TextOr(kType, "");
+    constexpr std::pair<std::string_view, WidgetKind> kKinds[] = {{"label", WidgetKind::Label},
+                                                                  {"button", WidgetKind::Button},
+                                                                  {"slider", WidgetKind::Slider},
+                                                                  {"image", WidgetKind::Image},
+                                                                  {"input", WidgetKind::TextInput}};
+    const auto* kind = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                    [type](const auto& known) { return known.first == type; });
+    if (kind == std::end(kKinds)) {
+      throw LoadError{"unknown widget type '" + std::string(type) +
+                      "' (label, button, slider, image, input)"};
     }
     Widget& widget = object.AddWidget(kind->second);
-    widget.layout.anchor = ReadVec2(w, "anchor", widget.layout.anchor);
-    widget.layout.pivot = ReadVec2(w, "pivot", widget.layout.anchor);
-    widget.layout.offset = ReadVec2(w, "offset", widget.layout.offset);
-    widget.layout.size = ReadVec2(w, "size", widget.layout.size);
+    widget.layout.anchor = ReadVec2(w, kAnchor, widget.layout.anchor);
+    widget.layout.pivot = ReadVec2(w, kPivot, widget.layout.anchor);
+    widget.layout.offset = ReadVec2(w, kOffset, widget.layout.offset);
+    widget.layout.size = ReadVec2(w, kSize, widget.layout.size);
     // A hint that speaks of keys has its touch-screen wording beside it.
-    const bool touchWording = platform_.GetSettings().touchScreen && w.Contains("touchText");
-    widget.SetText(w.TextOr(touchWording ? "touchText" : "text", ""));
-    widget.SetColor(ReadColor(w, "color", widget.Color()));
-    widget.SetDrawn(w.BoolOr("drawn", true));
-    widget.fontSize = w.FloatOr("fontSize", widget.fontSize);
-    const std::string align = w.TextOr("align", "center");
+    const bool touchWording = platform_.GetSettings().touchScreen && w.Has(kTouchText);
+    widget.SetText(std::string(w.TextOr(touchWording ? kTouchText : kText, "")));
+    widget.SetColor(ReadColor(w, kColor, widget.Color()));
+    widget.SetDrawn(w.BoolOr(kDrawn, true));
+    widget.fontSize = w.FloatOr(kFontSize, widget.fontSize);
+    const std::string_view align = w.TextOr(kAlign, "center");
     widget.align = align == "left"    ? TextAlign::Left
                    : align == "right" ? TextAlign::Right
                                       : TextAlign::Center;
-    widget.columns = static_cast<int>(std::clamp(w.FloatOr("columns", 1.0f), 1.0f, 8.0f));
-    widget.picture = w.TextOr("picture", "");
+    widget.columns = static_cast<int>(std::clamp(w.FloatOr(kColumns, 1.0f), 1.0f, 8.0f));
+    widget.picture = w.TextOr(kPicture, "");
     // A picture another build step has not made (yet) gives way to its stand-in.
-    if (w.Contains("fallbackPicture") && !widget.picture.empty() &&
+    if (w.Has(kFallbackPicture) && !widget.picture.empty() &&
         widget.picture.rfind("builtin:", 0) != 0 && !platform_.Content().Resolve(widget.picture)) {
-      widget.picture = w.TextOr("fallbackPicture", "");
+      widget.picture = w.TextOr(kFallbackPicture, "");
     }
-    widget.SetTint(ReadColor(w, "tint", widget.Tint()));
-    widget.minValue = w.FloatOr("min", widget.minValue);
-    widget.maxValue = w.FloatOr("max", widget.maxValue);
-    widget.SetValue(w.FloatOr("value", widget.minValue));
-    widget.placeholder = w.TextOr("placeholder", "");
-    widget.back = w.BoolOr("back", false);
-    widget.opensFocused = w.BoolOr("focus", false);
-    for (const char* event : {"onClick", "onEnter", "onExit", "onSubmit", "onValueChanged"}) {
-      if (w.Contains(event)) {
-        bindings_.push_back({&widget, event, w.TextOr(event, ""), object.Name()});
+    widget.SetTint(ReadColor(w, kTint, widget.Tint()));
+    widget.minValue = w.FloatOr(kMin, widget.minValue);
+    widget.maxValue = w.FloatOr(kMax, widget.maxValue);
+    widget.SetValue(w.FloatOr(kValue, widget.minValue));
+    widget.placeholder = w.TextOr(kPlaceholder, "");
+    widget.back = w.BoolOr(kBack, false);
+    widget.opensFocused = w.BoolOr(kFocus, false);
+    for (const std::size_t event : {kOnClick, kOnEnter, kOnExit, kOnSubmit, kOnValueChanged}) {
+      if (w.Has(event)) {
+        bindings_.push_back(
+            {&widget, w.Name(event), std::string(w.TextOr(event, "")), object.Name()});
       }
     }
   }
 
   void ReadScripts(const TapeValue& scripts, Object& object) {
     if (!scripts.IsArray()) throw LoadError{"'scripts' must be a list"};
-    for (const TapeValue& s : scripts) {
-      const std::string className = s.TextOr("class", "");
+    for (const TapeValue& value : scripts) {
+      const PickedMembers s(value, keys_.script);
+      const std::string className(s.TextOr(script_keys::kClass, ""));
       std::unique_ptr<Script> script = registry_.Create(className);
       if (script == nullptr) throw LoadError{"unknown script class '" + className + "'"};
       std::map<std::string, std::string> params;
-      if (const std::optional<TapeValue> given = s.Find("params")) {
-        for (const TapeValue& value : *given) {
-          params[std::string(value.Key())] = value.IsText() ? value.Text() : value.Dump();
+      if (const std::optional<TapeValue> given = s.Get(script_keys::kParams)) {
+        for (const TapeValue& param : *given) {
+          params[std::string(param.Key())] = param.IsText() ? param.Text() : param.Dump();
         }
       }
       script->Attach(platform_, scene_, object, className, std::move(params));
@@ -294,7 +348,7 @@ class Loader {
         break;
       }
       const std::string where =
-          "object '" + b.objectName + "': " + b.event + " '" + b.target + "': ";
+          "object '" + b.objectName + "': " + std::string(b.event) + " '" + b.target + "': ";
       if (dot == std::string::npos || opName.empty()) {
         throw LoadError{where + "a binding names ClassName.Operation"};
       }
@@ -318,10 +372,12 @@ class Loader {
     }
   }
 
+  const TapeKeys keys_;
   const ScriptRegistry& registry_;
   Platform& platform_;
   Scene& scene_;
   std::vector<PendingBinding> bindings_;
+  std::shared_ptr<Material> lastMaterial_;
 };
 
 }  // namespace
@@ -341,7 +397,7 @@ std::unique_ptr<Scene> LoadSceneFromTape(const std::string& name, const SceneTap
   auto scene = std::make_unique<Scene>(name);
   scene->SetSourceFile(sourceName);
   try {
-    Loader(registry, platform, *scene).Load(TapeValue(tape, 0));
+    Loader(tape, registry, platform, *scene).Load(TapeValue(tape, 0));
     scene->BuildPhysics(made.tree ? &*made.tree : nullptr, made.file);
   } catch (const LoadError& e) {
     error = sourceName + ": " + e.message;

@@ -2,6 +2,7 @@
 #include "engine/scene_tape.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,7 +20,8 @@ using Type = SceneTape::Type;
 using Entry = SceneTape::Entry;
 static_assert(sizeof(Entry) == 12, "entries are written as they lie in memory");
 
-constexpr char kMagic[8] = {'T', 'I', 'L', 'T', 'S', 'C', 'N', '1'};
+// The last byte is the layout's version: a file of another one is set aside.
+constexpr char kMagic[8] = {'T', 'I', 'L', 'T', 'S', 'C', 'N', '2'};
 constexpr std::uint32_t kNoName = 0;
 
 Type TypeOf(const Entry& e) {
@@ -30,10 +32,21 @@ bool IsContainer(Type type) {
   return type == Type::Array || type == Type::Object;
 }
 
-std::uint32_t Fnv1a(std::uint32_t hash, const void* data, std::size_t bytes) {
+// FNV-1a's step taken over 64-bit words, with a turn of the bits so that a change high in a
+// word reaches the low ones: each step is one-to-one in its word, so any single changed word
+// changes the sum, at an eighth of the work of a byte at a time.
+std::uint64_t WordSum(std::uint64_t sum, const void* data, std::size_t bytes) {
+  constexpr std::uint64_t kPrime = 0x100000001b3ull;
   const auto* p = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 16777619u;
-  return hash;
+  for (; bytes >= 8; p += 8, bytes -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    sum = std::rotl((sum ^ word) * kPrime, 27);
+  }
+  std::uint64_t tail = bytes;  // the tail's length in its own top byte
+  tail <<= 56;
+  std::memcpy(&tail, p, bytes);
+  return std::rotl((sum ^ tail) * kPrime, 27);
 }
 
 template <class T>
@@ -52,17 +65,14 @@ T JoinBits(const Entry& e) {
   return value;
 }
 
-struct Header {
-  char magic[8];
-  std::uint32_t entries, names, poolBytes, checksum;
-};
+using Header = SceneTape::Header;
 
 }  // namespace
 
 // Takes the parser's events in document order and lays each value down as it comes.
 class TapeBuilder : public nlohmann::json_sax<nlohmann::json> {
  public:
-  explicit TapeBuilder(SceneTape& tape) : tape_(tape) {}
+  explicit TapeBuilder(std::size_t textBytes) { entries_.reserve(textBytes / 8); }
 
   bool null() override {
     Add(Type::Null);
@@ -98,9 +108,9 @@ class TapeBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool key(string_t& name) override {
     auto [it, added] = nameIndex_.try_emplace(name, 0);
     if (added) {
-      tape_.names_.push_back(Pool(name));
-      tape_.names_.push_back(static_cast<std::uint32_t>(name.size()));
-      it->second = static_cast<std::uint32_t>(tape_.names_.size() / 2);
+      names_.push_back(Pool(name));
+      names_.push_back(static_cast<std::uint32_t>(name.size()));
+      it->second = static_cast<std::uint32_t>(names_.size() / 2);
     }
     pendingName_ = it->second;
     return true;
@@ -113,31 +123,34 @@ class TapeBuilder : public nlohmann::json_sax<nlohmann::json> {
     return false;
   }
   const std::string& Error() const { return error_; }
+  SceneTape Laid() const { return SceneTape(entries_, names_, pool_); }
 
  private:
   Entry& Add(Type type) {
-    if (!open_.empty()) ++tape_.entries_[open_.back()].a;
-    tape_.entries_.push_back({static_cast<std::uint32_t>(type) | (pendingName_ << 4), 0, 0});
+    if (!open_.empty()) ++entries_[open_.back()].a;
+    entries_.push_back({static_cast<std::uint32_t>(type) | (pendingName_ << 4), 0, 0});
     pendingName_ = kNoName;
-    return tape_.entries_.back();
+    return entries_.back();
   }
   bool Open(Type type) {
     Add(type);
-    open_.push_back(static_cast<std::uint32_t>(tape_.entries_.size() - 1));
+    open_.push_back(static_cast<std::uint32_t>(entries_.size() - 1));
     return true;
   }
   bool Close() {
-    tape_.entries_[open_.back()].b = static_cast<std::uint32_t>(tape_.entries_.size());
+    entries_[open_.back()].b = static_cast<std::uint32_t>(entries_.size());
     open_.pop_back();
     return true;
   }
   std::uint32_t Pool(const std::string& text) {
-    const auto offset = static_cast<std::uint32_t>(tape_.pool_.size());
-    tape_.pool_ += text;
+    const auto offset = static_cast<std::uint32_t>(pool_.size());
+    pool_ += text;
     return offset;
   }
 
-  SceneTape& tape_;
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> names_;
+  std::string pool_;
   std::vector<std::uint32_t> open_;  // containers not closed yet
   std::map<std::string, std::uint32_t, std::less<>> nameIndex_;
   std::uint32_t pendingName_ = kNoName;
@@ -145,33 +158,63 @@ class TapeBuilder : public nlohmann::json_sax<nlohmann::json> {
 };
 
 std::optional<SceneTape> SceneTape::FromJson(std::string_view text, std::string& error) {
-  SceneTape tape;
-  tape.entries_.reserve(text.size() / 8);
-  TapeBuilder builder(tape);
+  TapeBuilder builder(text.size());
   if (!nlohmann::json::sax_parse(text, &builder)) {
     error = builder.Error().empty() ? "not valid JSON" : builder.Error();
     return std::nullopt;
   }
-  return tape;
+  return builder.Laid();
+}
+
+std::uint32_t CompactChecksum(std::string_view body) {
+  const std::uint64_t sum = WordSum(0xcbf29ce484222325ull, body.data(), body.size());
+  return static_cast<std::uint32_t>(sum ^ (sum >> 32));
+}
+
+SceneTape::SceneTape(const std::vector<Entry>& entries, const std::vector<std::uint32_t>& names,
+                     std::string_view pool) {
+  Header header{};
+  std::memcpy(header.magic, kMagic, sizeof kMagic);
+  header.entries = static_cast<std::uint32_t>(entries.size());
+  header.names = static_cast<std::uint32_t>(names.size());
+  header.poolBytes = static_cast<std::uint32_t>(pool.size());
+  imageBytes_ = sizeof header + entries.size() * sizeof(Entry) +
+                names.size() * sizeof(std::uint32_t) + pool.size();
+  image_.reset(new std::byte[imageBytes_]);
+  std::byte* at = image_.get();
+  for (const auto& [data, bytes] : {std::pair<const void*, std::size_t>{&header, sizeof header},
+                                    {entries.data(), entries.size() * sizeof(Entry)},
+                                    {names.data(), names.size() * sizeof(std::uint32_t)},
+                                    {pool.data(), pool.size()}}) {
+    if (bytes > 0) std::memcpy(at, data, bytes);
+    at += bytes;
+  }
+  LayParts(header);  // the checksum is summed as the image is written
+}
+
+std::string_view SceneTape::Body() const {
+  return {reinterpret_cast<const char*>(image_.get()) + sizeof(Header),
+          imageBytes_ - sizeof(Header)};
+}
+
+// The views over the image's parts, as its header (already checked against its size) says.
+void SceneTape::LayParts(const Header& header) {
+  const std::byte* at = image_.get() + sizeof header;
+  entries_ = {reinterpret_cast<const Entry*>(at), header.entries};
+  at += std::size_t{header.entries} * sizeof(Entry);
+  names_ = {reinterpret_cast<const std::uint32_t*>(at), header.names};
+  at += std::size_t{header.names} * sizeof(std::uint32_t);
+  pool_ = {reinterpret_cast<const char*>(at), header.poolBytes};
 }
 
 bool SceneTape::WriteCompact(const std::filesystem::path& file) const {
   Header header{};
-  std::memcpy(header.magic, kMagic, sizeof kMagic);
-  header.entries = static_cast<std::uint32_t>(entries_.size());
-  header.names = static_cast<std::uint32_t>(names_.size());
-  header.poolBytes = static_cast<std::uint32_t>(pool_.size());
-  std::uint32_t hash = 2166136261u;
-  hash = Fnv1a(hash, entries_.data(), entries_.size() * sizeof(Entry));
-  hash = Fnv1a(hash, names_.data(), names_.size() * sizeof(std::uint32_t));
-  header.checksum = Fnv1a(hash, pool_.data(), pool_.size());
+  std::memcpy(&header, image_.get(), sizeof header);
+  const std::string_view body = Body();
+  header.checksum = CompactChecksum(body);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(&header), sizeof header);
-  out.write(reinterpret_cast<const char*>(entries_.data()),
-            static_cast<std::streamsize>(entries_.size() * sizeof(Entry)));
-  out.write(reinterpret_cast<const char*>(names_.data()),
-            static_cast<std::streamsize>(names_.size() * sizeof(std::uint32_t)));
-  out.write(pool_.data(), static_cast<std::streamsize>(pool_.size()));
+  out.write(body.data(), static_cast<std::streamsize>(body.size()));
   return static_cast<bool>(out.flush());
 }
 
@@ -184,8 +227,12 @@ std::optional<SceneTape> SceneTape::ReadCompact(const std::filesystem::path& fil
   }
   Header header{};
   in.read(reinterpret_cast<char*>(&header), sizeof header);
-  if (!in || std::memcmp(header.magic, kMagic, sizeof kMagic) != 0) {
-    error = "not a compact scene file (or one of another version)";
+  if (!in || std::memcmp(header.magic, kMagic, sizeof kMagic - 1) != 0) {
+    error = "not a compact scene file";
+    return std::nullopt;
+  }
+  if (header.magic[sizeof kMagic - 1] != kMagic[sizeof kMagic - 1]) {
+    error = "a compact scene file of another version";
     return std::nullopt;
   }
   std::error_code ec;
@@ -198,32 +245,28 @@ std::optional<SceneTape> SceneTape::ReadCompact(const std::filesystem::path& fil
             std::to_string(expected) + ")";
     return std::nullopt;
   }
+  // The whole file in one read, and the tape's parts viewed where they lie in it.
   SceneTape tape;
-  tape.entries_.resize(header.entries);
-  tape.names_.resize(header.names);
-  tape.pool_.resize(header.poolBytes);
-  in.read(reinterpret_cast<char*>(tape.entries_.data()),
-          static_cast<std::streamsize>(tape.entries_.size() * sizeof(Entry)));
-  in.read(reinterpret_cast<char*>(tape.names_.data()),
-          static_cast<std::streamsize>(tape.names_.size() * sizeof(std::uint32_t)));
-  in.read(tape.pool_.data(), static_cast<std::streamsize>(tape.pool_.size()));
-  if (!in) {
+  tape.imageBytes_ = static_cast<std::size_t>(size);
+  tape.image_.reset(new std::byte[tape.imageBytes_]);
+  std::memcpy(tape.image_.get(), &header, sizeof header);
+  if (!in.read(reinterpret_cast<char*>(tape.image_.get()) + sizeof header,
+               static_cast<std::streamsize>(tape.imageBytes_ - sizeof header))) {
     error = "cannot be read to its end";
     return std::nullopt;
   }
-  std::uint32_t hash = 2166136261u;
-  hash = Fnv1a(hash, tape.entries_.data(), tape.entries_.size() * sizeof(Entry));
-  hash = Fnv1a(hash, tape.names_.data(), tape.names_.size() * sizeof(std::uint32_t));
-  if (Fnv1a(hash, tape.pool_.data(), tape.pool_.size()) != header.checksum) {
+  if (CompactChecksum(tape.Body()) != header.checksum) {
     error = "damaged (its checksum does not match)";
     return std::nullopt;
   }
+  tape.LayParts(header);
   if (!tape.WellFormed(error)) return std::nullopt;
   return tape;
 }
 
-// Every entry in range: types known, names and texts inside the pool, each container's members
-// inside it and counted right. A checksum that matches by chance cannot make a reader go astray.
+// Every entry in range: types known, names and texts inside the pool, and each container's
+// members laid end to end from just after it to its end, as many as it counts, none reaching
+// past it. A checksum that matches by chance cannot make a reader go astray.
 bool SceneTape::WellFormed(std::string& error) const {
   const auto n = static_cast<std::uint32_t>(entries_.size());
   for (std::size_t i = 0; i < names_.size(); i += 2) {
@@ -232,26 +275,34 @@ bool SceneTape::WellFormed(std::string& error) const {
       return false;
     }
   }
+  const std::uint32_t nameCount = NameCount();
+  // The innermost container not closed yet: where it ends and how many members it still
+  // expects (the whole tape counts as one of one member), and the ones around it.
+  std::uint32_t end = n, membersLeft = 1;
   struct Open {
-    std::uint32_t index, members;
+    std::uint32_t end, membersLeft;
   };
-  std::vector<Open> open;
+  std::vector<Open> outer;
   for (std::uint32_t i = 0; i < n; ++i) {
-    while (!open.empty() && entries_[open.back().index].b == i) {
-      if (open.back().members != entries_[open.back().index].a) {
+    while (i == end) {
+      if (membersLeft != 0) {
         error = "a container's member count is wrong at entry " + std::to_string(i);
         return false;
       }
-      open.pop_back();
+      end = outer.back().end;
+      membersLeft = outer.back().membersLeft;
+      outer.pop_back();
     }
-    if (i > 0 && open.empty()) {
-      error = "more than one value at the top, at entry " + std::to_string(i);
+    if (membersLeft == 0) {
+      error = outer.empty() ? "more than one value at the top, at entry " + std::to_string(i)
+                            : "a container's member count is wrong at entry " + std::to_string(i);
       return false;
     }
+    --membersLeft;
     const Entry& e = entries_[i];
     const Type type = TypeOf(e);
     if (static_cast<std::uint32_t>(type) > static_cast<std::uint32_t>(Type::Object) ||
-        (e.typeAndKey >> 4) > names_.size() / 2) {
+        (e.typeAndKey >> 4) > nameCount) {
       error = "an entry of no known kind, at entry " + std::to_string(i);
       return false;
     }
@@ -259,21 +310,22 @@ bool SceneTape::WellFormed(std::string& error) const {
       error = "a text lies outside the text pool, at entry " + std::to_string(i);
       return false;
     }
-    if (!open.empty()) ++open.back().members;
     if (IsContainer(type)) {
-      const std::uint32_t limit = open.empty() ? n : entries_[open.back().index].b;
-      if (e.b <= i || e.b > limit) {
+      if (e.b <= i || e.b > end) {
         error = "a container ends outside its parent, at entry " + std::to_string(i);
         return false;
       }
-      open.push_back({i, 0});
+      outer.push_back({end, membersLeft});
+      end = e.b;
+      membersLeft = e.a;
     }
   }
-  while (!open.empty() && entries_[open.back().index].b == n &&
-         open.back().members == entries_[open.back().index].a) {
-    open.pop_back();
-  }
-  if (n == 0 || !open.empty()) {
+  // What is still open ends here, each with all its members.
+  const bool allMembers =
+      membersLeft == 0 && std::all_of(outer.begin(), outer.end(), [](const Open& container) {
+        return container.membersLeft == 0;
+      });
+  if (!allMembers) {
     error = n == 0 ? "empty" : "a container's member count is wrong at the end";
     return false;
   }
@@ -287,10 +339,6 @@ std::string_view SceneTape::Name(std::uint32_t index) const {
 
 std::string_view SceneTape::Pooled(std::uint32_t offset, std::uint32_t length) const {
   return std::string_view(pool_).substr(offset, length);
-}
-
-SceneTape::Type TapeValue::Type() const {
-  return TypeOf(Own());
 }
 
 std::size_t TapeValue::Size() const {
@@ -358,6 +406,25 @@ std::string TapeValue::Kind() const {
   return "?";
 }
 
+int TapeValue::Numbers(std::span<float> out) const {
+  const Entry& list = Own();
+  if (TypeOf(list) != SceneTape::Type::Array || list.a > out.size()) return -1;
+  // Up to the first member that is no number, the members lie one after another.
+  const std::span<const Entry> entries = tape_->Entries();
+  for (std::uint32_t k = 0; k < list.a; ++k) {
+    const Entry& member = entries[index_ + 1 + k];
+    const SceneTape::Type type = TypeOf(member);
+    if (type == SceneTape::Type::Integer) {
+      out[k] = static_cast<float>(static_cast<double>(JoinBits<std::int64_t>(member)));
+    } else if (type == SceneTape::Type::Real) {
+      out[k] = static_cast<float>(JoinBits<double>(member));
+    } else {
+      return -1;
+    }
+  }
+  return static_cast<int>(list.a);
+}
+
 double TapeValue::Number() const {
   if (Type() == SceneTape::Type::Integer) return static_cast<double>(JoinBits<std::int64_t>(Own()));
   if (Type() == SceneTape::Type::Real) return JoinBits<double>(Own());
@@ -372,16 +439,19 @@ bool TapeValue::Bool() const {
 }
 
 std::string TapeValue::Text() const {
+  return std::string(TextView());
+}
+
+std::string_view TapeValue::TextView() const {
   if (!IsText()) throw TapeError("a text was expected, not " + Kind());
-  return std::string(tape_->Pooled(Own().a, Own().b));
+  return tape_->Pooled(Own().a, Own().b);
 }
 
 namespace {
 
 // Reads member `key` with `read`, naming the member when it is of the wrong kind.
 template <class T, class Read>
-T MemberOr(const TapeValue& object, std::string_view key, T fallback, Read read) {
-  const std::optional<TapeValue> member = object.Find(key);
+T MemberOr(const std::optional<TapeValue>& member, std::string_view key, T fallback, Read read) {
   if (!member) return fallback;
   try {
     return read(*member);
@@ -527,21 +597,62 @@ void DumpValue(const TapeValue& value, std::string& out) {
 }  // namespace
 
 float TapeValue::FloatOr(std::string_view key, float fallback) const {
-  return MemberOr(*this, key, fallback, [](const TapeValue& v) { return v.Float(); });
+  return MemberOr(Find(key), key, fallback, [](const TapeValue& v) { return v.Float(); });
 }
 
 bool TapeValue::BoolOr(std::string_view key, bool fallback) const {
-  return MemberOr(*this, key, fallback, [](const TapeValue& v) { return v.Bool(); });
+  return MemberOr(Find(key), key, fallback, [](const TapeValue& v) { return v.Bool(); });
 }
 
 std::string TapeValue::TextOr(std::string_view key, const std::string& fallback) const {
-  return MemberOr(*this, key, fallback, [](const TapeValue& v) { return v.Text(); });
+  return MemberOr(Find(key), key, fallback, [](const TapeValue& v) { return v.Text(); });
 }
 
 std::string TapeValue::Dump() const {
   std::string out;
   DumpValue(*this, out);
   return out;
+}
+
+MemberNames::MemberNames(const SceneTape& tape, std::span<const std::string_view> names)
+    : names_(names), slotOfName_(tape.NameCount() + 1, kNone) {
+  if (names.size() > kMost) throw std::logic_error("too many member names for one kind");
+  for (std::uint32_t index = 1; index < slotOfName_.size(); ++index) {
+    const std::string_view name = tape.Name(index);
+    for (std::size_t slot = 0; slot < names.size(); ++slot) {
+      if (names[slot] == name) slotOfName_[index] = static_cast<std::uint8_t>(slot);
+    }
+  }
+}
+
+PickedMembers::PickedMembers(const TapeValue& object, const MemberNames& names)
+    : tape_(&object.OwnerTape()), names_(&names) {
+  if (!object.IsObject()) return;
+  const std::span<const Entry> entries = tape_->Entries();
+  const std::uint32_t end = entries[object.Index()].b;
+  for (std::uint32_t i = object.Index() + 1; i < end;) {
+    const Entry& e = entries[i];
+    const std::uint8_t slot = names.SlotOf(e.typeAndKey >> 4);
+    if (slot != MemberNames::kNone) entry_[slot] = i;
+    i = IsContainer(TypeOf(e)) ? e.b : i + 1;
+  }
+}
+
+std::optional<TapeValue> PickedMembers::Get(std::size_t slot) const {
+  if (!Has(slot)) return std::nullopt;
+  return TapeValue(*tape_, entry_[slot]);
+}
+
+float PickedMembers::FloatOr(std::size_t slot, float fallback) const {
+  return MemberOr(Get(slot), Name(slot), fallback, [](const TapeValue& v) { return v.Float(); });
+}
+
+bool PickedMembers::BoolOr(std::size_t slot, bool fallback) const {
+  return MemberOr(Get(slot), Name(slot), fallback, [](const TapeValue& v) { return v.Bool(); });
+}
+
+std::string_view PickedMembers::TextOr(std::size_t slot, std::string_view fallback) const {
+  return MemberOr(Get(slot), Name(slot), fallback, [](const TapeValue& v) { return v.TextView(); });
 }
 
 }  // namespace engine
