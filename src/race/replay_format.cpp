@@ -33,16 +33,16 @@ constexpr std::int64_t kLongestLimitTicks = 3600 * kTicksPerSecond;
 constexpr float kMostTilt = 100.0f;
 
 // The shortest decimal that reads back as the same float (nine digits always do), as printf's
-// "%.*g" writes it with the fewest digits that read back; read back with strtof in the C locale
-// the game runs in. The search starts at the shortest form's digit count, so a race's end writes
-// its replay without trying every shorter one.
+// "%.*g" writes it with the fewest digits that read back; read back as strtof reads it in the C
+// locale the game runs in. The search starts at the shortest form's digit count, so a race's end
+// writes its replay without trying every shorter one.
 std::string FloatText(float value) {
   char buffer[32];
   char* end = buffer;
   for (int digits = FewestDigitsOf(value); digits <= 9; ++digits) {
     end = GeneralDigits(buffer, buffer + sizeof buffer - 1, static_cast<double>(value), digits);
-    *end = '\0';
-    if (std::strtof(buffer, nullptr) == value) break;
+    bool whole = false;
+    if (ReadDecimal(buffer, end, whole) == value) break;
   }
   return std::string(buffer, end);
 }
@@ -52,10 +52,9 @@ bool ParseFloat(std::string_view text, float& out) {
   if (text.empty() || text.size() > 24 ||
       text.find_first_not_of("0123456789.eE+-") != std::string_view::npos)
     return false;
-  const std::string copy(text);
-  char* end = nullptr;
-  out = std::strtof(copy.c_str(), &end);  // beyond a float's range: infinite, refused below
-  return end == copy.c_str() + copy.size() && std::isfinite(out);
+  bool whole = false;
+  out = ReadDecimal(text.data(), text.data() + text.size(), whole);
+  return whole && std::isfinite(out);  // beyond a float's range: infinite, refused
 }
 
 bool IsName(std::string_view text) {
