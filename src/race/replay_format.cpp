@@ -79,9 +79,11 @@ std::string FloatText(float value) {
 
 // A plain decimal (digits, one point, an exponent): no spaces, hex, "inf" or "nan".
 bool ParseFloat(std::string_view text, float& out) {
-  if (text.empty() || text.size() > 24 ||
-      text.find_first_not_of("0123456789.eE+-") != std::string_view::npos)
+  if (text.empty() || text.size() > 24 || !std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+      })) {
     return false;
+  }
   bool whole = false;
   out = ReadDecimal(text.data(), text.data() + text.size(), whole);
   return whole && std::isfinite(out);  // beyond a float's range: infinite, refused
