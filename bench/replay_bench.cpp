@@ -135,7 +135,8 @@ BENCHMARK(BM_LiveRaceSteps)->DenseRange(0, std::size(kTracks) - 1)->Unit(benchma
 
 // The ghost of the lap prepared as "NetWars" does it, one screen frame's share of steps at a time:
 // each iteration is the whole preparation; the counters hold its largest frame, on average over
-// the iterations, against the whole preparation and against the 16.7 ms a frame has at 60 Hz.
+// the iterations, against the whole preparation and against the 16.7 ms a frame has at 60 Hz,
+// and the largest frame of all the iterations against those 16.7 ms.
 void BM_GhostPreparation(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr int kStepsPerFrame = 90;  // online::Ranking::kGhostStepsPerFrame
@@ -146,7 +147,7 @@ void BM_GhostPreparation(benchmark::State& state) {
   }
   const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
   std::unique_ptr<Game> game;
-  double largestSum = 0.0, shareSum = 0.0;
+  double largestSum = 0.0, shareSum = 0.0, worst = 0.0;
   std::int64_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -163,6 +164,7 @@ void BM_GhostPreparation(benchmark::State& state) {
       largest = std::max(largest, seconds(Clock::now() - before));
     }
     largestSum += largest;
+    worst = std::max(worst, largest);
     shareSum += largest / seconds(Clock::now() - start);
     if (!preparation->Made()) {
       state.SkipWithError(("no ghost: " + preparation->Problem()).c_str());
@@ -173,6 +175,7 @@ void BM_GhostPreparation(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(frames) / iterations;
   state.counters["largest frame / whole"] = shareSum / iterations;
   state.counters["largest frame / 16.7 ms"] = largestSum / iterations / (1.0 / 60.0);
+  state.counters["worst frame / 16.7 ms"] = worst / (1.0 / 60.0);
   state.SetLabel(kTracks[state.range(0)]);
 }
 BENCHMARK(BM_GhostPreparation)

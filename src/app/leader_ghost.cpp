@@ -28,6 +28,19 @@ class LeaderGhostPreparation : public online::GhostPreparation {
 
   bool Advance(int steps) override {
     if (ended_) return true;
+    // Once the race has ended, putting the re-drive's game away and writing the ghost take a
+    // frame each too; the ghost is written last, so a preparation dropped before has stored
+    // nothing.
+    if (finished_ && redrive_ != nullptr) {
+      drive_.reset();
+      redrive_.reset();
+      scratch_.reset();
+      return ended_;
+    }
+    if (finished_) {
+      Save();
+      return ended_;
+    }
     // Reading the replay, making the re-drive's game and loading the track take a frame's share
     // each: they are the largest pieces.
     if (!replay_) {
@@ -42,13 +55,13 @@ class LeaderGhostPreparation : public online::GhostPreparation {
       Boot();
       return ended_;
     }
-    for (int step = 0; step < steps && !ended_; ++step) {
+    for (int step = 0; step < steps && !finished_ && !ended_; ++step) {
       const race::ReplayDrive::Stage stage = drive_->Step();
       RecordPose();
       if (stage == race::ReplayDrive::Stage::kFailed) {
         Fail("the race did not finish", drive_->Problem());
       } else if (stage == race::ReplayDrive::Stage::kFinished) {
-        Save();
+        finished_ = true;
       }
     }
     return ended_;
@@ -59,6 +72,7 @@ class LeaderGhostPreparation : public online::GhostPreparation {
   const std::string& Problem() const override { return problem_; }
   int Percent() const override {
     if (made_) return 100;
+    if (finished_) return 99;
     return drive_ == nullptr ? 0 : static_cast<int>(drive_->Progress() * 99.0f);
   }
 
@@ -81,15 +95,17 @@ class LeaderGhostPreparation : public online::GhostPreparation {
   }
 
   void MakeGame() {
-    if (scratch_.Path().empty()) {
+    scratch_ = std::make_unique<ScratchFolder>("tiltrace-ghost");
+    if (scratch_->Path().empty()) {
       Fail("no room to prepare it", "no temporary folder for the re-drive's store");
       return;
     }
     engine::Settings settings = settings_;
-    settings.dataDir = scratch_.Path();
-    settings.prefsFile = scratch_.Path() / "prefs.sqlite";
-    settings.serverUrl.clear();  // the re-drive sends nothing
-    settings.ghost = false;      // nor keeps a best lap of its own
+    settings.dataDir = scratch_->Path();
+    settings.prefsFile = scratch_->Path() / "prefs.sqlite";
+    settings.prefsInMemory = true;  // a store made and synced would take a frame's time
+    settings.serverUrl.clear();     // the re-drive sends nothing
+    settings.ghost = false;         // nor keeps a best lap of its own
     engine::ScriptRegistry registry;
     RegisterGameScripts(registry);
     redrive_ = std::make_unique<engine::Platform>(std::move(settings), std::move(registry),
@@ -136,10 +152,11 @@ class LeaderGhostPreparation : public online::GhostPreparation {
   engine::Settings settings_;
   std::optional<race::RaceReplay> replay_;
   // Declared in this order so that the game of the re-drive ends before its folder goes.
-  ScratchFolder scratch_{"tiltrace-ghost"};
+  std::unique_ptr<ScratchFolder> scratch_;
   std::unique_ptr<engine::Platform> redrive_;
   std::unique_ptr<race::ReplayDrive> drive_;
   std::vector<race::GhostPose> poses_;
+  bool finished_ = false;  // the race has run to its end
   bool ended_ = false;
   bool made_ = false;
   std::string shortProblem_;

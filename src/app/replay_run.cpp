@@ -36,7 +36,8 @@ int RunReplay(const CommandLine& cl, engine::Settings settings, engine::ScriptRe
   }
   settings.dataDir = scratch.Path();
   settings.prefsFile = scratch.Path() / "prefs.sqlite";
-  settings.serverUrl.clear();  // a playback sends nothing
+  settings.prefsInMemory = true;  // thrown away with the folder: nothing to write or sync
+  settings.serverUrl.clear();     // a playback sends nothing
   int code = 0;
   {
     engine::Platform platform(std::move(settings), std::move(registry),

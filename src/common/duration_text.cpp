@@ -16,19 +16,22 @@ std::string LapClockText(engine::Duration duration) {
   const int minutes = static_cast<int>(ms / 60'000 % 60);
   const int seconds = static_cast<int>(ms / 1'000 % 60);
   const int millis = static_cast<int>(ms % 1'000);
-  // Written digit by digit ("%02d:%02d.%03d"): the race shows its clock at every step.
-  std::string text = negative ? "-" : "";
-  auto digit = [&](int value) { text += static_cast<char>('0' + value % 10); };
+  // Written digit by digit ("%02d:%02d.%03d") into a buffer, made a string once: the race shows
+  // its clock at every step.
+  char text[10];
+  char* end = text;
+  if (negative) *end++ = '-';
+  auto digit = [&](int value) { *end++ = static_cast<char>('0' + value % 10); };
   digit(minutes / 10);
   digit(minutes);
-  text += ':';
+  *end++ = ':';
   digit(seconds / 10);
   digit(seconds);
-  text += '.';
+  *end++ = '.';
   digit(millis / 100);
   digit(millis / 10);
   digit(millis);
-  return text;
+  return std::string(text, end);
 }
 
 std::string LapClockTextOfTicks(const std::string& ticksText) {

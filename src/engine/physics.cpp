@@ -285,6 +285,7 @@ struct PhysicsWorld::Impl {
     byObject[&object] = body.get();
     dirty.push_back(body.get());
     bodies.push_back(std::move(body));
+    triggersValid = false;
     return *bodies.back();
   }
 
@@ -301,6 +302,7 @@ struct PhysicsWorld::Impl {
     for (auto& body : bodies) SetOrder(*body, position[body->object]);
     std::stable_sort(bodies.begin(), bodies.end(),
                      [](const auto& a, const auto& b) { return a->order < b->order; });
+    triggersValid = false;
   }
 
   // Brings one collider to its object's world transform, size and shown state.
@@ -345,6 +347,7 @@ struct PhysicsWorld::Impl {
     } else {
       flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
     }
+    if (collider->trigger != IsTrigger(&body.collision)) triggersValid = false;
     body.collision.setCollisionFlags(flags);
 
     btTransform transform;
@@ -414,6 +417,20 @@ struct PhysicsWorld::Impl {
       if (body->dirty) Sync(*body);
     }
     dirty.clear();
+  }
+
+  // The bodies whose collision is a trigger, in scene order, gathered again only after a body
+  // was added, reordered or changed kind: a track holds thousands of colliders and a handful of
+  // triggers, and every physics step looks at the triggers.
+  const std::vector<Body*>& Triggers() {
+    if (!triggersValid) {
+      triggers.clear();
+      for (const auto& body : bodies) {
+        if (IsTrigger(&body->collision)) triggers.push_back(body.get());
+      }
+      triggersValid = true;
+    }
+    return triggers;
   }
 
   // The leaves of the colliders in the world, in scene order: what a tree's shape is made for.
@@ -500,6 +517,8 @@ struct PhysicsWorld::Impl {
   btCollisionWorld world;
   std::unordered_map<const Object*, Body*> byObject;
   std::vector<Body*> dirty;
+  std::vector<Body*> triggers;  // see Triggers()
+  bool triggersValid = false;
   bool treeMadeBeforehand = false;
 };
 
@@ -591,8 +610,8 @@ void PhysicsWorld::Step() {
   impl_->SyncDirty();
   // Collect first, call afterwards: a script may move or hide objects from OnTriggerStay.
   std::vector<std::pair<Object*, Object*>> stays;  // trigger object, other object
-  for (const auto& body : impl_->bodies) {
-    if (!body->inWorld || !IsTrigger(&body->collision)) continue;
+  for (Body* body : impl_->Triggers()) {
+    if (!body->inWorld) continue;
     OverlapCallback overlaps(&body->collision);
     impl_->world.contactTest(&body->collision, overlaps);
     std::vector<const Body*> others;

@@ -20,7 +20,9 @@ Platform::Platform(Settings settings, ScriptRegistry registry, std::unique_ptr<B
       registry_(std::move(registry)),
       backend_(std::move(backend)),
       content_(settings_.contentDirs),
-      prefs_(std::make_unique<PreferencesStore>(settings_.prefsFile)),
+      prefs_(std::make_unique<PreferencesStore>(
+          settings_.prefsFile, settings_.prefsInMemory ? PreferencesStore::Keeping::InMemoryOnly
+                                                       : PreferencesStore::Keeping::InFile)),
       http_(HttpOptions{.caFile = settings_.caFile.string()}),
       device_(settings_.dataDir, backend_.get()) {
   backend_->Attach(clock_, content_);

@@ -25,6 +25,7 @@
 //   no flush followed (SQLite's own checkpoint every 1000 log pages syncs them too).
 // - Flush runs a full checkpoint: SQLite fsyncs the log, copies it into the main file and fsyncs
 //   that too. The game flushes only after a new best lap, so the fsync cost is paid rarely.
+// - A store kept in memory only (a scratch run's) opens no database at all: the map is all of it.
 // - At open, a file that is not a database, fails the integrity check or does not hold our one
 //   table is moved aside (never deleted: the player may want it back) and a fresh file is made.
 
@@ -297,8 +298,10 @@ void PreferencesStore::Impl::Store(const std::string& key, const Value& value) {
   ReportWrite(code, "\"" + key + "\"");
 }
 
-PreferencesStore::PreferencesStore(std::filesystem::path file)
+PreferencesStore::PreferencesStore(std::filesystem::path file, Keeping keeping)
     : file_(std::move(file)), impl_(std::make_unique<Impl>()) {
+  // Without a database every value lives in the map alone (Impl::db stays null).
+  if (keeping == Keeping::InMemoryOnly) return;
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
 

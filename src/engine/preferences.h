@@ -21,9 +21,14 @@ class PreferencesStore {
     std::string key;
     Value value;
   };
+  // Where the values are kept. A scratch run that throws its store away at its end (a replay
+  // driven again) keeps them in memory only: it starts empty, reads and writes behave as a
+  // file's store does, but nothing is read from or written to the file, nor synced, and Flush
+  // makes nothing durable. File() still names the place the run's own files go beside.
+  enum class Keeping { InFile, InMemoryOnly };
 
   // Opens (or creates) the store file; never throws for a bad file.
-  explicit PreferencesStore(std::filesystem::path file);
+  explicit PreferencesStore(std::filesystem::path file, Keeping keeping = Keeping::InFile);
   ~PreferencesStore();  // flushes
   PreferencesStore(const PreferencesStore&) = delete;
   PreferencesStore& operator=(const PreferencesStore&) = delete;

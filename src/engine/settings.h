@@ -17,6 +17,8 @@ struct Settings {
                                     // the system's (settings file "caFile", TILTRACE_CA_FILE)
   std::filesystem::path dataDir;    // $XDG_DATA_HOME/tiltrace (or ~/.local/share/tiltrace)
   std::filesystem::path prefsFile;  // default: dataDir / "prefs.sqlite"
+  // A scratch run's store (a replay driven again): kept in memory only, prefsFile never touched.
+  bool prefsInMemory = false;
   std::vector<std::filesystem::path> contentDirs;  // searched in order for scenes/NAME.json
   bool ghost = true;  // the best lap's ghost in races (settings file "ghost": false turns it off)
   bool vibration = true;  // buzzes at impacts and the finish ("vibration": false turns them off)

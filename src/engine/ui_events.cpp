@@ -17,6 +17,11 @@ bool TakesPointer(const Widget& widget) {
          widget.Kind() == WidgetKind::TextInput;
 }
 
+// What a pointer can land on: the controls, and labels that take taps on their lines.
+bool HitByPointer(const Widget& widget) {
+  return TakesPointer(widget) || widget.TakesLineTaps();
+}
+
 float SliderValueAt(const Widget& widget, Vec2 position, Vec2 screenSize) {
   const Rect rect = PlaceOnScreen(widget.layout, screenSize);
   const float t = rect.width > 0 ? (position.x - rect.x) / rect.width : 0.0f;
@@ -62,7 +67,7 @@ Widget* UiEvents::WidgetAt(const Scene& scene, Vec2 position, Vec2 screenSize) {
   Widget* found = nullptr;
   for (Object* object : scene.Objects()) {
     Widget* widget = object->GetWidget();
-    if (widget == nullptr || !TakesPointer(*widget) || !object->Shown()) continue;
+    if (widget == nullptr || !HitByPointer(*widget) || !object->Shown()) continue;
     if (PlaceOnScreen(widget->layout, screenSize).Contains(position)) found = widget;
   }
   return found;
@@ -134,8 +139,15 @@ void UiEvents::PointerUp(int pointer, Vec2 position, const Scene& scene, Vec2 sc
   PointerState& state = pointers_[pointer];
   Widget* pressed = state.pressed;
   state.pressed = nullptr;
-  // A click is a press and a release on the same control.
-  if (pressed != nullptr && pressed == state.hovered) Click(*pressed);
+  // A click is a press and a release on the same control; on a label, a tap on the line there.
+  if (pressed == nullptr || pressed != state.hovered) return;
+  if (pressed->TakesLineTaps()) {
+    if (const std::optional<std::size_t> line = LabelLineAt(*pressed, position, screenSize)) {
+      pressed->FireLineTap(*line);
+    }
+    return;
+  }
+  Click(*pressed);
 }
 
 void UiEvents::PointerGone(int pointer) {

@@ -14,7 +14,8 @@ class Scene;
 
 // Pointers are tracked one by one (the mouse and every finger), so a finger sliding from one
 // button onto another exits the first and enters the second without lifting, and two fingers
-// can hold two buttons. Buttons, sliders and text inputs take pointers; labels and images do not.
+// can hold two buttons. Buttons, sliders and text inputs take pointers; labels and images do not,
+// but for a label given line taps (Widget::AddLineTap), which is told the line tapped.
 class UiEvents {
  public:
   // A new scene: nothing is hovered or focused.
@@ -59,7 +60,7 @@ class UiEvents {
   // The back key: clicks the last shown control marked `back`. False when the scene has none.
   bool Back(const Scene& scene);
 
-  // The topmost pointer-taking widget under `position`: the last shown one in scene order.
+  // The topmost widget under `position` that takes pointers: the last shown one in scene order.
   static Widget* WidgetAt(const Scene& scene, Vec2 position, Vec2 screenSize);
 
  private:

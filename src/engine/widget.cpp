@@ -2,6 +2,8 @@
 #include "engine/widget.h"
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 
 namespace engine {
 
@@ -41,6 +43,42 @@ void Widget::FireClick() {
 }
 void Widget::FireSubmit() {
   FireAll(submitHandlers_);
+}
+void Widget::FireLineTap(std::size_t line) {
+  FireAll(lineTapHandlers_, line);
+}
+
+std::optional<std::size_t> LabelLineAt(const Widget& label, Vec2 point, Vec2 screenSize) {
+  const Rect rect = PlaceOnScreen(label.layout, screenSize);
+  const float advance = label.fontSize * screenSize.y / kReferenceScreenHeight;
+  if (!rect.Contains(point) || !(advance > 0.0f)) return std::nullopt;
+  // The text's lines, a trailing line break making an empty last one (as the renderer splits).
+  std::vector<std::string> lines;
+  std::istringstream in(label.Text());
+  for (std::string line; std::getline(in, line, '\n');) lines.push_back(line);
+  if (lines.empty() || label.Text().back() == '\n') lines.emplace_back();
+  const auto rowAt = [&](float top) {
+    return static_cast<long>(std::floor((point.y - top) / advance));
+  };
+  if (label.columns <= 1) {
+    const long row =
+        rowAt(rect.y + (rect.height - advance * static_cast<float>(lines.size())) * 0.5f);
+    if (row < 0 || row >= static_cast<long>(lines.size())) return std::nullopt;
+    return static_cast<std::size_t>(row);
+  }
+  std::size_t leading = 0;
+  while (leading < lines.size() && lines[leading].empty()) ++leading;
+  const auto columns = static_cast<std::size_t>(label.columns);
+  const std::size_t perColumn = (lines.size() - leading + columns - 1) / columns;
+  const long row = rowAt(rect.y + advance * static_cast<float>(leading));
+  if (row < 0) return static_cast<std::size_t>(rowAt(rect.y));  // on a leading blank line
+  if (row >= static_cast<long>(perColumn)) return std::nullopt;
+  const auto column =
+      static_cast<std::size_t>((point.x - rect.x) / (rect.width / static_cast<float>(columns)));
+  const std::size_t line =
+      leading + std::min(column, columns - 1) * perColumn + static_cast<std::size_t>(row);
+  if (line >= lines.size()) return std::nullopt;
+  return line;
 }
 
 }  // namespace engine

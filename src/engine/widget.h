@@ -1,7 +1,9 @@
 // Retained user-interface widgets: label, button, slider, image, text input.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,7 @@ class Widget {
  public:
   using PointerHandler = std::function<void(const PointerEvent&)>;
   using Action = std::function<void()>;
+  using LineAction = std::function<void(std::size_t line)>;
 
   explicit Widget(WidgetKind kind) : kind_(kind) {}
 
@@ -89,12 +92,17 @@ class Widget {
   void AddClick(Action action) { clickHandlers_.push_back(std::move(action)); }
   void AddSubmit(Action action) { submitHandlers_.push_back(std::move(action)); }
   void AddValueChanged(Action action) { valueChangedHandlers_.push_back(std::move(action)); }
+  // A label whose lines can be tapped (a listing's rows): given a handler it takes pointers, but
+  // not the keyboard focus; a press and release on it tell the line of its text under the release.
+  void AddLineTap(LineAction action) { lineTapHandlers_.push_back(std::move(action)); }
+  bool TakesLineTaps() const { return kind_ == WidgetKind::Label && !lineTapHandlers_.empty(); }
 
   // Fired by the UI event stage; game code does not call these.
   void FirePointerEnter(const PointerEvent& event);
   void FirePointerExit(const PointerEvent& event);
   void FireClick();
   void FireSubmit();
+  void FireLineTap(std::size_t line);
 
  private:
   WidgetKind kind_;
@@ -108,6 +116,15 @@ class Widget {
   std::vector<Action> clickHandlers_;
   std::vector<Action> submitHandlers_;
   std::vector<Action> valueChangedHandlers_;
+  std::vector<LineAction> lineTapHandlers_;
 };
+
+// The line of a label's text (counted from 0) drawn at `point`, on a screen of `screenSize`
+// pixels; nothing beside or between its lines. Lines lie as the renderer lays them out: each as
+// tall as the font's size (the game's font has no gap between lines), one column's text centred
+// in the label's height, a listing of columns from the top, its leading blank lines above every
+// column and the rest flowing down one column and into the next. Lines are taken as they are
+// written, unbroken (a listing's lines fit their column).
+std::optional<std::size_t> LabelLineAt(const Widget& label, Vec2 point, Vec2 screenSize);
 
 }  // namespace engine

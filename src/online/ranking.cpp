@@ -101,6 +101,7 @@ void Ranking::Start() {
   prefs.SetString(common::keys::kDeviceId, deviceId);
 
   rankText = Bind("TextRank");
+  if (rankText != nullptr) rankText->AddLineTap([this](std::size_t line) { TapListing(line); });
   nameInput = Bind("InputNome");
   nameText = Bind("TextNome");
   for (auto [name, widget] :
@@ -200,11 +201,27 @@ void Ranking::ShowGhost(const std::string& button, const std::string& state) {
   }
 }
 
-void Ranking::BtnGhostNext() {
+void Ranking::ChooseGhost(std::size_t choice) {
   // A ghost being fetched or prepared keeps its choice until it is ready.
-  if (ghostChoices_.size() < 2 || fetchingGhost_ || preparation_ != nullptr) return;
-  chosenGhost_ = (chosenGhost_ + 1) % ghostChoices_.size();
+  if (choice >= ghostChoices_.size() || fetchingGhost_ || preparation_ != nullptr) return;
+  chosenGhost_ = choice;
   ShowGhost(chosenGhost_ == 0 ? "LEADER'S GHOST" : "GET GHOST", "GHOST");
+}
+
+void Ranking::BtnGhostNext() {
+  if (ghostChoices_.size() < 2) return;
+  ChooseGhost((chosenGhost_ + 1) % ghostChoices_.size());
+}
+
+void Ranking::TapListing(std::size_t line) {
+  // The listing's first line is blank; entry N is on line N.
+  if (line == 0 || line > board_.size()) return;
+  const std::string& user = board_[line - 1].user;
+  const auto chosen = std::find_if(ghostChoices_.begin(), ghostChoices_.end(),
+                                   [&](const GhostChoice& choice) { return choice.user == user; });
+  if (chosen != ghostChoices_.end()) {
+    ChooseGhost(static_cast<std::size_t>(chosen - ghostChoices_.begin()));
+  }
 }
 
 void Ranking::BtnGhost() {

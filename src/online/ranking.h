@@ -73,6 +73,11 @@ class Ranking : public engine::Script {
   void ClearGhost();
   // "ButtonGhost" and "TextGhost" for the chosen entry; `state` leads the label ("GHOST", ...).
   void ShowGhost(const std::string& button, const std::string& state);
+  // Makes `choice` the chosen ghost, unless one is being fetched or prepared (its choice stays).
+  void ChooseGhost(std::size_t choice);
+  // A tap on line `line` of the listing: its entry's race becomes the ghost's choice when it is
+  // verified; any other line (the blank first one, an entry not verified) changes nothing.
+  void TapListing(std::size_t line);
   void GhostEnded(bool made, const std::string& shortProblem, const std::string& problem);
   void ShowRank(const std::string& text);
   void ShowPlaces(const std::vector<RankRecord>* records);

@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <system_error>
 #include <version>
 
 namespace race {
@@ -39,6 +42,26 @@ inline int FewestDigitsOf(float value) {
   (void)value;
   return 1;
 #endif
+}
+
+// The decimal in [first, last) read as strtof reads it in the C locale; `whole` tells whether
+// the whole text was read. from_chars gives the same correctly rounded float several times
+// faster (a replay holds thousands); what it does not take (a leading '+', a value beyond a
+// float's range, a library without it) goes to strtof, so every text reads as it did.
+inline float ReadDecimal(const char* first, const char* last, bool& whole) {
+  float value = 0.0f;
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  const std::from_chars_result read = std::from_chars(first, last, value);
+  if (read.ec == std::errc() && read.ptr == last) {
+    whole = true;
+    return value;
+  }
+#endif
+  const std::string copy(first, last);
+  char* end = nullptr;
+  value = std::strtof(copy.c_str(), &end);
+  whole = end == copy.c_str() + copy.size();
+  return value;
 }
 
 }  // namespace race

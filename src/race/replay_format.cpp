@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "common/store_keys.h"
@@ -33,29 +34,59 @@ constexpr std::int64_t kLongestLimitTicks = 3600 * kTicksPerSecond;
 constexpr float kMostTilt = 100.0f;
 
 // The shortest decimal that reads back as the same float (nine digits always do), as printf's
-// "%.*g" writes it with the fewest digits that read back; read back with strtof in the C locale
-// the game runs in. The search starts at the shortest form's digit count, so a race's end writes
-// its replay without trying every shorter one.
+// "%.*g" writes it with the fewest digits that read back; read back as strtof reads it in the C
+// locale the game runs in. The search starts at the shortest form's digit count, so a race's end
+// writes its replay without trying every shorter one.
+// A value on the thousandths' grid below 100 (a phone's tilt, most steering) as that decimal,
+// when it reads back: printf's text too. Its last digit is no zero, and the grid's points lie so
+// far apart beside a float's precision that no shorter decimal reads back and no other one of its
+// length lies nearer; printf writes it in plain digits unless a whole number ends in zeros ("20"
+// is "2e+01"), which is left to the search, as is anything off the grid.
+std::optional<std::string> GridText(float value) {
+  if (value == 0.0f) return std::signbit(value) ? "-0" : "0";
+  const double thousandths = std::nearbyint(static_cast<double>(value) * 1000.0);
+  if (thousandths == 0.0 || !(std::abs(thousandths) < 100'000.0)) return std::nullopt;
+  const auto whole = static_cast<std::int64_t>(std::abs(thousandths)) / 1000;
+  auto fraction = static_cast<std::int64_t>(std::abs(thousandths)) % 1000;
+  if (fraction == 0 && whole % 10 == 0) return std::nullopt;
+  std::string text = value < 0.0f ? "-" : "";
+  text += std::to_string(whole);
+  if (fraction != 0) {
+    int places = 3;
+    while (fraction % 10 == 0) {
+      fraction /= 10;
+      --places;
+    }
+    const std::string digits = std::to_string(fraction);
+    text += '.' + std::string(static_cast<std::size_t>(places) - digits.size(), '0') + digits;
+  }
+  bool read = false;
+  if (ReadDecimal(text.data(), text.data() + text.size(), read) != value) return std::nullopt;
+  return text;
+}
+
 std::string FloatText(float value) {
+  if (std::optional<std::string> grid = GridText(value)) return std::move(*grid);
   char buffer[32];
   char* end = buffer;
   for (int digits = FewestDigitsOf(value); digits <= 9; ++digits) {
     end = GeneralDigits(buffer, buffer + sizeof buffer - 1, static_cast<double>(value), digits);
-    *end = '\0';
-    if (std::strtof(buffer, nullptr) == value) break;
+    bool whole = false;
+    if (ReadDecimal(buffer, end, whole) == value) break;
   }
   return std::string(buffer, end);
 }
 
 // A plain decimal (digits, one point, an exponent): no spaces, hex, "inf" or "nan".
 bool ParseFloat(std::string_view text, float& out) {
-  if (text.empty() || text.size() > 24 ||
-      text.find_first_not_of("0123456789.eE+-") != std::string_view::npos)
+  if (text.empty() || text.size() > 24 || !std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+      })) {
     return false;
-  const std::string copy(text);
-  char* end = nullptr;
-  out = std::strtof(copy.c_str(), &end);  // beyond a float's range: infinite, refused below
-  return end == copy.c_str() + copy.size() && std::isfinite(out);
+  }
+  bool whole = false;
+  out = ReadDecimal(text.data(), text.data() + text.size(), whole);
+  return whole && std::isfinite(out);  // beyond a float's range: infinite, refused
 }
 
 bool IsName(std::string_view text) {

@@ -394,6 +394,33 @@ TEST(TriggerStayTest, CalledOnEveryStepWhileOverlappingAndNotAfterLeaving) {
   EXPECT_TRUE(calls.empty()) << "a hidden trigger reports nothing";
 }
 
+TEST(TriggerStayTest, AColliderTurnedIntoATriggerOrAddedLateIsHeardFromItsNextStep) {
+  Scene scene("late triggers");
+  Object& wall = AddBox(scene, "Wall", {0, 0, 0}, {4, 4, 4});
+  AddBox(scene, "Car", {0, 0, 1}, {1, 1, 2});
+  std::vector<std::string> wallCalls, lateCalls;
+  wall.AttachScript(&scene.AddScript(std::make_unique<StayRecorder>(&wallCalls)));
+  scene.BuildPhysics();
+  auto& physics = scene.Physics();
+  physics.Step();
+  EXPECT_TRUE(wallCalls.empty()) << "a wall is no trigger";
+
+  wall.GetCollider()->trigger = true;
+  wall.SetLocalPosition({0, 0, 0.5f});  // a move tells the world to look at it again
+  physics.Step();
+  EXPECT_EQ(wallCalls, std::vector<std::string>{"Car"});
+
+  wallCalls.clear();
+  wall.GetCollider()->trigger = false;
+  wall.SetLocalPosition({0, 0, 0});
+  Object& late = AddBox(scene, "LateZone", {0, 0, 1}, {2, 2, 2});
+  late.GetCollider()->trigger = true;
+  late.AttachScript(&scene.AddScript(std::make_unique<StayRecorder>(&lateCalls)));
+  physics.Step();
+  EXPECT_TRUE(wallCalls.empty()) << "a wall again";
+  EXPECT_EQ(lateCalls, (std::vector<std::string>{"Wall", "Car"}));
+}
+
 TEST(TriggerStayTest, EveryScriptOfTheTriggerHearsEachOverlapInSceneOrder) {
   Scene scene("order");
   // Created in an order that differs from their places along x, so tree order cannot pass.

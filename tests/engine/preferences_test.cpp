@@ -74,6 +74,32 @@ TEST_P(StoreRules, HoldsWhatWasWrittenAtOnceAndAfterReopening) {
   EXPECT_TRUE(reopened.SetAsidePath().empty());
 }
 
+// A scratch run's store: the same values at once, and nothing of the place it names is read,
+// made or changed, whatever lies there.
+TEST_P(StoreRules, KeptInMemoryOnlyHoldsTheSameAndTouchesNoFile) {
+  testsupport::TempDir temp;
+  const fs::path missing = temp.Path() / "not" / "yet" / "prefs.sqlite";
+  const fs::path taken = temp.Path() / "prefs.sqlite";
+  {
+    PreferencesStore seeded(taken);
+    seeded.SetInt("Seeded", 7);
+  }
+  const std::string takenBytes = ReadBytes(taken);
+  for (const fs::path& file : {missing, taken}) {
+    const RulesCase& c = GetParam();
+    {
+      PreferencesStore store(file, PreferencesStore::Keeping::InMemoryOnly);
+      EXPECT_EQ(store.File(), file);
+      c.operations(store);
+      store.Flush();
+      EXPECT_EQ(ContentsOf(store), c.expected) << file;
+    }
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
+    EXPECT_EQ(ReadBytes(taken), takenBytes);
+    EXPECT_FALSE(fs::exists(fs::path(taken.string() + "-wal")));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoreRules,
     testing::Values(RulesCase{"Empty", [](PreferencesStore&) {}, {}},

@@ -17,7 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/duration_text.h"
 #include "common/ticks.h"
+#include "engine/input_events.h"
+#include "engine/widget.h"
 #include "netwars_session.h"
 #include "online/online_tracks.h"
 #include "online/score_requests.h"
@@ -186,6 +189,92 @@ TEST(ReplayVerification, TheLeadersVerifiedRaceDrivesAsTheGhostOfTheNextOnlineRa
 
   // That player's next online race on Italy: the ghost drives the leader's race on its clock.
   ExpectGhostInNextRace(screen.Prefs().File(), *poses);
+}
+
+// Where line `line` of "TextRank", a listing of `entries` entries after its blank first line in
+// two columns of 16-pixel lines, is drawn on the headless game's 1280x720 screen.
+engine::Vec2 ListingLine(NetWarsSession& screen, std::size_t line, std::size_t entries) {
+  const engine::Rect rect = engine::PlaceOnScreen(screen.Widget("TextRank").layout, {1280, 720});
+  const std::size_t perColumn = (entries + 1) / 2;
+  const std::size_t column = (line - 1) / perColumn, row = 1 + (line - 1) % perColumn;
+  return {rect.x + rect.width / 2 * static_cast<float>(column) + 40,
+          rect.y + 16 * static_cast<float>(row) + 8};
+}
+
+// A finger put down and lifted at `point`, at the next frame's start.
+void Tap(NetWarsSession& screen, engine::Vec2 point) {
+  for (engine::PointerPhase phase : {engine::PointerPhase::Down, engine::PointerPhase::Up}) {
+    screen.Session().GetPlatform().QueueInput(engine::PointerInput{1, phase, point});
+  }
+}
+
+TEST(ReplayVerification, ATapOnAVerifiedRowChoosesItsRaceAsTheGhostAndOnAnUnprovenOneNothing) {
+  ReferenceServer server(VerifyingRules({"--verify-workers", "1"}));
+  ASSERT_EQ(server.Failure(), "");
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(TestHttpServer::ClosedPort());
+  const OnlineRace race = RaceItaly(nowhere + "/", {}, "Racer One", "dev-1");
+  ASSERT_FALSE(race.replay.empty());
+  // Two drivers proven by the race's replay, and a faster time that nothing proves: the board
+  // lists the unproven one first, and the fastest proven one is the ghost chosen at first.
+  const std::string faster = std::to_string(std::stoll(race.time) - 10'000'000);
+  for (const char* user : {"Racer One", "Racer Two"}) {
+    const std::string device = user == std::string("Racer One") ? "dev-1" : "dev-2";
+    ASSERT_THAT(Fetch(server, WriteQuery("Scrivi", race.time, user, device)).body,
+                ::testing::HasSubstr("terminata"));
+    ASSERT_EQ(Fetch(server, WriteQuery("Replay", race.time, user, device), race.replay).body,
+              "ReplayQueued");
+  }
+  ASSERT_THAT(Fetch(server, WriteQuery("Scrivi", faster, "Never Proven", "dev-3")).body,
+              ::testing::HasSubstr("terminata"));
+  const std::string both = "Racer One\t" + race.time + "\nRacer Two\t" + race.time + "\n";
+  ASSERT_EQ(VerifiedOnceIt(server, both), both);
+
+  NetWarsSession screen(server.BaseUrl(), server.CaFile(), "9 click ButtonGhost\n");
+  screen.Prefs().SetString("Track", "TrackITA");
+  ASSERT_TRUE(screen.Boot());
+  screen.Frames(4);
+  ASSERT_THAT(screen.Text("TextRank"),
+              ::testing::EndsWith("---> Never Proven\n" + common::LapClockTextOfTicks(race.time) +
+                                  " ---> Racer One\n" + common::LapClockTextOfTicks(race.time) +
+                                  " ---> Racer Two"));
+  const std::string clock = " " + common::LapClockTextOfTicks(race.time);
+  EXPECT_EQ(screen.Text("TextGhost"), "GHOST: Racer One" + clock);
+
+  struct TapCase {
+    const char* what;
+    std::size_t line;
+    std::string ghost;   // "TextGhost" after the tap
+    std::string button;  // "ButtonGhost"
+  };
+  const TapCase taps[] = {
+      {"the second proven row, at the top of the second column", 3, "GHOST: Racer Two" + clock,
+       "GET GHOST"},
+      {"the unproven row changes nothing", 1, "GHOST: Racer Two" + clock, "GET GHOST"},
+      {"the first proven row", 2, "GHOST: Racer One" + clock, "LEADER'S GHOST"},
+      {"and the second again", 3, "GHOST: Racer Two" + clock, "GET GHOST"},
+  };
+  for (const TapCase& tap : taps) {
+    Tap(screen, ListingLine(screen, tap.line, 3));
+    screen.Frames(1);
+    EXPECT_EQ(screen.Text("TextGhost"), tap.ghost) << tap.what;
+    EXPECT_EQ(screen.Text("ButtonGhost"), tap.button) << tap.what;
+  }
+
+  // The button fetches the tapped row's race, as after a choice by ">"; while it is on its way a
+  // tap on another row keeps the choice.
+  screen.Frames(1);
+  Tap(screen, ListingLine(screen, 2, 3));
+  screen.Frames(1);
+  EXPECT_THAT(screen.Text("TextGhost"), ::testing::EndsWith("Racer Two" + clock));
+  for (int frame = 0; frame < 120 && screen.Text("ButtonGhost") != "GHOST READY"; ++frame) {
+    screen.Frames(1);
+  }
+  EXPECT_EQ(screen.Text("TextGhost"), "GHOST READY: Racer Two" + clock);
+  const std::vector<std::string> received = server.Received();
+  EXPECT_THAT(received, ::testing::Contains("/?Stato=ReplayOf&Track=TrackITA&User=Racer%20Two"));
+  EXPECT_THAT(
+      received,
+      ::testing::Not(::testing::Contains("/?Stato=ReplayOf&Track=TrackITA&User=Racer%20One")));
 }
 
 // One step of the race's input changed: the brake instead of the throttle at its 152nd step.

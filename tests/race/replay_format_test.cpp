@@ -21,17 +21,17 @@ std::string PrintfShortest(float value) {
   return buffer;
 }
 
-// The steering values of a replay's step lines, as written.
-std::vector<std::string> SteeringTexts(const std::string& text) {
+// The steering (or, with `tilt`, the tilt) values of a replay's step lines, as written.
+std::vector<std::string> StepTexts(const std::string& text, bool tilt = false) {
   std::vector<std::string> values;
   std::istringstream lines(text.substr(text.find("\nsteps ") + 1));
   std::string line;
   std::getline(lines, line);  // "steps N"
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
-    std::string count, pedals, steering;
-    fields >> count >> pedals >> steering;
-    values.push_back(steering);
+    std::string count, pedals, steering, tilted;
+    fields >> count >> pedals >> steering >> tilted;
+    values.push_back(tilt ? tilted : steering);
   }
   return values;
 }
@@ -44,18 +44,25 @@ TEST(ReplayText, StepValuesAreTheShortestDecimalsThatReadBack) {
     values.push_back(static_cast<float>(k) / 1000.0f);
     values.push_back(static_cast<float>(k) / 1000.0f + 1.3e-6f);
   }
+  // Tilts reach further: whole numbers (some of which printf writes with an exponent), and the
+  // grid's points near the bound.
+  std::vector<float> tilts = {20.0f, -20.5f, 99.999f, 10.0f, 12.345f, -50.0f, 7.0f, 100.0f, 2.05f};
+  for (int k = 1000; k <= 100'000; k += 997) tilts.push_back(static_cast<float>(k) / 1000.0f);
   race::RaceReplay replay;
   replay.gameVersion = "1.0";
   replay.contentVersion = "0123456789abcdef";
   replay.track = "Italy";
-  for (const float v : values) race::AppendStep(replay.runs, {1, v, 0.0f});
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    race::AppendStep(replay.runs, {1, values[i], i < tilts.size() ? tilts[i] : 0.0f});
+  }
 
   const std::string text = race::ReplayText(replay);
-  const std::vector<std::string> written = SteeringTexts(text);
+  const std::vector<std::string> written = StepTexts(text);
+  const std::vector<std::string> writtenTilts = StepTexts(text, true);
   ASSERT_EQ(written.size(), replay.runs.size());
   for (std::size_t i = 0; i < written.size(); ++i) {
-    const float value = replay.runs[i].step.steering;
-    EXPECT_EQ(written[i], PrintfShortest(value)) << "value " << i;
+    EXPECT_EQ(written[i], PrintfShortest(replay.runs[i].step.steering)) << "value " << i;
+    EXPECT_EQ(writtenTilts[i], PrintfShortest(replay.runs[i].step.tilt)) << "tilt " << i;
   }
   std::string problem;
   const std::optional<race::RaceReplay> back = race::ReadReplay(text, problem);

@@ -55,7 +55,9 @@ Verdict Verify(const std::filesystem::path& file,
   settings.contentDirs = contentDirs;
   settings.dataDir = scratch.Path();
   settings.prefsFile = scratch.Path() / "prefs.sqlite";
-  settings.serverUrl.clear();  // a re-drive sends nothing
+  settings.prefsInMemory = true;  // thrown away with the folder: nothing to write or sync
+  settings.serverUrl.clear();     // a re-drive sends nothing
+  settings.ghost = false;         // nor keeps a best lap's ghost (it has no collider to meet)
   const auto game = checkcontent::HeadlessGame(std::move(settings));
   race::SeedReplayStore(*replay, game->Prefs());
   if (!game->Boot(replay->track)) return NotWon("the track did not start: " + game->Failure());
