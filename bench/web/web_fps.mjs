@@ -91,7 +91,8 @@ async function nativeRun(build, track, tag) {
   let out = '', endMs = null;
   const take = (chunk) => {
     out += chunk;
-    // The figures are printed once the last frame is drawn: the later half ends there.
+    // The figures come out as the game exits, just after its last frame: the later half ends
+    // there, give or take the exit's few milliseconds.
     if (endMs === null && out.includes('stats: frames')) endMs = epochMs();
   };
   game.stdout.on('data', take);
