@@ -25,8 +25,14 @@ function readStat(pid) {
   return { parent: Number(fields[1]), cpuMs: (Number(fields[11]) + Number(fields[12])) * TICK_MS };
 }
 
+// The CPU ms a process has had, or null once it is gone.
+export function cpuMsOf(pid) {
+  const stat = readStat(pid);
+  return stat === null ? null : stat.cpuMs;
+}
+
 // Chromium's kind of process from its command line: gpu-process, renderer, utility, ... or browser.
-function processKind(pid) {
+export function processKind(pid) {
   try {
     // Chromium writes its children's arguments as one text, words apart by spaces.
     const args = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split(/[\0 ]/);

@@ -19,29 +19,17 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" env LIBGL_ALWAYS_SOFTWARE=1 \
 //     node bench/web/web_fps.mjs --site build/web/site --host-build build/release \
 //       [--frames 600] [--rounds 3] [--tracks Italy,Spain]
-import { spawn, spawnSync } from 'node:child_process';
-import { createRequire } from 'node:module';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { CHROMIUM_ARGS, launchChromium, option, startScoreServer } from './bench_browser.mjs';
 import { CpuSampler, epochMs, processTree, programOf } from './process_cpu.mjs';
-
-const require = createRequire(path.resolve('tests/web/package.json'));
-const { chromium } = require('playwright-core');
 
 const SIZE = { width: 1280, height: 720 };  // the native window's size
 const RACE = ['SetupLevel=3', 'TotLap=3'];
 const STEP_DT = '0.0166667';  // one game step a frame, on both sides
-// Chromium as a player's has it, but for SwiftShader in place of a GPU (the browser test's
-// flags) and no sandbox as root.
-const CHROMIUM_ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-  ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])];
-
-function option(name, fallback) {
-  const at = process.argv.indexOf(`--${name}`);
-  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
 function builds() {
   const named = [];
   process.argv.forEach((arg, at) => {
@@ -103,21 +91,6 @@ async function nativeRun(build, track, tag) {
   return { fps, cpu: cpuPerFrame(sampler, endMs ?? epochMs(), fps) };
 }
 
-async function startServer(site, hostBuild, name) {
-  const server = spawn(path.join(hostBuild, 'tools', 'score_server', 'tiltrace_score_server'),
-    ['--port', '0', '--db', path.join(folder, `scores-${name}.sqlite`), '--web-root', site],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
-  const port = await new Promise((resolve) => {
-    let out = '';
-    server.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = /listening on (\d+)/.exec(out);
-      if (m) resolve(Number(m[1]));
-    });
-  });
-  return { server, base: `http://127.0.0.1:${port}` };
-}
-
 // One page run to its end: the game's log, the first frame's and the end's times.
 async function browserRun(context, base, query, sampler = null) {
   const page = await context.newPage();
@@ -169,13 +142,12 @@ async function webRun(browser, build, track, tag) {
 const sum = (cpu) => Object.values(cpu).reduce((a, b) => a + b, 0);
 const fixed = (value, digits = 2) => (Number.isFinite(value) ? value.toFixed(digits) : '-');
 
-const browser = await chromium.launch({ executablePath: process.env.TILTRACE_CHROMIUM ||
-  spawnSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).stdout.trim(),
-  headless: true, args: CHROMIUM_ARGS });
+const browser = await launchChromium();
 const servers = [];
 try {
   for (const build of BUILDS) {
-    const { server, base } = await startServer(build.site, build.hostBuild, build.name);
+    const { server, base } = await startScoreServer(build.hostBuild, build.site,
+      path.join(folder, `scores-${build.name}.sqlite`));
     servers.push(server);
     build.base = base;
   }

@@ -7,19 +7,11 @@
 // Under a display, from the repository, after the release and web builds:
 //   node bench/web/web_frame_probe.mjs --site build/web/site --host-build build/release \
 //     [--scene France] [--frames 400] [--png /tmp/web.png]
-import { spawn, spawnSync } from 'node:child_process';
-import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { launchChromium, option, startScoreServer } from './bench_browser.mjs';
 
-const require = createRequire(path.resolve('tests/web/package.json'));
-const { chromium } = require('playwright-core');
-
-function option(name, fallback) {
-  const at = process.argv.indexOf(`--${name}`);
-  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
 const site = path.resolve(option('site', 'build/web/site'));
 const hostBuild = path.resolve(option('host-build', 'build/release'));
 const scene = option('scene', 'France');
@@ -59,25 +51,13 @@ function countCalls() {
   };
 }
 
-const server = spawn(path.join(hostBuild, 'tools', 'score_server', 'tiltrace_score_server'),
-  ['--port', '0', '--db', path.join(folder, 'scores.sqlite'), '--web-root', site], { stdio: ['ignore', 'pipe', 'ignore'] });
-const port = await new Promise((resolve) => {
-  let out = '';
-  server.stdout.on('data', (chunk) => {
-    out += chunk;
-    const m = /listening on (\d+)/.exec(out);
-    if (m) resolve(Number(m[1]));
-  });
-});
-const browser = await chromium.launch({ executablePath: process.env.TILTRACE_CHROMIUM ||
-  spawnSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).stdout.trim(), headless: true,
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])] });
+const { server, base } = await startScoreServer(hostBuild, site, path.join(folder, 'scores.sqlite'));
+const browser = await launchChromium();
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 });
   const page = await context.newPage();
   await page.addInitScript(countCalls);
-  await page.goto(`http://127.0.0.1:${port}/play/?autostart=1&scene=${scene}&frames=${frames}` +
+  await page.goto(`${base}/play/?autostart=1&scene=${scene}&frames=${frames}` +
     '&dt=0.0166667&input=bench-accelerator.input&set-int=SetupLevel=3&set-int=TotLap=3' +
     '&set-text=TimeLimit=600000000&offline=0');
   const frameNumber = () => page.evaluate(() => (window.tiltraceState.phase === 'running' ?

@@ -6,40 +6,22 @@
 //
 // From the repository (tests/web's node_modules give playwright-core):
 //   node bench/web/web_present_cost.mjs [--rounds 3] [--seconds 5]
-import { spawnSync } from 'node:child_process';
-import { createRequire } from 'node:module';
-import fs from 'node:fs';
 import path from 'node:path';
-import { processTree, programOf } from './process_cpu.mjs';
+import { launchChromium, option } from './bench_browser.mjs';
+import { cpuMsOf, processKind, processTree, programOf } from './process_cpu.mjs';
 
-const require = createRequire(path.resolve('tests/web/package.json'));
-const { chromium } = require('playwright-core');
-
-function option(name, fallback) {
-  const at = process.argv.indexOf(`--${name}`);
-  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
 const rounds = Number(option('rounds', '3'));
 const seconds = Number(option('seconds', '5'));
 const SIZES = [[1280, 720], [64, 36]];
 
 // CPU ms of this run's Chromium GPU process.
 function gpuProcessMs() {
-  let ms = 0;
-  for (const pid of processTree(process.pid)) {
-    if (!path.basename(programOf(pid)).startsWith('chrom')) continue;
-    if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=gpu-process')) continue;
-    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    ms += (Number(fields[11]) + Number(fields[12])) * 10;
-  }
-  return ms;
+  return [...processTree(process.pid)]
+    .filter((pid) => path.basename(programOf(pid)).startsWith('chrom') && processKind(pid) === 'gpu-process')
+    .reduce((ms, pid) => ms + (cpuMsOf(pid) ?? 0), 0);
 }
 
-const browser = await chromium.launch({ executablePath: process.env.TILTRACE_CHROMIUM ||
-  spawnSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).stdout.trim(), headless: true,
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])] });
+const browser = await launchChromium();
 try {
   const results = new Map(SIZES.map(([w, h]) => [`${w}x${h}`, []]));
   for (let round = 0; round < rounds; ++round) {
