@@ -28,8 +28,10 @@ void MaterialMerger::Add(const Object& object, const Mat4& model, int segments,
   for (std::uint32_t index : shape.indices) group->mesh.indices.push_back(base + index);
   GLsizei farCount = 0;
   if (far != nullptr && far->kept) {
+    const engine::Shape kind = object.Mesh()->shape;
+    const bool round = kind == engine::Shape::Cylinder || kind == engine::Shape::Cone;
     const std::vector<std::uint32_t>& farIndices =
-        far->sideStep > 1 ? Coarse(object.Mesh()->shape, segments, far->sideStep) : shape.indices;
+        round ? Coarse(kind, segments, *far) : shape.indices;
     for (std::uint32_t index : farIndices) group->farIndices.push_back(base + index);
     farCount = static_cast<GLsizei>(farIndices.size());
   }
@@ -37,13 +39,14 @@ void MaterialMerger::Add(const Object& object, const Mat4& model, int segments,
 }
 
 const std::vector<std::uint32_t>& MaterialMerger::Coarse(engine::Shape shape, int segments,
-                                                         int step) {
-  const std::tuple key{shape, segments, step};
+                                                         const FarDetail& far) {
+  const std::tuple key{shape, segments, far.sideStep, far.caps};
   auto it = coarse_.find(key);
   if (it == coarse_.end()) {
     it = coarse_
-             .emplace(key, shape == engine::Shape::Cone ? ConeIndices(segments, step)
-                                                        : CylinderIndices(segments, step))
+             .emplace(key, shape == engine::Shape::Cone
+                               ? ConeIndices(segments, far.sideStep, far.caps)
+                               : CylinderIndices(segments, far.sideStep, far.caps))
              .first;
   }
   return it->second;

@@ -42,12 +42,13 @@ class MaterialMerger {
   std::vector<Group>& Groups() { return groups_; }
 
  private:
-  const std::vector<std::uint32_t>& Coarse(engine::Shape shape, int segments, int step);
+  // The far triangles of a round shape, made once per side count and detail.
+  const std::vector<std::uint32_t>& Coarse(engine::Shape shape, int segments, const FarDetail& far);
   const MeshData& Shape(engine::Shape shape, int segments);
 
   std::vector<Group> groups_;
   std::map<int, MeshData> shapes_;
-  std::map<std::tuple<engine::Shape, int, int>, std::vector<std::uint32_t>> coarse_;
+  std::map<std::tuple<engine::Shape, int, int, RoundCaps>, std::vector<std::uint32_t>> coarse_;
 };
 
 }  // namespace engine::sdl
