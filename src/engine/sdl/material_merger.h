@@ -36,9 +36,11 @@ class MaterialMerger {
     std::vector<Member> members;            // in order
   };
 
-  // Adds the object's mesh, placed by `model`; a cylinder gets `segments` sides. With `far`,
-  // the group's far mesh gets its triangles too, as that says, over the same vertices.
-  void Add(const Object& object, const Mat4& model, int segments, const FarDetail* far = nullptr);
+  // Adds the object's mesh, placed by `model`; a cylinder gets `segments` sides and, if round,
+  // only the flat ends `caps` keeps. With `far`, the group's far mesh gets its triangles too, as
+  // that says, over the same vertices.
+  void Add(const Object& object, const Mat4& model, int segments, const FarDetail* far = nullptr,
+           RoundCaps caps = {});
   std::vector<Group>& Groups() { return groups_; }
 
  private:

@@ -61,7 +61,8 @@ constexpr int kMaxPointers = 11;  // the mouse and ten fingers
 // A picture drawn within a quarter of a mip level of its largest level's size is sampled from
 // that level alone: trilinear filtering would take at most a quarter of the next, blurrier
 // level, and under a software renderer it costs a second filtered fetch a pixel. The pedals
-// (256 texels at 220 pixels) and the larger text (baked at 48, drawn at 42 and 44) are such.
+// (256 texels at 220 pixels) are such. Text keeps trilinear filtering: its sizes take turns
+// along a panel, and two ways of sampling the atlas there would split its batches.
 const float kOneLevelTexelsPerPixel = std::exp2(0.25f);
 constexpr float kTextPadding = 10.0f;  // reference pixels inside boxes (buttons, text inputs)
 
@@ -400,8 +401,7 @@ void UiRenderer::Text(const std::string& text, const Rect& rect, float pixelHeig
     if (align == TextAlign::Center) x = rect.x + (rect.width - width) * 0.5f;
     if (align == TextAlign::Right) x = rect.x + rect.width - width;
     for (const GlyphQuad& g : font_->LayoutLine(line, pixelHeight, {x, y})) {
-      Quad(g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, color, atlas_,
-           Font::kBakePixels / pixelHeight);
+      Quad(g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, color, atlas_);
     }
     y += advance;
   }
