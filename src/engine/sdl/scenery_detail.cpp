@@ -46,8 +46,10 @@ FarDetail FarDetailFor(Shape shape, const Mat4& model, int cylinderSegments) {
 }
 
 bool WorthAFarMesh(std::size_t nearIndices, std::size_t farIndices) {
-  // Two fifths fewer vertices pay for up to two more draw calls on a software renderer.
-  return farIndices * 5 <= nearIndices * 3;
+  // Two fifths fewer vertices pay for up to two more draw calls on a software renderer, when
+  // there are enough of them: a few posts' worth do not.
+  constexpr std::size_t kFewestSaved = 500;
+  return farIndices * 5 <= nearIndices * 3 && nearIndices - farIndices >= kFewestSaved;
 }
 
 bool SeenFromFar(const WorldBox& box, Vec3 camera) {

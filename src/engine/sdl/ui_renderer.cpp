@@ -61,8 +61,9 @@ constexpr int kMaxPointers = 11;  // the mouse and ten fingers
 // A picture drawn within a quarter of a mip level of its largest level's size is sampled from
 // that level alone: trilinear filtering would take at most a quarter of the next, blurrier
 // level, and under a software renderer it costs a second filtered fetch a pixel. The pedals
-// (256 texels at 220 pixels) are such. Text keeps trilinear filtering: its sizes take turns
-// along a panel, and two ways of sampling the atlas there would split its batches.
+// (256 texels at 220 pixels) are such. Text and the rounded panels' borders keep trilinear
+// filtering: they are drawn at several sizes along a frame, and two ways of sampling one
+// texture there would split its batches.
 const float kOneLevelTexelsPerPixel = std::exp2(0.25f);
 constexpr float kTextPadding = 10.0f;  // reference pixels inside boxes (buttons, text inputs)
 
@@ -367,8 +368,7 @@ void UiRenderer::NineSlice(const std::string& name, const Rect& rect, float bord
       if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
       const bool inMiddle = i == 1 && j == 1;
       Quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1],
-           inMiddle ? middle : tint, inMiddle ? UiBatches::kSolid : texture.id,
-           b > 0.0f ? border / b : 0.0f);
+           inMiddle ? middle : tint, inMiddle ? UiBatches::kSolid : texture.id);
     }
   }
 }
