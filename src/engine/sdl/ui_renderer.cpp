@@ -343,7 +343,7 @@ void UiRenderer::Picture(const std::string& name, const Rect& rect, Vec4 tint) {
   const Texture& texture = pictures_->Get(name, {rect.width, rect.height});
   const Vec4 s = texture.shown;
   if (s.z <= s.x || s.w <= s.y) return;
-  // Its largest level is the one the unseen levels were left out above.
+  // The largest level it holds: the file's size halved once for each level left out.
   const float largest = std::exp2(static_cast<float>(-texture.droppedLevels));
   const float texelsPerPixel = std::max(texture.width * largest / std::max(rect.width, 1.0f),
                                         texture.height * largest / std::max(rect.height, 1.0f));
