@@ -1,6 +1,7 @@
 // Finding the caps of round scenery that lie inside other round scenery.
 #include "engine/sdl/hidden_caps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -32,6 +33,13 @@ Vec3 RimPoint(int step, int segments, float y) {
 bool InsideDrawn(const PlacedShape& solid, Vec3 p) {
   const bool cone = solid.shape == Shape::Cone;
   if (p.y < -0.5f - kOnSurface || p.y > 0.5f + kOnSurface) return false;
+  // Most points are settled by the circles round and inside the drawn sides at that height.
+  const float rim = cone ? 0.5f * (0.5f - std::min(p.y, 0.5f)) : 0.5f;
+  const float across = std::sqrt(p.x * p.x + p.z * p.z);
+  if (across > rim + kOnSurface) return false;
+  const float inner =
+      rim * std::cos(std::numbers::pi_v<float> / static_cast<float>(solid.segments));
+  if (across <= inner) return true;
   const Vec3 apex{0.0f, 0.5f, 0.0f};
   for (int i = 0; i < solid.segments; ++i) {
     const Vec3 a = RimPoint(i, solid.segments, -0.5f);
