@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Timed window races from outside: fps, frame times, draw calls, vertices, time to the first
-frame and memory of `tiltrace --uncapped --stats` on each track, as medians and ranges, and each
-race's frame rate and memory as a share of the limit program (bench/fill_limit) run beside it.
+frame, memory and CPU time (all of the renderer's threads) of `tiltrace --uncapped --stats` on
+each track, as medians and ranges, and each race's frame rate and memory as a share of the limit
+program (bench/fill_limit) run beside it.
 Game time steps 1/60 s a frame (--dt), so every run and every build draws the same frames.
 
 Each track's overdraw (the fragments a frame shades or turns away, in screens) is counted once
@@ -81,9 +82,16 @@ def game_command(binary, track, frames, folder, dt):
 
 
 def run_once(binary, track, frames, folder, env, dt):
-    out = subprocess.run(game_command(binary, track, frames, folder, dt), capture_output=True,
-                         text=True, env=env, check=False).stdout
-    figures = {}
+    """The run's figures from its --stats lines, and the CPU seconds of the whole process (every
+    thread of the software renderer), steadier than fps on a shared machine."""
+    with tempfile.TemporaryFile(mode="w+") as output:
+        process = subprocess.Popen(game_command(binary, track, frames, folder, dt), stdout=output,
+                                   stderr=subprocess.DEVNULL, env=env, text=True)
+        _, _, usage = os.wait4(process.pid, 0)
+        process.returncode = 0
+        output.seek(0)
+        out = output.read()
+    figures = {"cpu_s": usage.ru_utime + usage.ru_stime}
     for name, pattern in FIGURES.items():
         found = re.search(pattern, out)
         if found:
@@ -131,7 +139,7 @@ def main():
             screen = fragments_a_frame([args.limit, "--mode", "shaded", "--layers", "1",
                                         "--frames", "300"], folder, os.environ)
         ratios = ["layers", "fps ÷ rejected", "fps ÷ shaded", "fps ÷ clear", "anonymous ÷ bare"]
-        names = list(FIGURES) + (ratios if args.limit else [])
+        names = list(FIGURES) + ["cpu_s"] + (ratios if args.limit else [])
         print("| track | variant | " + " | ".join(names) + " |")
         print("|---|---|" + "---|" * len(names))
         for track in args.tracks.split(","):

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/sdl/scenery_detail.h"
 #include "engine/sdl/shape_meshes.h"
 #include "window_session.h"
 
@@ -124,7 +127,7 @@ TEST(FarDetail, ACoarseRoundShapeIsEveryOtherSideOfTheFineOneFacingOutwards) {
   struct Case {
     const char* what;
     engine::Shape shape;
-    std::vector<std::uint32_t> (*indices)(int segments, int step);
+    std::vector<std::uint32_t> (*indices)(int segments, int step, engine::sdl::RoundCaps caps);
     int sides;
   };
   const Case cases[] = {
@@ -138,8 +141,8 @@ TEST(FarDetail, ACoarseRoundShapeIsEveryOtherSideOfTheFineOneFacingOutwards) {
     SCOPED_TRACE(c.what);
     const int sides = c.sides;
     const engine::sdl::MeshData fine = engine::sdl::UnitShape(c.shape, sides);
-    EXPECT_EQ(c.indices(sides, 1), fine.indices);
-    const std::vector<std::uint32_t> coarse = c.indices(sides, 2);
+    EXPECT_EQ(c.indices(sides, 1, {}), fine.indices);
+    const std::vector<std::uint32_t> coarse = c.indices(sides, 2, {});
     ASSERT_EQ(coarse.size() * 2, fine.indices.size());
     const float column = 2.0f * 3.14159265f / (static_cast<float>(sides) / 2.0f);
     for (std::size_t t = 0; t < coarse.size(); t += 3) {
@@ -162,6 +165,111 @@ TEST(FarDetail, ACoarseRoundShapeIsEveryOtherSideOfTheFineOneFacingOutwards) {
                                : Vec3(middle.x, 0, middle.z);
       EXPECT_GT(glm::dot(normal, outward), 0.0f) << "triangle " << t / 3;
     }
+  }
+}
+
+TEST(FarDetail, AFarRoundShapeLeavesOutTheEndsNobodySeesFromThere) {
+  using engine::sdl::RoundCaps;
+  // Triangles of a unit round shape lying flat at the height `y`, facing up or down.
+  auto capTriangles = [](const engine::sdl::MeshData& fine, const std::vector<std::uint32_t>& mesh,
+                         float y) {
+    int count = 0;
+    for (std::size_t t = 0; t < mesh.size(); t += 3) {
+      bool flat = true;
+      for (int k = 0; k < 3; ++k)
+        flat &= std::abs(fine.vertices[mesh[t + k]].position.y - y) < 1e-6f;
+      count += flat ? 1 : 0;
+    }
+    return count;
+  };
+  struct Case {
+    const char* what;
+    engine::Shape shape;
+    int sides, step;
+    RoundCaps caps;
+    int sidesLeft, topLeft, bottomLeft;  // triangles of each part in the far mesh
+  };
+  const Case cases[] = {
+      {"a pine's tier without its underside", engine::Shape::Cone, 16, 2, {true, false}, 8, 0, 0},
+      {"a cypress's column without its foot",
+       engine::Shape::Cylinder,
+       12,
+       2,
+       {true, false},
+       12,
+       6,
+       0},
+      {"a trunk as four sides alone", engine::Shape::Cylinder, 8, 2, {false, false}, 8, 0, 0},
+      {"a wheel keeps both ends", engine::Shape::Cylinder, 24, 1, {}, 48, 24, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const engine::sdl::MeshData fine = engine::sdl::UnitShape(c.shape, c.sides);
+    const std::vector<std::uint32_t> far =
+        c.shape == engine::Shape::Cone ? engine::sdl::ConeIndices(c.sides, c.step, c.caps)
+                                       : engine::sdl::CylinderIndices(c.sides, c.step, c.caps);
+    const int top = capTriangles(fine, far, 0.5f), bottom = capTriangles(fine, far, -0.5f);
+    EXPECT_EQ(top, c.topLeft);
+    EXPECT_EQ(bottom, c.bottomLeft);
+    EXPECT_EQ(static_cast<int>(far.size() / 3) - top - bottom, c.sidesLeft);
+  }
+}
+
+TEST(FarDetail, EachRoundShapeKeepsWhatShowsOfItFromAfar) {
+  using engine::sdl::FarDetailFor;
+  struct Case {
+    const char* what;
+    engine::Shape shape;
+    Vec3 size;
+    float tiltDegrees;  // about the x axis
+    int segments;
+    int sideStep;
+    bool top, bottom;
+  };
+  const Case cases[] = {
+      {"a pine's tier: half its sides, no underside",
+       engine::Shape::Cone,
+       {4, 3.5f, 4},
+       0,
+       16,
+       2,
+       true,
+       false},
+      {"a tree's trunk: four sides, no ends",
+       engine::Shape::Cylinder,
+       {0.45f, 2, 0.45f},
+       0,
+       8,
+       2,
+       false,
+       false},
+      {"a pond, too wide to lose sides: no underside",
+       engine::Shape::Cylinder,
+       {30, 0.04f, 30},
+       0,
+       24,
+       1,
+       true,
+       false},
+      {"a drum lying on its side keeps both ends",
+       engine::Shape::Cylinder,
+       {3, 3, 3},
+       90,
+       16,
+       2,
+       true,
+       true},
+      {"a box is drawn whole", engine::Shape::Box, {3, 3, 3}, 0, 24, 1, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const engine::Mat4 model = glm::scale(
+        glm::rotate(engine::Mat4(1.0f), glm::radians(c.tiltDegrees), Vec3(1, 0, 0)), c.size);
+    const engine::sdl::FarDetail far = FarDetailFor(c.shape, model, c.segments);
+    EXPECT_TRUE(far.kept);
+    EXPECT_EQ(far.sideStep, c.sideStep);
+    EXPECT_EQ(far.caps.top, c.top);
+    EXPECT_EQ(far.caps.bottom, c.bottom);
   }
 }
 

@@ -16,6 +16,7 @@ using engine::sdl::UiBatches;
 struct QuadIn {
   float x0, y0, x1, y1;
   unsigned texture;
+  bool oneLevel = false;
 };
 
 // Each quad's place in drawing order, found by its colour's red, which holds its index.
@@ -35,7 +36,8 @@ void AddAll(UiBatches& batches, const std::vector<QuadIn>& quads) {
   batches.Clear();
   for (std::size_t i = 0; i < quads.size(); ++i) {
     const QuadIn& q = quads[i];
-    batches.Add(q.x0, q.y0, q.x1, q.y1, 0, 0, 1, 1, {static_cast<float>(i), 0, 0, 1}, q.texture);
+    batches.Add(q.x0, q.y0, q.x1, q.y1, 0, 0, 1, 1, {static_cast<float>(i), 0, 0, 1}, q.texture,
+                q.oneLevel);
   }
 }
 
@@ -61,6 +63,9 @@ const BatchCase kCases[] = {
      2},
     {"a solid middle between picture borders",
      {{0, 0, 10, 10, 1}, {10, 0, 90, 10, 1}, {10, 10, 90, 40, 2}, {0, 40, 10, 50, 1}},
+     2},
+    {"one picture drawn at its size and smaller is sampled two ways: two batches",
+     {{0, 0, 10, 10, 1, true}, {20, 0, 25, 5, 1, false}, {40, 0, 50, 10, 1, true}},
      2},
 };
 

@@ -8,7 +8,7 @@
 namespace engine::sdl {
 
 void MaterialMerger::Add(const Object& object, const Mat4& model, int segments,
-                         const FarDetail* far) {
+                         const FarDetail* far, RoundCaps caps) {
   const std::shared_ptr<Material> material = object.GetMaterial();
   auto group = std::find_if(groups_.begin(), groups_.end(),
                             [&](const Group& g) { return g.material == material; });
@@ -25,25 +25,30 @@ void MaterialMerger::Add(const Object& object, const Mat4& model, int segments,
     box.Add(position);
     group->mesh.vertices.push_back({position, glm::normalize(normalMatrix * v.normal), v.uv});
   }
-  for (std::uint32_t index : shape.indices) group->mesh.indices.push_back(base + index);
+  const engine::Shape kind = object.Mesh()->shape;
+  const bool round = kind == engine::Shape::Cylinder || kind == engine::Shape::Cone;
+  const std::vector<std::uint32_t>& nearIndices =
+      round && caps != RoundCaps{} ? Coarse(kind, segments, {true, 1, caps}) : shape.indices;
+  for (std::uint32_t index : nearIndices) group->mesh.indices.push_back(base + index);
   GLsizei farCount = 0;
   if (far != nullptr && far->kept) {
     const std::vector<std::uint32_t>& farIndices =
-        far->sideStep > 1 ? Coarse(object.Mesh()->shape, segments, far->sideStep) : shape.indices;
+        round ? Coarse(kind, segments, *far) : shape.indices;
     for (std::uint32_t index : farIndices) group->farIndices.push_back(base + index);
     farCount = static_cast<GLsizei>(farIndices.size());
   }
-  group->members.push_back({box, static_cast<GLsizei>(shape.indices.size()), farCount});
+  group->members.push_back({box, static_cast<GLsizei>(nearIndices.size()), farCount});
 }
 
 const std::vector<std::uint32_t>& MaterialMerger::Coarse(engine::Shape shape, int segments,
-                                                         int step) {
-  const std::tuple key{shape, segments, step};
+                                                         const FarDetail& far) {
+  const std::tuple key{shape, segments, far.sideStep, far.caps};
   auto it = coarse_.find(key);
   if (it == coarse_.end()) {
     it = coarse_
-             .emplace(key, shape == engine::Shape::Cone ? ConeIndices(segments, step)
-                                                        : CylinderIndices(segments, step))
+             .emplace(key, shape == engine::Shape::Cone
+                               ? ConeIndices(segments, far.sideStep, far.caps)
+                               : CylinderIndices(segments, far.sideStep, far.caps))
              .first;
   }
   return it->second;

@@ -36,18 +36,21 @@ class MaterialMerger {
     std::vector<Member> members;            // in order
   };
 
-  // Adds the object's mesh, placed by `model`; a cylinder gets `segments` sides. With `far`,
-  // the group's far mesh gets its triangles too, as that says, over the same vertices.
-  void Add(const Object& object, const Mat4& model, int segments, const FarDetail* far = nullptr);
+  // Adds the object's mesh, placed by `model`; a cylinder gets `segments` sides and, if round,
+  // only the flat ends `caps` keeps. With `far`, the group's far mesh gets its triangles too, as
+  // that says, over the same vertices.
+  void Add(const Object& object, const Mat4& model, int segments, const FarDetail* far = nullptr,
+           RoundCaps caps = {});
   std::vector<Group>& Groups() { return groups_; }
 
  private:
-  const std::vector<std::uint32_t>& Coarse(engine::Shape shape, int segments, int step);
+  // The far triangles of a round shape, made once per side count and detail.
+  const std::vector<std::uint32_t>& Coarse(engine::Shape shape, int segments, const FarDetail& far);
   const MeshData& Shape(engine::Shape shape, int segments);
 
   std::vector<Group> groups_;
   std::map<int, MeshData> shapes_;
-  std::map<std::tuple<engine::Shape, int, int>, std::vector<std::uint32_t>> coarse_;
+  std::map<std::tuple<engine::Shape, int, int, RoundCaps>, std::vector<std::uint32_t>> coarse_;
 };
 
 }  // namespace engine::sdl

@@ -14,6 +14,13 @@ namespace {
 constexpr int kFewestFarSegments = 6;
 constexpr float kWideCylinder = 4.0f;
 constexpr float kTiniestKept = 0.5f;
+// A post or trunk this thin is a stroke a pixel or two wide from there: four sides draw it, and
+// its ends, under two pixels across even seen from straight above, are left out.
+constexpr float kThinRound = 0.6f;
+constexpr int kThinRoundSides = 4;
+// An upright round shape's underside faces the ground: from that far it is seen, if at all, as
+// a sliver under a pixel high (a tree's tiers hang a few units above a chase camera at most).
+constexpr float kUpright = 0.99f;
 // Past the fog's end a tree, a post or a house is a few pixels of flat fog colour by the
 // horizon; hills, long walls and the ground keep their outline there, so they stay.
 constexpr float kLargestLostInFog = 40.0f;
@@ -25,15 +32,24 @@ FarDetail FarDetailFor(Shape shape, const Mat4& model, int cylinderSegments) {
                   glm::length(Vec3(model[2]))};
   FarDetail detail;
   detail.kept = std::max({size.x, size.y, size.z}) >= kTiniestKept;
-  const bool halvable = cylinderSegments % 2 == 0 && cylinderSegments / 2 >= kFewestFarSegments;
   const bool round = shape == Shape::Cylinder || shape == Shape::Cone;
-  if (round && std::max(size.x, size.z) <= kWideCylinder && halvable) detail.sideStep = 2;
+  if (!round) return detail;
+  const float across = std::max(size.x, size.z);
+  const bool halvable = cylinderSegments % 2 == 0 && cylinderSegments / 2 >= kFewestFarSegments;
+  if (across <= kWideCylinder && halvable) detail.sideStep = 2;
+  if (size.y > 0.0f && Vec3(model[1]).y >= kUpright * size.y) detail.caps.bottom = false;
+  if (across <= kThinRound && cylinderSegments % kThinRoundSides == 0) {
+    detail.sideStep = cylinderSegments / kThinRoundSides;
+    detail.caps = {false, false};
+  }
   return detail;
 }
 
 bool WorthAFarMesh(std::size_t nearIndices, std::size_t farIndices) {
-  // Two fifths fewer vertices pay for up to two more draw calls on a software renderer.
-  return farIndices * 5 <= nearIndices * 3;
+  // Two fifths fewer vertices pay for up to two more draw calls on a software renderer, when
+  // there are enough of them: a few posts' worth do not.
+  constexpr std::size_t kFewestSaved = 500;
+  return farIndices * 5 <= nearIndices * 3 && nearIndices - farIndices >= kFewestSaved;
 }
 
 bool SeenFromFar(const WorldBox& box, Vec3 camera) {

@@ -5,6 +5,7 @@
 
 #include "engine/components.h"
 #include "engine/math.h"
+#include "engine/sdl/shape_meshes.h"
 #include "engine/sdl/view_frustum.h"
 
 namespace engine::sdl {
@@ -13,6 +14,7 @@ namespace engine::sdl {
 struct FarDetail {
   bool kept = true;  // false: too small to be seen from that far, left out
   int sideStep = 1;  // a cylinder or cone keeps every step-th side
+  RoundCaps caps;    // and these of its flat ends
 };
 
 // Chunks whose nearest point lies farther than this from the camera draw their far mesh. Fog

@@ -167,7 +167,7 @@ void AddCapIndices(std::uint32_t centre, std::uint32_t n, std::uint32_t every, b
 
 }  // namespace
 
-std::vector<std::uint32_t> CylinderIndices(int segments, int step) {
+std::vector<std::uint32_t> CylinderIndices(int segments, int step, RoundCaps caps) {
   // The vertices as Cylinder lays them out: two per side column (bottom, top) with the seam's
   // column repeated, then each cap's centre and rim.
   const auto n = static_cast<std::uint32_t>(segments);
@@ -177,12 +177,12 @@ std::vector<std::uint32_t> CylinderIndices(int segments, int step) {
     const std::uint32_t b0 = 2 * i, t0 = b0 + 1, b1 = 2 * (i + every), t1 = b1 + 1;
     indices.insert(indices.end(), {b0, b1, t1, b0, t1, t0});
   }
-  AddCapIndices(2 * (n + 1), n, every, true, indices);
-  AddCapIndices(2 * (n + 1) + 1 + n, n, every, false, indices);
+  if (caps.top) AddCapIndices(2 * (n + 1), n, every, true, indices);
+  if (caps.bottom) AddCapIndices(2 * (n + 1) + 1 + n, n, every, false, indices);
   return indices;
 }
 
-std::vector<std::uint32_t> ConeIndices(int segments, int step) {
+std::vector<std::uint32_t> ConeIndices(int segments, int step, RoundCaps caps) {
   // The vertices as Cone lays them out: the rim with the seam's point repeated, one apex per
   // side, then the base's centre and rim. A coarse side takes the apex of its first fine side,
   // whose normal leans half a fine side off its own middle: a shade no one sees from afar.
@@ -193,7 +193,7 @@ std::vector<std::uint32_t> ConeIndices(int segments, int step) {
   for (std::uint32_t i = 0; i < n; i += every) {
     indices.insert(indices.end(), {i, i + every, apex + i});
   }
-  AddCapIndices(apex + n, n, every, false, indices);
+  if (caps.bottom) AddCapIndices(apex + n, n, every, false, indices);
   return indices;
 }
 

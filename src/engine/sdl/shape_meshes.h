@@ -29,11 +29,19 @@ constexpr int kRoundCylinderSegments = 24;
 // axis. `cylinderSegments` (3 or more) is how many flat sides a cylinder or cone has around.
 MeshData UnitShape(Shape shape, int cylinderSegments = kRoundCylinderSegments);
 
+// Which flat ends of a round shape a mesh keeps.
+struct RoundCaps {
+  bool top = true;
+  bool bottom = true;  // a cone's base
+  auto operator<=>(const RoundCaps&) const = default;
+};
+
 // The triangles of UnitShape's `segments`-sided cylinder, or, with `step` above 1 (dividing
-// `segments`), of a coarser one with every step-th side made over the same vertices.
-std::vector<std::uint32_t> CylinderIndices(int segments, int step);
-// The same for UnitShape's cone.
-std::vector<std::uint32_t> ConeIndices(int segments, int step);
+// `segments`), of a coarser one with every step-th side made over the same vertices; the caps
+// left out that `caps` does not keep.
+std::vector<std::uint32_t> CylinderIndices(int segments, int step, RoundCaps caps = {});
+// The same for UnitShape's cone (its base is its bottom cap).
+std::vector<std::uint32_t> ConeIndices(int segments, int step, RoundCaps caps = {});
 
 // Segments enough for a cylinder of this diameter (world units) to look round from a chase
 // camera: thin posts and trunks need far fewer than a wheel drawn up close.

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "engine/object.h"
+#include "engine/sdl/hidden_caps.h"
 #include "engine/sdl/material_merger.h"
 #include "engine/sdl/scenery_detail.h"
 #include "engine/sdl/shape_meshes.h"
@@ -83,6 +84,8 @@ bool StaticBatches::Stale() const {
 void StaticBatches::Build() {
   Release();
   MaterialMerger merger;
+  std::vector<const Object*> shown;
+  std::vector<PlacedShape> placed;
   for (Member& m : members_) {
     m.stamp = m.object->ChangeStamp();
     m.material = m.object->GetMaterial();
@@ -90,9 +93,16 @@ void StaticBatches::Build() {
     if (!m.shown) continue;
     const Mat4 model = m.object->WorldMatrix() * ShapeMatrix(*m.object->Mesh());
     const float across = std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
-    const int segments = CylinderSegmentsFor(across);
-    const FarDetail far = FarDetailFor(m.object->Mesh()->shape, model, segments);
-    merger.Add(*m.object, model, segments, &far);
+    shown.push_back(m.object);
+    placed.push_back({m.object->Mesh()->shape, model, CylinderSegmentsFor(across)});
+  }
+  const std::vector<RoundCaps> caps = ShownCaps(placed);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const PlacedShape& shape = placed[i];
+    FarDetail far = FarDetailFor(shape.shape, shape.model, shape.segments);
+    far.caps.top = far.caps.top && caps[i].top;
+    far.caps.bottom = far.caps.bottom && caps[i].bottom;
+    merger.Add(*shown[i], shape.model, shape.segments, &far, caps[i]);
   }
   std::vector<std::pair<float, StaticBatch>> sized;
   for (MaterialMerger::Group& group : merger.Groups()) {

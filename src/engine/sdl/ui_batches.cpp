@@ -24,12 +24,12 @@ bool UiBatches::Overlaps(const Batch& batch, float x0, float y0, float x1, float
 }
 
 void UiBatches::Add(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-                    Vec4 color, unsigned texture) {
+                    Vec4 color, unsigned texture, bool oneLevel) {
   const float left = std::min(x0, x1), right = std::max(x0, x1);
   const float top = std::min(y0, y1), bottom = std::max(y0, y1);
   Batch* target = nullptr;
   for (std::size_t i = used_; i-- > 0;) {
-    if (batches_[i].texture == texture) {
+    if (batches_[i].texture == texture && batches_[i].oneLevel == oneLevel) {
       target = &batches_[i];
       break;
     }
@@ -39,6 +39,7 @@ void UiBatches::Add(float x0, float y0, float x1, float y1, float u0, float v0, 
     if (used_ == batches_.size()) batches_.emplace_back();
     target = &batches_[used_++];
     target->texture = texture;
+    target->oneLevel = oneLevel;
   }
   const UiVertex a{{x0, y0}, {u0, v0}, color}, b{{x1, y0}, {u1, v0}, color},
       c{{x1, y1}, {u1, v1}, color}, d{{x0, y1}, {u0, v1}, color};

@@ -24,12 +24,14 @@ class UiBatches {
 
   struct Batch {
     unsigned texture = kSolid;
+    // Sampled from the picture's largest level alone (bilinear) rather than between two levels.
+    bool oneLevel = false;
     std::vector<UiVertex> vertices;  // six a quad: two triangles
   };
 
   void Clear();
   void Add(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-           Vec4 color, unsigned texture);
+           Vec4 color, unsigned texture, bool oneLevel = false);
 
   // The batches in use, in drawing order; those past the count keep their storage for later.
   const std::vector<Batch>& All() const { return batches_; }

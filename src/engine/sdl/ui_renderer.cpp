@@ -2,6 +2,7 @@
 #include "engine/sdl/ui_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <map>
 #include <sstream>
@@ -56,7 +57,14 @@ void main() {
 }
 )";
 
-constexpr int kMaxPointers = 11;       // the mouse and ten fingers
+constexpr int kMaxPointers = 11;  // the mouse and ten fingers
+// A picture drawn within a quarter of a mip level of its largest level's size is sampled from
+// that level alone: trilinear filtering would take at most a quarter of the next, blurrier
+// level, and under a software renderer it costs a second filtered fetch a pixel. The pedals
+// (256 texels at 220 pixels) are such. Text and the rounded panels' borders keep trilinear
+// filtering: they are drawn at several sizes along a frame, and two ways of sampling one
+// texture there would split its batches.
+const float kOneLevelTexelsPerPixel = std::exp2(0.25f);
 constexpr float kTextPadding = 10.0f;  // reference pixels inside boxes (buttons, text inputs)
 
 Vec4 Brighter(Vec4 c) {
@@ -84,6 +92,7 @@ UiRenderer::~UiRenderer() {
   if (solidProgram_ != 0) glDeleteProgram(solidProgram_);
   if (vbo_ != 0) glDeleteBuffers(1, &vbo_);
   if (vao_ != 0) glDeleteVertexArrays(1, &vao_);
+  if (oneLevelSampler_ != 0) glDeleteSamplers(1, &oneLevelSampler_);
   if (atlas_ != 0) glDeleteTextures(1, &atlas_);
 }
 
@@ -98,6 +107,11 @@ bool UiRenderer::Init(PictureCache& pictures, const Font& font, std::string& err
   solidProgram_ = BuildProgram(kUiVertex, kSolidFragment, error);
   if (solidProgram_ == 0) return false;
   uSolidScreen_ = glGetUniformLocation(solidProgram_, "uScreen");
+  glGenSamplers(1, &oneLevelSampler_);
+  glSamplerParameteri(oneLevelSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(oneLevelSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(oneLevelSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(oneLevelSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -329,8 +343,12 @@ void UiRenderer::Picture(const std::string& name, const Rect& rect, Vec4 tint) {
   const Texture& texture = pictures_->Get(name, {rect.width, rect.height});
   const Vec4 s = texture.shown;
   if (s.z <= s.x || s.w <= s.y) return;
+  // The largest level it holds: the file's size halved once for each level left out.
+  const float largest = std::exp2(static_cast<float>(-texture.droppedLevels));
+  const float texelsPerPixel = std::max(texture.width * largest / std::max(rect.width, 1.0f),
+                                        texture.height * largest / std::max(rect.height, 1.0f));
   Quad(rect.x + rect.width * s.x, rect.y + rect.height * s.y, rect.x + rect.width * s.z,
-       rect.y + rect.height * s.w, s.x, s.y, s.z, s.w, tint, texture.id);
+       rect.y + rect.height * s.w, s.x, s.y, s.z, s.w, tint, texture.id, texelsPerPixel);
 }
 
 void UiRenderer::NineSlice(const std::string& name, const Rect& rect, float border,
@@ -410,8 +428,10 @@ std::vector<std::string> UiRenderer::FitLines(const std::string& text, float wid
 }
 
 void UiRenderer::Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-                      float v1, Vec4 color, GLuint texture) {
-  batches_.Add(x0, y0, x1, y1, u0, v0, u1, v1, color, texture);
+                      float v1, Vec4 color, GLuint texture, float texelsPerPixel) {
+  const bool oneLevel = texture != UiBatches::kSolid && texelsPerPixel > 1.0f &&
+                        texelsPerPixel <= kOneLevelTexelsPerPixel;
+  batches_.Add(x0, y0, x1, y1, u0, v0, u1, v1, color, texture, oneLevel);
 }
 
 // Every batch's vertices go up in one buffer; each batch is then one draw call.
@@ -425,6 +445,7 @@ void UiRenderer::DrawBatches() {
   WriteStreamVertices(vboBytes_, frameVertices_.data(),
                       static_cast<GLsizeiptr>(frameVertices_.size() * sizeof(UiVertex)));
   GLuint inUse = program_;
+  bool oneLevel = false;
   GLint first = 0;
   for (std::size_t i = 0; i < batches_.Count(); ++i) {
     const UiBatches::Batch& batch = batches_.All()[i];
@@ -436,6 +457,10 @@ void UiRenderer::DrawBatches() {
     }
     if (!solid) {
       glBindTexture(GL_TEXTURE_2D, batch.texture);
+      if (batch.oneLevel != oneLevel) {
+        glBindSampler(0, batch.oneLevel ? oneLevelSampler_ : 0);
+        oneLevel = batch.oneLevel;
+      }
       glUniform1f(uCoverage_, atlas_ != 0 && batch.texture == atlas_ ? 1.0f : 0.0f);
     }
     const auto count = static_cast<GLsizei>(batch.vertices.size());
@@ -443,6 +468,7 @@ void UiRenderer::DrawBatches() {
     first += count;
     ++drawCalls_;
   }
+  if (oneLevel) glBindSampler(0, 0);  // the scene's pictures keep their own filtering
 }
 
 }  // namespace engine::sdl

@@ -54,8 +54,9 @@ class UiRenderer {
             TextAlign align);
   std::vector<std::string> FitLines(const std::string& text, float width, float pixelHeight) const;
   // `texture` is a picture's GL name, or UiBatches::kSolid for a quad of `color` alone.
+  // `texelsPerPixel`: how many of the texture's largest level's texels a screen pixel spans.
   void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-            Vec4 color, GLuint texture);
+            Vec4 color, GLuint texture, float texelsPerPixel = 0.0f);
   // The colour of a built-in rounded picture's middle, where every texel is the same.
   Vec4 MiddleColour(const std::string& name);
   void DrawBatches();
@@ -64,7 +65,8 @@ class UiRenderer {
   const Font* font_ = nullptr;
   // Quads with a picture, and quads of one colour: no texel fetched for most of a panel.
   GLuint program_ = 0, solidProgram_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
-  GLsizeiptr vboBytes_ = 0;  // what the vertex buffer holds
+  GLuint oneLevelSampler_ = 0;  // bilinear from a picture's largest level, for UiBatches' oneLevel
+  GLsizeiptr vboBytes_ = 0;     // what the vertex buffer holds
   GLint uScreen_ = -1, uTexture_ = -1, uCoverage_ = -1, uSolidScreen_ = -1;
   Vec2 screen_{0.0f};
   UiBatches batches_;
