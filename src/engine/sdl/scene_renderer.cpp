@@ -19,6 +19,11 @@ namespace engine::sdl {
 
 namespace {
 
+// Indices of chunks out of view a draw call takes along to join the ranges on either side of
+// them: on a software renderer a draw call's set-up costs about what some hundreds of vertices
+// rejected outside the view do.
+constexpr GLsizei kJoinedOutOfView = 512;
+
 bool IsTranslucent(const Material* material) {
   return material != nullptr && material->color.w < 0.999f;
 }
@@ -196,19 +201,27 @@ void SceneRenderer::DrawStatic(const FrameView& frame, bool translucent) {
 }
 
 // The batch's chunks in view, each near or far as its distance says; neighbouring ranges go
-// out as one draw call.
+// out as one draw call, and so do two ranges with only a few indices of chunks out of view
+// between them: those triangles fall outside the view and shade no pixel, and a draw call costs
+// more than they do. A chunk left out for the fog is never drawn over: it would show in fog
+// colour.
 void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& batch) {
   bool bound = false;
   GLsizei first = 0, count = 0;
+  bool onlyOutOfViewSince = true;  // every chunk skipped since the range's end lies out of view
   for (const Chunk& chunk : batch.chunks) {
-    if (!frame.frustum.MayShow(chunk.box) ||
-        LostInFog(chunk.box, chunk.largest, frame.cameraPosition, frame.fullFog)) {
+    if (!frame.frustum.MayShow(chunk.box)) continue;
+    if (LostInFog(chunk.box, chunk.largest, frame.cameraPosition, frame.fullFog)) {
+      onlyOutOfViewSince = false;
       continue;
     }
     const bool far = SeenFromFar(chunk.box, frame.cameraPosition);
     const GLsizei chunkFirst = far ? chunk.farFirst : chunk.first;
     const GLsizei chunkCount = far ? chunk.farCount : chunk.count;
-    if (chunkCount == 0) continue;  // only things too small to see from there
+    if (chunkCount == 0) {  // only things too small to see from there
+      onlyOutOfViewSince = false;
+      continue;
+    }
     if (!bound) {
       const MeshProgram& program = UseMaterial(batch.material.get());
       const Mat4 identity(1.0f);
@@ -218,8 +231,11 @@ void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& b
       glBindVertexArray(batch.mesh.vao);
       bound = true;
     }
-    if (count > 0 && first + count == chunkFirst) {
-      count += chunkCount;
+    const GLsizei gap = chunkFirst - (first + count);
+    const bool joins = gap == 0 || (onlyOutOfViewSince && gap > 0 && gap <= kJoinedOutOfView);
+    onlyOutOfViewSince = true;
+    if (count > 0 && joins) {
+      count += gap + chunkCount;
       continue;
     }
     if (count > 0) DrawRange(batch.mesh, first, count);
