@@ -311,16 +311,23 @@ TEST(FogEnd, SmallSceneryWhollyBeyondItIsLeftOutAndLargeSceneryStaysInFogColour)
   EXPECT_GT(session.Backend().LastFrameVertices(), farVertices);
 }
 
-// Static red boxes 2 across, each `{x, z, size}`, in scene order, viewed from the origin along
-// +z; fog from 900 to 1000 in its own colour, light grey.
-std::string BoxRowsScene(const std::vector<Vec3>& boxes) {
+// A static red box or cylinder `size` across, standing on the camera's level.
+struct Piece {
+  float x, z, size;
+  const char* shape = "box";
+};
+
+// The pieces in scene order, viewed from the origin along +z; fog from 900 to 1000 in its own
+// colour, light grey.
+std::string PiecesScene(const std::vector<Piece>& pieces) {
   std::string objects;
-  for (std::size_t i = 0; i < boxes.size(); ++i) {
-    const Vec3 b = boxes[i];
-    objects += R"(, {"name": "Box)" + std::to_string(i) + R"(", "static": true, "position": [)" +
-               std::to_string(b.x) + ", 0, " + std::to_string(b.y) +
-               R"(], "mesh": {"shape": "box", "size": [)" + std::to_string(b.z) + ", " +
-               std::to_string(b.z) + ", " + std::to_string(b.z) + R"(], "material": "Red"}})";
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    const std::string size = std::to_string(p.size);
+    objects += R"(, {"name": "Piece)" + std::to_string(i) + R"(", "static": true, "position": [)" +
+               std::to_string(p.x) + ", 0, " + std::to_string(p.z) + R"(], "mesh": {"shape": ")" +
+               p.shape + R"(", "size": [)" + size + ", " + size + ", " + size +
+               R"(], "material": "Red"}})";
   }
   return R"({
   "materials": {"Red": {"color": [0.9, 0.1, 0.1, 1], "unlit": true}},
@@ -333,15 +340,20 @@ std::string BoxRowsScene(const std::vector<Vec3>& boxes) {
 TEST(Chunks, ScenerySeenTogetherDrawsInOneCallWhereNothingShownLiesBetween) {
   // Two rows along the same stretch, in scene order one after the other, most of each behind
   // the camera: a row's chunks ahead lie far from the other row's in scene order.
-  std::vector<Vec3> twoRows;
+  std::vector<Piece> twoRows;
   for (float x : {-3.0f, 3.0f}) {
     for (float z = -900; z <= 300; z += 30) twoRows.push_back({x, z, 2});
   }
+  // Pebbles too small to keep from afar, near the camera, then a far tree: the tree's near
+  // triangles lie between the pebbles' and its far ones.
+  std::vector<Piece> pebblesThenTree;
+  for (float z = 20; z < 40; z += 1) pebblesThenTree.push_back({-4, z, 0.4f});
+  pebblesThenTree.push_back({0, 300, 2, "cylinder"});
   struct Case {
     const char* what;
-    std::vector<Vec3> boxes;
+    std::vector<Piece> pieces;
     int drawCalls;
-    Vec3 probe;  // a point {x, z, 0} on the ground plane's level
+    Vec3 probe;  // a point {x, z, 0} on the camera's level
     Vec3 shown;  // what shows there
   };
   const Case cases[] = {
@@ -356,11 +368,16 @@ TEST(Chunks, ScenerySeenTogetherDrawsInOneCallWhereNothingShownLiesBetween) {
        2,
        {240, 1200, 0},
        {0.1f, 0.2f, 0.3f}},
+      {"near things and a far tree: the near and far meshes are not joined",
+       pebblesThenTree,
+       2,
+       {0, 300, 0},
+       kRed},
   };
   for (const Case& c : cases) {
     WindowSession session;
-    session.WriteScene("window_box_rows", BoxRowsScene(c.boxes));
-    ASSERT_TRUE(session.Boot("window_box_rows")) << session.GetPlatform().Failure();
+    session.WriteScene("window_pieces", PiecesScene(c.pieces));
+    ASSERT_TRUE(session.Boot("window_pieces")) << session.GetPlatform().Failure();
     const engine::sdl::FrameCapture& frame = session.DrawAndCapture();
     EXPECT_EQ(session.Backend().LastFrameDrawCalls(), c.drawCalls) << c.what;
     const float f = 1.0f / std::tan(glm::radians(30.0f));

@@ -204,10 +204,11 @@ void SceneRenderer::DrawStatic(const FrameView& frame, bool translucent) {
 // out as one draw call, and so do two ranges with only a few indices of chunks out of view
 // between them: those triangles fall outside the view and shade no pixel, and a draw call costs
 // more than they do. A chunk left out for the fog is never drawn over: it would show in fog
-// colour.
+// colour; nor is the far mesh joined to the near one over a gap: it would draw chunks twice.
 void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& batch) {
   bool bound = false;
   GLsizei first = 0, count = 0;
+  bool rangeInFarMesh = false;
   bool onlyOutOfViewSince = true;  // every chunk skipped since the range's end lies out of view
   for (const Chunk& chunk : batch.chunks) {
     if (!frame.frustum.MayShow(chunk.box)) continue;
@@ -231,8 +232,10 @@ void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& b
       glBindVertexArray(batch.mesh.vao);
       bound = true;
     }
+    const bool inFarMesh = far && batch.withFar;
     const GLsizei gap = chunkFirst - (first + count);
-    const bool joins = gap == 0 || (onlyOutOfViewSince && gap > 0 && gap <= kJoinedOutOfView);
+    const bool joins = gap == 0 || (onlyOutOfViewSince && inFarMesh == rangeInFarMesh && gap > 0 &&
+                                    gap <= kJoinedOutOfView);
     onlyOutOfViewSince = true;
     if (count > 0 && joins) {
       count += gap + chunkCount;
@@ -241,6 +244,7 @@ void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& b
     if (count > 0) DrawRange(batch.mesh, first, count);
     first = chunkFirst;
     count = chunkCount;
+    rangeInFarMesh = inFarMesh;
   }
   if (count > 0) DrawRange(batch.mesh, first, count);
 }

@@ -106,7 +106,7 @@ StaticBatch ChunkedBatch(MaterialMerger::Group& group) {
     group.mesh.indices.insert(group.mesh.indices.end(), group.farIndices.begin(),
                               group.farIndices.end());
   }
-  StaticBatch batch{group.material, {}, {}};
+  StaticBatch batch{group.material, {}, {}, withFar};
   GLsizei first = 0, farFirst = farStart;
   int inChunk = 0;
   for (const auto& [box, count, farCount] : group.members) {
