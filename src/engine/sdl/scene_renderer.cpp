@@ -20,8 +20,9 @@ namespace engine::sdl {
 namespace {
 
 // Indices of chunks out of view a draw call takes along to join the ranges on either side of
-// them: on a software renderer a draw call's set-up costs about what some hundreds of vertices
-// rejected outside the view do.
+// them: a few hundred vertices rejected outside the view are taken to cost a software renderer
+// less than one more draw call's set-up (a chosen figure: it joins a few houses' or kerbs'
+// chunks, never a stretch of trees).
 constexpr GLsizei kJoinedOutOfView = 512;
 
 bool IsTranslucent(const Material* material) {
