@@ -1,5 +1,6 @@
-// Merged drawing stays true to the scene: culled scenery comes back into view, and a car's
-// merged parts still take new paint, hide, and move on their own.
+// Merged drawing stays true to the scene: culled scenery comes back into view, scenery seen
+// together draws in one call, and a car's merged parts still take new paint, hide, and move on
+// their own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -308,6 +309,84 @@ TEST(FogEnd, SmallSceneryWhollyBeyondItIsLeftOutAndLargeSceneryStaysInFogColour)
   const Pixel closer = PixelAt(near, screenX(-100, 148), 360);
   EXPECT_FALSE(Near(closer, sky, 20)) << "the post is back: " << Describe(closer);
   EXPECT_GT(session.Backend().LastFrameVertices(), farVertices);
+}
+
+// A static red box or cylinder `size` across, standing on the camera's level.
+struct Piece {
+  float x, z, size;
+  const char* shape = "box";
+};
+
+// The pieces in scene order, viewed from the origin along +z; fog from 900 to 1000 in its own
+// colour, light grey.
+std::string PiecesScene(const std::vector<Piece>& pieces) {
+  std::string objects;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    const std::string size = std::to_string(p.size);
+    objects += R"(, {"name": "Piece)" + std::to_string(i) + R"(", "static": true, "position": [)" +
+               std::to_string(p.x) + ", 0, " + std::to_string(p.z) + R"(], "mesh": {"shape": ")" +
+               p.shape + R"(", "size": [)" + size + ", " + size + ", " + size +
+               R"(], "material": "Red"}})";
+  }
+  return R"({
+  "materials": {"Red": {"color": [0.9, 0.1, 0.1, 1], "unlit": true}},
+  "environment": {"sky": [0.1, 0.2, 0.3],
+                  "fog": {"color": [0.9, 0.9, 0.9], "start": 900, "end": 1000}},
+  "objects": [{"name": "Camera", "position": [0, 0, 0], "camera": {"fov": 60}})" +
+         objects + "]}";
+}
+
+TEST(Chunks, ScenerySeenTogetherDrawsInOneCallWhereNothingShownLiesBetween) {
+  // Two rows along the same stretch, in scene order one after the other, most of each behind
+  // the camera: a row's chunks ahead lie far from the other row's in scene order.
+  std::vector<Piece> twoRows;
+  for (float x : {-3.0f, 3.0f}) {
+    for (float z = -900; z <= 300; z += 30) twoRows.push_back({x, z, 2});
+  }
+  // Pebbles too small to keep from afar, near the camera, then a far tree: the tree's near
+  // triangles lie between the pebbles' and its far ones.
+  std::vector<Piece> pebblesThenTree;
+  for (float z = 20; z < 40; z += 1) pebblesThenTree.push_back({-4, z, 0.4f});
+  pebblesThenTree.push_back({0, 300, 2, "cylinder"});
+  struct Case {
+    const char* what;
+    std::vector<Piece> pieces;
+    int drawCalls;
+    Vec3 probe;  // a point {x, z, 0} on the camera's level
+    Vec3 shown;  // what shows there
+  };
+  const Case cases[] = {
+      {"a second row along the same stretch", twoRows, 1, {3, 150, 0}, kRed},
+      {"boxes ahead with one out of view between them",
+       {{0, 100, 2}, {-400, 100, 2}, {1, 200, 2}},
+       1,
+       {1, 200, 0},
+       kRed},
+      {"a box lost in the fog between them stays out",
+       {{0, 100, 2}, {240, 1200, 30}, {1, 200, 2}},
+       2,
+       {240, 1200, 0},
+       {0.1f, 0.2f, 0.3f}},
+      {"near things and a far tree: the near and far meshes are not joined",
+       pebblesThenTree,
+       2,
+       {0, 300, 0},
+       kRed},
+  };
+  for (const Case& c : cases) {
+    WindowSession session;
+    session.WriteScene("window_pieces", PiecesScene(c.pieces));
+    ASSERT_TRUE(session.Boot("window_pieces")) << session.GetPlatform().Failure();
+    const engine::sdl::FrameCapture& frame = session.DrawAndCapture();
+    EXPECT_EQ(session.Backend().LastFrameDrawCalls(), c.drawCalls) << c.what;
+    const float f = 1.0f / std::tan(glm::radians(30.0f));
+    const Vec2 screen = session.Backend().ScreenSize();
+    const int x = static_cast<int>(
+        (c.probe.x / c.probe.y * f / (screen.x / screen.y) * 0.5f + 0.5f) * screen.x);
+    const Pixel p = PixelAt(frame, x, static_cast<int>(screen.y / 2));
+    EXPECT_TRUE(Near(p, c.shown)) << c.what << ": " << Describe(p);
+  }
 }
 
 TEST(MovingMerge, ACarsMergedPartsStillPaintHideAndMoveOnTheirOwn) {

@@ -19,6 +19,12 @@ namespace engine::sdl {
 
 namespace {
 
+// Indices of chunks out of view a draw call takes along to join the ranges on either side of
+// them: a few hundred vertices rejected outside the view are taken to cost a software renderer
+// less than one more draw call's set-up (a chosen figure: it joins a few houses' or kerbs'
+// chunks, never a stretch of trees).
+constexpr GLsizei kJoinedOutOfView = 512;
+
 bool IsTranslucent(const Material* material) {
   return material != nullptr && material->color.w < 0.999f;
 }
@@ -196,19 +202,28 @@ void SceneRenderer::DrawStatic(const FrameView& frame, bool translucent) {
 }
 
 // The batch's chunks in view, each near or far as its distance says; neighbouring ranges go
-// out as one draw call.
+// out as one draw call, and so do two ranges with only a few indices of chunks out of view
+// between them: those triangles fall outside the view and shade no pixel, and a draw call costs
+// more than they do. A chunk left out for the fog is never drawn over: it would show in fog
+// colour; nor is the far mesh joined to the near one over a gap: it would draw chunks twice.
 void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& batch) {
   bool bound = false;
   GLsizei first = 0, count = 0;
+  bool rangeInFarMesh = false;
+  bool onlyOutOfViewSince = true;  // every chunk skipped since the range's end lies out of view
   for (const Chunk& chunk : batch.chunks) {
-    if (!frame.frustum.MayShow(chunk.box) ||
-        LostInFog(chunk.box, chunk.largest, frame.cameraPosition, frame.fullFog)) {
+    if (!frame.frustum.MayShow(chunk.box)) continue;
+    if (LostInFog(chunk.box, chunk.largest, frame.cameraPosition, frame.fullFog)) {
+      onlyOutOfViewSince = false;
       continue;
     }
     const bool far = SeenFromFar(chunk.box, frame.cameraPosition);
     const GLsizei chunkFirst = far ? chunk.farFirst : chunk.first;
     const GLsizei chunkCount = far ? chunk.farCount : chunk.count;
-    if (chunkCount == 0) continue;  // only things too small to see from there
+    if (chunkCount == 0) {  // only things too small to see from there
+      onlyOutOfViewSince = false;
+      continue;
+    }
     if (!bound) {
       const MeshProgram& program = UseMaterial(batch.material.get());
       const Mat4 identity(1.0f);
@@ -218,13 +233,19 @@ void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& b
       glBindVertexArray(batch.mesh.vao);
       bound = true;
     }
-    if (count > 0 && first + count == chunkFirst) {
-      count += chunkCount;
+    const bool inFarMesh = far && batch.withFar;
+    const GLsizei gap = chunkFirst - (first + count);
+    const bool joins = gap == 0 || (onlyOutOfViewSince && inFarMesh == rangeInFarMesh && gap > 0 &&
+                                    gap <= kJoinedOutOfView);
+    onlyOutOfViewSince = true;
+    if (count > 0 && joins) {
+      count += gap + chunkCount;
       continue;
     }
     if (count > 0) DrawRange(batch.mesh, first, count);
     first = chunkFirst;
     count = chunkCount;
+    rangeInFarMesh = inFarMesh;
   }
   if (count > 0) DrawRange(batch.mesh, first, count);
 }

@@ -31,6 +31,7 @@ struct StaticBatch {
   std::shared_ptr<Material> material;
   GpuMesh mesh;
   std::vector<Chunk> chunks;
+  bool withFar = false;  // the chunks' far ranges lie in a far mesh behind the near one
 };
 
 class StaticBatches {
