@@ -7,38 +7,19 @@
 // Under a display, from the repository (tests/web's node_modules give playwright-core):
 //   xvfb-run -a -s "-screen 0 1280x720x24" node bench/web/web_load.mjs \
 //     --sites /tmp/before/site,build/web/site --host-build build/release [--runs 5]
-import { spawn, spawnSync } from 'node:child_process';
-import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { launchChromium, option, startScoreServer } from './bench_browser.mjs';
 
-const require = createRequire(path.resolve('tests/web/package.json'));
-const { chromium } = require('playwright-core');
-
-function option(name, fallback) {
-  const at = process.argv.indexOf(`--${name}`);
-  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
 const sites = option('sites', 'build/web/site').split(',').map((s) => path.resolve(s));
 const hostBuild = path.resolve(option('host-build', 'build/release'));
 const runs = Number(option('runs', '5'));
 const scenes = option('scenes', 'Spain,France,MainMenu').split(',');
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tiltrace-web-load-'));
 
-async function startServer(site, index) {
-  const server = spawn(path.join(hostBuild, 'tools', 'score_server', 'tiltrace_score_server'),
-    ['--port', '0', '--db', path.join(folder, `scores-${index}.sqlite`), '--web-root', site],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
-  const port = await new Promise((resolve) => {
-    let out = '';
-    server.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = /listening on (\d+)/.exec(out);
-      if (m) resolve(Number(m[1]));
-    });
-  });
-  return { server, base: `http://127.0.0.1:${port}` };
+function startServer(site, index) {
+  return startScoreServer(hostBuild, site, path.join(folder, `scores-${index}.sqlite`));
 }
 
 async function loadToFirstFrame(browser, base, scene) {
@@ -57,9 +38,7 @@ async function loadToFirstFrame(browser, base, scene) {
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const servers = [];
 for (const [i, site] of sites.entries()) servers.push(await startServer(site, i));
-const browser = await chromium.launch({ executablePath: process.env.TILTRACE_CHROMIUM || spawnSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).stdout.trim(),
-  headless: true, args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])] });
+const browser = await launchChromium();
 try {
   console.log('| scene | site | load → first frame, ms: median (range) | ÷ the first site | ' +
     '"first frame shown", ms: median | tree built at load |');
