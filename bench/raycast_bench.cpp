@@ -23,7 +23,7 @@ void AddBox(engine::Scene& scene, const std::string& name, Vec3 position, float 
   object.SetLocalPosition(position);
   object.SetLocalRotation(engine::AngleAxis(headingDegrees, {0, 1, 0}));
   object.AddCollider().size = size;
-  object.isStatic = true;
+  object.SetStatic(true);
 }
 
 // A closed loop: per piece a road slab, two walls, a guide post and a kerb, with the finish

@@ -114,7 +114,16 @@ std::shared_ptr<Material> Object::GetMaterial() const {
 }
 
 void Object::SetMaterial(std::shared_ptr<Material> material) {
-  if (mesh_ != nullptr) mesh_->material = std::move(material);
+  if (mesh_ == nullptr) return;
+  mesh_->material = std::move(material);
+  if (isStatic_) scene_->SceneryChanged();
+}
+
+void Object::SetStatic(bool isStatic) {
+  if (isStatic_ == isStatic) return;
+  isStatic_ = isStatic;
+  for (Object* o = this; o != nullptr; o = o->parent_) o->staticInSubtree_ += isStatic ? 1 : -1;
+  scene_->SceneryChanged();
 }
 
 MeshRenderer& Object::AddMesh() {
@@ -161,6 +170,7 @@ std::uint64_t Object::ChangeStamp() const {
 void Object::Changed() {
   ++ownChangeStamp_;
   if (collidersInSubtree_ > 0) TellCollidersMoved();
+  if (staticInSubtree_ > 0) scene_->SceneryChanged();
 }
 
 void Object::TellCollidersMoved() {

@@ -88,7 +88,10 @@ class Object {
   void SetMaterial(std::shared_ptr<Material> material);
 
   // Static objects never move after the scene starts: the renderer merges them per material.
-  bool isStatic = false;
+  // Should one move all the same (or an ancestor of it), be shown, hidden or given another
+  // material, the scene's scenery stamp grows, so the merged meshes are made again.
+  bool IsStatic() const { return isStatic_; }
+  void SetStatic(bool isStatic);
 
   // Set up by the scene loader (and by tests building scenes in code).
   MeshRenderer& AddMesh();
@@ -133,6 +136,8 @@ class Object {
   std::vector<Script*> scripts_;  // owned by the scene
   std::uint64_t ownChangeStamp_ = 0;
   int collidersInSubtree_ = 0;  // this object's and its descendants'
+  int staticInSubtree_ = 0;     // static objects among this one and its descendants
+  bool isStatic_ = false;
   // The world matrix and rotation as last worked out, and the change stamps they were worked
   // out at: a frame asks for them many times (every ray from the car) between moves.
   mutable Mat4 worldMatrix_{1.0f};

@@ -1,6 +1,7 @@
 // A loaded scene: its objects in scene order, materials, scripts and collision world.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,6 +63,12 @@ class Scene {
   const std::vector<Object*>& QuadCarriers() const { return quadCarriers_; }
   void QuadsAdded(Object& object) { quadCarriers_.push_back(&object); }  // from Object
 
+  // Grows whenever a static object (or an ancestor of one) moves, is shown or hidden, or a
+  // static object gets another material or stops or starts being static: one number for the
+  // renderer to compare each frame instead of every static object's state.
+  std::uint64_t SceneryStamp() const { return sceneryStamp_; }
+  void SceneryChanged() { ++sceneryStamp_; }  // from Object
+
  private:
   std::string name_;
   std::string sourceFile_;
@@ -71,6 +78,7 @@ class Scene {
   std::map<std::string, std::shared_ptr<Material>, std::less<>> materials_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::vector<Object*> quadCarriers_;
+  std::uint64_t sceneryStamp_ = 0;
 };
 
 }  // namespace engine

@@ -158,7 +158,7 @@ class Loader {
       object.SetLocalPosition(ReadVec3(m, kPosition, Vec3(0.0f)));
       object.SetLocalRotation(ReadRotation(m));
       object.SetLocalScale(ReadVec3(m, kScale, Vec3(1.0f)));
-      object.isStatic = m.BoolOr(kStatic, false);
+      object.SetStatic(m.BoolOr(kStatic, false));
       if (const std::optional<TapeValue> mesh = m.Get(kMesh)) ReadMesh(*mesh, object);
       if (const std::optional<TapeValue> collider = m.Get(kCollider)) {
         ReadCollider(*collider, object);

@@ -171,7 +171,7 @@ std::string Described(const engine::Scene& scene) {
   out << '\n';
   for (const engine::Object* o : scene.Objects()) {
     out << o->Name() << " in " << (o->Parent() ? o->Parent()->Name() : "-") << ' ' << o->ShownSelf()
-        << o->isStatic;
+        << o->IsStatic();
     Vector(out, "at", o->LocalPosition());
     const engine::Quat r = o->LocalRotation();
     out << " turned";

@@ -1,6 +1,6 @@
 // Merged drawing stays true to the scene: culled scenery comes back into view, scenery seen
-// together draws in one call, and a car's merged parts still take new paint, hide, and move on
-// their own.
+// together draws in one call, scenery changed in play is merged again, and a car's merged parts
+// still take new paint, hide, and move on their own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -386,6 +386,39 @@ TEST(Chunks, ScenerySeenTogetherDrawsInOneCallWhereNothingShownLiesBetween) {
         (c.probe.x / c.probe.y * f / (screen.x / screen.y) * 0.5f + 0.5f) * screen.x);
     const Pixel p = PixelAt(frame, x, static_cast<int>(screen.y / 2));
     EXPECT_TRUE(Near(p, c.shown)) << c.what << ": " << Describe(p);
+  }
+}
+
+TEST(StaticMerge, SceneryChangedInPlayIsMergedAgain) {
+  const Vec3 kSky{0.1f, 0.2f, 0.3f};
+  struct Case {
+    const char* what;
+    std::function<void(engine::Scene&)> change;
+    Vec3 expected;  // what shows at the screen's centre after the change
+  } cases[] = {
+      {"the car moving leaves the wall as it was", [](engine::Scene&) {}, kBlue},
+      {"the wall takes new paint",
+       [](engine::Scene& s) { s.Find("Wall")->SetMaterial(s.FindMaterial("Green")); }, kGreen},
+      {"the wall hidden is gone", [](engine::Scene& s) { s.Find("Wall")->SetShown(false); }, kSky},
+      {"the wall moved aside is gone from where it stood",
+       [](engine::Scene& s) {
+         s.Find("Wall")->SetLocalPosition({200, 0, 40});
+       },
+       kSky},
+  };
+  WindowSession session;
+  session.WriteScene("window_batching", kScene);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(session.Boot("window_batching")) << session.GetPlatform().Failure();
+    session.Scene().Find("Car")->SetShown(false);  // the wall alone at the centre
+    EXPECT_TRUE(Near(PixelAt(session.DrawAndCapture(), 640, 360), kBlue)) << c.what;
+    for (int frame = 0; frame < 3; ++frame) {
+      session.Scene().FindIncludingHidden("Chassis")->RotateZ(frame % 2 == 0 ? 1.0f : -1.0f);
+      session.Frame();
+    }
+    c.change(session.Scene());
+    const Pixel shown = PixelAt(session.DrawAndCapture(), 640, 360);
+    EXPECT_TRUE(Near(shown, c.expected)) << c.what << ": " << Describe(shown);
   }
 }
 

@@ -62,13 +62,13 @@ void SceneRenderer::SceneLoaded(const Scene& scene) {
   for (const Object* object : scene.Objects()) {
     if (object->GetCamera() != nullptr) cameras_.push_back(object);
     if (object->Mesh() == nullptr) continue;
-    if (object->isStatic) {
+    if (object->IsStatic()) {
       static_.Add(*object);
     } else {
       moving_.Add(*object);
     }
   }
-  static_.Build();
+  static_.Build(scene.SceneryStamp());
   moving_.MergeAll();
 }
 
@@ -83,7 +83,7 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   ClearFrame(scene.environment, viewportSize);
   const Object* camera = ShownCamera();
   if (camera == nullptr || viewportSize.x <= 0 || viewportSize.y <= 0) return 0;
-  RefreshBatches();
+  RefreshBatches(scene);
   const Environment& env = scene.environment;
   const Mat4 viewProjection = ViewProjection(*camera, viewportSize);
   const FrameView frame{env, viewProjection, camera->WorldPosition(), ViewFrustum(viewProjection),
@@ -161,8 +161,8 @@ const Object* SceneRenderer::ShownCamera() const {
 }
 
 // A static object moved, shown, hidden or given another material after all: merge again.
-void SceneRenderer::RefreshBatches() {
-  if (static_.Stale()) static_.Build();
+void SceneRenderer::RefreshBatches(const Scene& scene) {
+  if (static_.Stale(scene.SceneryStamp())) static_.Build(scene.SceneryStamp());
   moving_.Refresh();
 }
 

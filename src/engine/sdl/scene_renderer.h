@@ -74,7 +74,7 @@ class SceneRenderer {
 
   void ClearFrame(const Environment& environment, Vec2 viewportSize);
   const Object* ShownCamera() const;
-  void RefreshBatches();
+  void RefreshBatches(const Scene& scene);
   void BeginOpaque(const FrameView& frame);
   void DrawMoving(bool translucent);
   void DrawStatic(const FrameView& frame, bool translucent);

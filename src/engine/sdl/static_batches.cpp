@@ -150,33 +150,21 @@ float LargestGround(const MaterialMerger::Group& group) {
 }  // namespace
 
 void StaticBatches::Add(const Object& object) {
-  members_.push_back({&object, object.GetMaterial(), object.ChangeStamp(), object.Shown()});
+  members_.push_back(&object);
 }
 
-bool StaticBatches::Stale() const {
-  for (const Member& m : members_) {
-    if (m.object->ChangeStamp() != m.stamp || m.object->GetMaterial() != m.material ||
-        m.object->Shown() != m.shown) {
-      return true;
-    }
-  }
-  return false;
-}
-
-void StaticBatches::Build() {
+void StaticBatches::Build(std::uint64_t sceneryStamp) {
   Release();
+  builtAt_ = sceneryStamp;
   MaterialMerger merger;
   std::vector<const Object*> shown;
   std::vector<PlacedShape> placed;
-  for (Member& m : members_) {
-    m.stamp = m.object->ChangeStamp();
-    m.material = m.object->GetMaterial();
-    m.shown = m.object->Shown();
-    if (!m.shown) continue;
-    const Mat4 model = m.object->WorldMatrix() * ShapeMatrix(*m.object->Mesh());
+  for (const Object* member : members_) {
+    if (!member->Shown()) continue;
+    const Mat4 model = member->WorldMatrix() * ShapeMatrix(*member->Mesh());
     const float across = std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
-    shown.push_back(m.object);
-    placed.push_back({m.object->Mesh()->shape, model, CylinderSegmentsFor(across)});
+    shown.push_back(member);
+    placed.push_back({member->Mesh()->shape, model, CylinderSegmentsFor(across)});
   }
   const std::vector<RoundCaps> caps = ShownCaps(placed);
   for (std::size_t i = 0; i < shown.size(); ++i) {

@@ -43,25 +43,23 @@ class StaticBatches {
 
   // A static object with a mesh, in scene order; Build merges them.
   void Add(const Object& object);
-  // Merges every shown member anew (the GL context current), small things first.
-  void Build();
-  // A member was moved, shown, hidden or given another material since the last Build.
-  bool Stale() const;
+  // Merges every shown member anew (the GL context current), small things first, as they stand
+  // at the scene's scenery stamp `sceneryStamp`.
+  void Build(std::uint64_t sceneryStamp);
+  // Whether a member may have moved, been shown, hidden or given another material since the
+  // last Build: the scene's scenery stamp has grown since. One comparison a frame, however
+  // many thousand members a track has.
+  bool Stale(std::uint64_t sceneryStamp) const { return sceneryStamp != builtAt_; }
   // Releases the batches and forgets the members.
   void Clear();
 
   const std::vector<StaticBatch>& Batches() const { return batches_; }
 
  private:
-  struct Member {
-    const Object* object;
-    std::shared_ptr<Material> material;
-    std::uint64_t stamp;
-    bool shown;
-  };
   void Release();
 
-  std::vector<Member> members_;
+  std::vector<const Object*> members_;
+  std::uint64_t builtAt_ = 0;
   std::vector<StaticBatch> batches_;
 };
 
