@@ -13,6 +13,7 @@ namespace {
 // triangle, so a part a few pixels across costs more at its edges than it saves; finer cells
 // (2 to 8 texels) cut a pedal into 20 to 200 parts and made a race's widgets dearer.
 constexpr int kCellTexels = 16;
+constexpr int kBlockTexels = 4;  // what the cells are found from: a cell is 4 by 4 of them
 
 // How far from a point filtering at `level` (PictureCover::Parts) reads the picture's own
 // texels: bilinear filtering reaches one and a half texels of the level it reads, each of those
@@ -69,38 +70,59 @@ struct CellRun {
 
 PictureCover::PictureCover(const std::uint8_t* rgba, int width, int height) {
   if (width <= 0 || height <= 0) return;
-  auto texel = [&](int x, int y) {
-    std::uint32_t value = 0;
-    std::memcpy(&value, rgba + (static_cast<std::size_t>(y) * width + x) * 4, 4);
-    return value;
+  // The picture in blocks of 4 by 4 texels, each found to show or not and to be of one colour
+  // or not: sums over blocks (a sixteenth of the texels) keep what is held while this runs small.
+  const int blocksAcross = (width + kBlockTexels - 1) / kBlockTexels;
+  const int blocksDown = (height + kBlockTexels - 1) / kBlockTexels;
+  struct Block {
+    bool shown = false, oneColour = true;
+    std::uint32_t texel = 0;
   };
-  const AreaSums shown(width, height, [&](int x, int y) {
-    return rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] != 0;
+  std::vector<Block> blocks(static_cast<std::size_t>(blocksAcross) * blocksDown);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* at = rgba + (static_cast<std::size_t>(y) * width + x) * 4;
+      std::uint32_t texel = 0;
+      std::memcpy(&texel, at, 4);
+      Block& block =
+          blocks[static_cast<std::size_t>(y / kBlockTexels) * blocksAcross + x / kBlockTexels];
+      if (x % kBlockTexels == 0 && y % kBlockTexels == 0) block.texel = texel;
+      block.shown = block.shown || at[3] != 0;
+      block.oneColour = block.oneColour && texel == block.texel;
+    }
+  }
+  auto block = [&](int bx, int by) -> const Block& {
+    return blocks[static_cast<std::size_t>(by) * blocksAcross + bx];
+  };
+  const AreaSums shown(blocksAcross, blocksDown,
+                       [&](int bx, int by) { return block(bx, by).shown; });
+  // A stretch of blocks is of one colour when each is and none differs from its neighbour to
+  // the right or below within the stretch.
+  const AreaSums mixed(blocksAcross, blocksDown,
+                       [&](int bx, int by) { return !block(bx, by).oneColour; });
+  const AreaSums rightDiffers(blocksAcross, blocksDown, [&](int bx, int by) {
+    return bx + 1 < blocksAcross && block(bx, by).texel != block(bx + 1, by).texel;
   });
-  // A stretch is of one colour when no texel in it differs from its neighbour to the right or
-  // below within it.
-  const AreaSums rightDiffers(
-      width, height, [&](int x, int y) { return x + 1 < width && texel(x, y) != texel(x + 1, y); });
-  const AreaSums belowDiffers(width, height, [&](int x, int y) {
-    return y + 1 < height && texel(x, y) != texel(x, y + 1);
+  const AreaSums belowDiffers(blocksAcross, blocksDown, [&](int bx, int by) {
+    return by + 1 < blocksDown && block(bx, by).texel != block(bx, by + 1).texel;
   });
-  const int size = kCellTexels;
-  const int columns = (width + size - 1) / size, rows = (height + size - 1) / size;
+  constexpr int size = kCellTexels / kBlockTexels;  // a cell's side in blocks
+  const int columns = (blocksAcross + size - 1) / size, rows = (blocksDown + size - 1) / size;
   std::vector<Cell> cells(static_cast<std::size_t>(columns) * rows);
   for (int level = 0; level < kLevels; ++level) {
-    const int reach = ReachTexels(level);
+    const int reach = (ReachTexels(level) + kBlockTexels - 1) / kBlockTexels;
     for (int j = 0; j < rows; ++j) {
       for (int i = 0; i < columns; ++i) {
         // Past the picture's edge filtering reads its edge texels again (it is clamped there).
         const int x0 = std::max(i * size - reach, 0), y0 = std::max(j * size - reach, 0);
-        const int x1 = std::min((i + 1) * size + reach, width);
-        const int y1 = std::min((j + 1) * size + reach, height);
+        const int x1 = std::min((i + 1) * size + reach, blocksAcross);
+        const int y1 = std::min((j + 1) * size + reach, blocksDown);
         Cell& cell = cells[static_cast<std::size_t>(j) * columns + i];
         if (shown.Over(x0, y0, x1, y1) == 0) {
           cell = {CellKind::Clear, 0};
-        } else if (rightDiffers.Over(x0, y0, x1 - 1, y1) == 0 &&
+        } else if (mixed.Over(x0, y0, x1, y1) == 0 && rightDiffers.Over(x0, y0, x1 - 1, y1) == 0 &&
                    belowDiffers.Over(x0, y0, x1, y1 - 1) == 0) {
-          cell = {CellKind::Solid, texel(x0, y0)};
+          cell = {CellKind::Solid, block(x0, y0).texel};
         } else {
           cell = {CellKind::Mixed, 0};
         }
@@ -135,9 +157,10 @@ PictureCover::PictureCover(const std::uint8_t* rgba, int width, int height) {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     for (const CellRun& run : closed) {
       CoverPart part;
-      part.uv = {static_cast<float>(run.x0 * size) / w, static_cast<float>(run.y0 * size) / h,
-                 static_cast<float>(std::min(run.x1 * size, width)) / w,
-                 static_cast<float>(std::min(run.y1 * size, height)) / h};
+      part.uv = {static_cast<float>(run.x0 * kCellTexels) / w,
+                 static_cast<float>(run.y0 * kCellTexels) / h,
+                 static_cast<float>(std::min(run.x1 * kCellTexels, width)) / w,
+                 static_cast<float>(std::min(run.y1 * kCellTexels, height)) / h};
       part.solid = run.cell.kind == CellKind::Solid;
       if (part.solid) {
         std::uint8_t bytes[4];
