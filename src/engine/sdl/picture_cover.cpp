@@ -106,7 +106,7 @@ PictureCover::PictureCover(const std::uint8_t* rgba, int width, int height) {
   const AreaSums belowDiffers(blocksAcross, blocksDown, [&](int bx, int by) {
     return by + 1 < blocksDown && block(bx, by).texel != block(bx, by + 1).texel;
   });
-  constexpr int size = kCellTexels / kBlockTexels;  // a cell's side in blocks
+  const int size = kCellTexels / kBlockTexels;  // a cell's side in blocks
   const int columns = (blocksAcross + size - 1) / size, rows = (blocksDown + size - 1) / size;
   std::vector<Cell> cells(static_cast<std::size_t>(columns) * rows);
   for (int level = 0; level < kLevels; ++level) {
