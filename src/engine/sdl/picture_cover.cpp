@@ -22,7 +22,7 @@ int ReachTexels(int level) {
   return 2 << level;
 }
 
-// Sums over rectangles of a per-texel count, each in four look-ups.
+// Sums over rectangles of a count per block, each in four look-ups.
 class AreaSums {
  public:
   template <typename Counted>
