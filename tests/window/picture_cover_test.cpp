@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,29 @@ Picture Painted(int width, int height, const std::vector<Fill>& fills) {
 // level it reads, each 2^level of the picture's; the cover may keep more, never less.
 int Reach(int level) {
   return 3 << level >> 1;
+}
+
+// Which texels lie within `reach` of one that shows (clamped at the edges): those a sample at
+// their centre may read as not clear.
+std::vector<bool> NearShown(const Picture& p, int reach) {
+  const int w = p.width, h = p.height;
+  std::vector<bool> across(static_cast<std::size_t>(w) * h), near(across.size());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      for (int d = -reach; d <= reach && !across[static_cast<std::size_t>(y) * w + x]; ++d) {
+        across[static_cast<std::size_t>(y) * w + x] = p.At(std::clamp(x + d, 0, w - 1), y)[3] != 0;
+      }
+    }
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      for (int d = -reach; d <= reach && !near[static_cast<std::size_t>(y) * w + x]; ++d) {
+        near[static_cast<std::size_t>(y) * w + x] =
+            across[static_cast<std::size_t>(std::clamp(y + d, 0, h - 1)) * w + x];
+      }
+    }
+  }
+  return near;
 }
 
 TEST(PictureCover, PartsHoldWhatFilteringReadsAndLeaveTheClearRestOut) {
@@ -100,27 +124,28 @@ TEST(PictureCover, PartsHoldWhatFilteringReadsAndLeaveTheClearRestOut) {
       }
       EXPECT_EQ(anySolid, c.hasSolidParts) << c.what << ", level " << level;
       const int reach = Reach(level);
+      const std::vector<bool> near = NearShown(c.picture, reach);
       bool leftOut = false;
-      for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-          const int held = holder[static_cast<std::size_t>(y) * w + x];
-          leftOut = leftOut || held < 0;
-          // Every texel a sample at this one's centre reads (clamped at the edges).
-          for (int dy = -reach; dy <= reach; ++dy) {
-            for (int dx = -reach; dx <= reach; ++dx) {
-              const std::uint8_t* read =
-                  c.picture.At(std::clamp(x + dx, 0, w - 1), std::clamp(y + dy, 0, h - 1));
-              if (held < 0) {
-                ASSERT_EQ(read[3], 0) << c.what << ", level " << level << ": " << x << ", " << y
-                                      << " left out but reads a texel that shows";
-              } else if (parts[static_cast<std::size_t>(held)].solid) {
-                const engine::Vec4 colour = parts[static_cast<std::size_t>(held)].colour * 255.0f;
-                for (int k = 0; k < 4; ++k) {
-                  ASSERT_FLOAT_EQ(colour[k], read[k])
-                      << c.what << ", level " << level << ": " << x << ", " << y
-                      << " drawn in one colour but reads another";
-                }
-              }
+      for (std::size_t t = 0; t < holder.size(); ++t) {
+        if (holder[t] >= 0) continue;
+        leftOut = true;
+        ASSERT_FALSE(near[t]) << c.what << ", level " << level << ": " << t % w << ", " << t / w
+                              << " left out but reads a texel that shows";
+      }
+      // Every texel a sample inside a part of one colour reads (clamped at the edges).
+      for (const CoverPart& part : parts) {
+        if (!part.solid) continue;
+        const int x0 = std::max(static_cast<int>(std::lround(part.uv.x * w)) - reach, 0);
+        const int y0 = std::max(static_cast<int>(std::lround(part.uv.y * h)) - reach, 0);
+        const int x1 = std::min(static_cast<int>(std::lround(part.uv.z * w)) + reach, w);
+        const int y1 = std::min(static_cast<int>(std::lround(part.uv.w * h)) + reach, h);
+        const engine::Vec4 colour = part.colour * 255.0f;
+        for (int y = y0; y < y1; ++y) {
+          for (int x = x0; x < x1; ++x) {
+            for (int k = 0; k < 4; ++k) {
+              ASSERT_FLOAT_EQ(colour[k], c.picture.At(x, y)[k])
+                  << c.what << ", level " << level << ": " << x << ", " << y
+                  << " read by a part drawn in one colour, but of another";
             }
           }
         }
