@@ -1,6 +1,7 @@
 // Picture files in the window: with clear margins only the part that shows is drawn, and it lands
-// where it did; at their edges only a ".tile.png" picture runs on into its other side; drawn small
-// a picture keeps only the mip levels it reads, and drawn larger later it shows its every texel.
+// where it did; its one-colour parts look as drawn from it; at their edges only a ".tile.png"
+// picture runs on into its other side; drawn small a picture keeps only the mip levels it reads,
+// and drawn larger later it shows its every texel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -145,6 +146,46 @@ TEST(ShownPart, APictureWithClearMarginsShowsItsSquaresWhereTheyStand) {
   for (const Look& look : looks) {
     const Pixel p = at(look.u, look.v);
     EXPECT_TRUE(Near(p, look.expected, 8))
+        << look.what << ": drawn as (" << p.r << ", " << p.g << ", " << p.b << ")";
+  }
+}
+
+// Orange on its left half, blue on its right, tinted: the middle of each half is drawn in its
+// colour without a texel fetched, the texels by the line between them from the picture; either
+// way each shows the picture's colour times the tint, in its place.
+TEST(ShownPart, OneColourPartsLookAsDrawnFromThePicture) {
+  WindowSession session;
+  const std::vector<std::uint8_t> rgba = PictureWith(128, 128,
+                                                     {{0, 0, 64, 230, 120, 20, 255},
+                                                      {64, 0, 64, 25, 50, 230, 255},
+                                                      {0, 64, 64, 230, 120, 20, 255},
+                                                      {64, 64, 64, 25, 50, 230, 255}});
+  std::filesystem::create_directories(session.Folder() / "content" / "pictures");
+  WritePng(session.Folder() / "content" / "pictures" / "two.png", 128, 128, rgba);
+  session.WriteScene("window_two", R"({
+    "environment": {"sky": [0.1, 0.2, 0.3]},
+    "objects": [
+      {"name": "Camera", "camera": {"fov": 60}},
+      {"name": "Two", "widget": {"type": "image", "anchor": [0.5, 0.5], "size": [256, 256],
+       "picture": "pictures/two.png", "tint": [0.5, 1, 1, 1]}}]})");
+  ASSERT_TRUE(session.Boot("window_two")) << session.GetPlatform().Failure();
+  const auto& frame = session.DrawAndCapture();
+  const engine::Rect r = session.RectOf("Two");
+  struct Look {
+    const char* what;
+    float u;  // in texels, halfway down
+    Vec3 expected;
+  };
+  const Look looks[] = {
+      {"the orange half's middle", 20, {0.45f, 0.47f, 0.08f}},
+      {"orange by the line", 62, {0.45f, 0.47f, 0.08f}},
+      {"blue by the line", 66, {0.05f, 0.2f, 0.9f}},
+      {"the blue half's middle", 100, {0.05f, 0.2f, 0.9f}},
+  };
+  for (const Look& look : looks) {
+    const Pixel p = PixelAt(frame, static_cast<int>(r.x + r.width * look.u / 128),
+                            static_cast<int>(r.y + r.height / 2));
+    EXPECT_TRUE(Near(p, look.expected, 4))
         << look.what << ": drawn as (" << p.r << ", " << p.g << ", " << p.b << ")";
   }
 }

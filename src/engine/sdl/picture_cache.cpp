@@ -32,8 +32,12 @@ constexpr float kLevelMargin = 1.0f / 64.0f;
 
 Texture Uploaded(const std::uint8_t* rgba, int width, int height, bool repeat,
                  int droppedLevels = 0) {
-  return {UploadTexture(rgba, width, height, repeat, droppedLevels), width, height,
-          ShownPart(rgba, width, height), droppedLevels};
+  return {UploadTexture(rgba, width, height, repeat, droppedLevels),
+          width,
+          height,
+          ShownPart(rgba, width, height),
+          droppedLevels,
+          repeat ? nullptr : std::make_shared<const PictureCover>(rgba, width, height)};
 }
 }  // namespace
 

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/sdl/picture_cover.h"
 
 namespace engine {
 class ContentLibrary;
@@ -24,6 +26,8 @@ struct Texture {
   // The part of the picture that shows (u0, v0, u1, v1): outside it every texel is clear.
   Vec4 shown{0, 0, 1, 1};
   int droppedLevels = 0;  // the largest mip levels left out (UnseenLevels)
+  // What a widget stretching the picture draws of it; none for a repeating picture.
+  std::shared_ptr<const PictureCover> cover;
 };
 
 // How many of the largest mip levels of a picture of `pictureSize` texels the GPU never samples

@@ -12,6 +12,8 @@ void UiBatches::Clear() {
 
 // A quad's vertices are a, b, c, a, c, d: the first and the third are opposite corners.
 bool UiBatches::Overlaps(const Batch& batch, float x0, float y0, float x1, float y1) {
+  const Vec4 b = batch.bounds;
+  if (!(b.x < x1 && x0 < b.z && b.y < y1 && y0 < b.w)) return false;
   const auto& v = batch.vertices;
   for (std::size_t q = 0; q + 2 < v.size(); q += 6) {
     const Vec2 a = v[q].position, c = v[q + 2].position;
@@ -40,7 +42,11 @@ void UiBatches::Add(float x0, float y0, float x1, float y1, float u0, float v0, 
     target = &batches_[used_++];
     target->texture = texture;
     target->oneLevel = oneLevel;
+    target->bounds = {left, top, right, bottom};
   }
+  Vec4& box = target->bounds;
+  box = {std::min(box.x, left), std::min(box.y, top), std::max(box.z, right),
+         std::max(box.w, bottom)};
   const UiVertex a{{x0, y0}, {u0, v0}, color}, b{{x1, y0}, {u1, v0}, color},
       c{{x1, y1}, {u1, v1}, color}, d{{x0, y1}, {u0, v1}, color};
   target->vertices.insert(target->vertices.end(), {a, b, c, a, c, d});

@@ -27,6 +27,9 @@ class UiBatches {
     // Sampled from the picture's largest level alone (bilinear) rather than between two levels.
     bool oneLevel = false;
     std::vector<UiVertex> vertices;  // six a quad: two triangles
+    // The box round every quad (left, top, right, bottom): most quads of a frame miss most
+    // batches' boxes, and are then not tested against each of their quads.
+    Vec4 bounds{0.0f};
   };
 
   void Clear();

@@ -13,6 +13,7 @@
 #include "engine/sdl/font.h"
 #include "engine/sdl/gl_program.h"
 #include "engine/sdl/picture_cache.h"
+#include "engine/sdl/picture_cover.h"
 #include "engine/ui_events.h"
 
 namespace engine::sdl {
@@ -65,6 +66,10 @@ constexpr int kMaxPointers = 11;  // the mouse and ten fingers
 // filtering: they are drawn at several sizes along a frame, and two ways of sampling one
 // texture there would split its batches.
 const float kOneLevelTexelsPerPixel = std::exp2(0.25f);
+bool SampledFromOneLevel(float texelsPerPixel) {
+  return texelsPerPixel > 1.0f && texelsPerPixel <= kOneLevelTexelsPerPixel;
+}
+
 constexpr float kTextPadding = 10.0f;  // reference pixels inside boxes (buttons, text inputs)
 
 Vec4 Brighter(Vec4 c) {
@@ -338,17 +343,33 @@ void UiRenderer::Picture(const std::string& name, const Rect& rect, Vec4 tint) {
          UiBatches::kSolid);
     return;
   }
-  // Only the part of the picture that shows is drawn: the clear rest would blend nothing over
-  // what lies below, at the cost of a blend per pixel.
+  // Only the parts of the picture that show are drawn: the clear rest would blend nothing over
+  // what lies below, at the cost of a blend per pixel; its one-colour parts fetch no texel.
   const Texture& texture = pictures_->Get(name, {rect.width, rect.height});
-  const Vec4 s = texture.shown;
-  if (s.z <= s.x || s.w <= s.y) return;
   // The largest level it holds: the file's size halved once for each level left out.
   const float largest = std::exp2(static_cast<float>(-texture.droppedLevels));
   const float texelsPerPixel = std::max(texture.width * largest / std::max(rect.width, 1.0f),
                                         texture.height * largest / std::max(rect.height, 1.0f));
-  Quad(rect.x + rect.width * s.x, rect.y + rect.height * s.y, rect.x + rect.width * s.z,
-       rect.y + rect.height * s.w, s.x, s.y, s.z, s.w, tint, texture.id, texelsPerPixel);
+  const std::vector<CoverPart>* parts =
+      texture.cover == nullptr
+          ? nullptr
+          : texture.cover->Parts(PictureCover::LevelFor(texelsPerPixel / largest,
+                                                        SampledFromOneLevel(texelsPerPixel)));
+  auto part = [&](Vec4 uv, Vec4 colour, GLuint id) {
+    Quad(rect.x + rect.width * uv.x, rect.y + rect.height * uv.y, rect.x + rect.width * uv.z,
+         rect.y + rect.height * uv.w, uv.x, uv.y, uv.z, uv.w, colour, id, texelsPerPixel);
+  };
+  if (parts == nullptr) {
+    const Vec4 s = texture.shown;
+    if (s.z > s.x && s.w > s.y) part(s, tint, texture.id);
+    return;
+  }
+  for (const CoverPart& p : *parts) {
+    if (p.solid)
+      part(p.uv, p.colour * tint, UiBatches::kSolid);
+    else
+      part(p.uv, tint, texture.id);
+  }
 }
 
 void UiRenderer::NineSlice(const std::string& name, const Rect& rect, float border,
@@ -361,15 +382,20 @@ void UiRenderer::NineSlice(const std::string& name, const Rect& rect, float bord
   const float bu = border / texture.width, bv = border / texture.height;
   const float us[4] = {0, bu, 1 - bu, 1};
   const float vs[4] = {0, bv, 1 - bv, 1};
-  // The middle is one colour: most of a panel's pixels then fetch no texel.
+  // A rounded box's straight edges are its middle's colour, which its middle is drawn in,
+  // fetching no texel: only the corners are drawn from the picture. The middle column and the
+  // two sides between the corners are three quads.
   const Vec4 middle = MiddleColour(name) * tint;
-  for (int j = 0; j < 3; ++j) {
-    for (int i = 0; i < 3; ++i) {
-      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-      const bool inMiddle = i == 1 && j == 1;
-      Quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1],
-           inMiddle ? middle : tint, inMiddle ? UiBatches::kSolid : texture.id);
-    }
+  auto quad = [&](int i0, int j0, int i1, int j1, bool corner) {
+    if (xs[i1] <= xs[i0] || ys[j1] <= ys[j0]) return;
+    Quad(xs[i0], ys[j0], xs[i1], ys[j1], us[i0], vs[j0], us[i1], vs[j1], corner ? tint : middle,
+         corner ? texture.id : UiBatches::kSolid);
+  };
+  quad(1, 0, 2, 3, false);
+  quad(0, 1, 1, 2, false);
+  quad(2, 1, 3, 2, false);
+  for (int j : {0, 2}) {
+    for (int i : {0, 2}) quad(i, j, i + 1, j + 1, true);
   }
 }
 
@@ -429,8 +455,7 @@ std::vector<std::string> UiRenderer::FitLines(const std::string& text, float wid
 
 void UiRenderer::Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                       float v1, Vec4 color, GLuint texture, float texelsPerPixel) {
-  const bool oneLevel = texture != UiBatches::kSolid && texelsPerPixel > 1.0f &&
-                        texelsPerPixel <= kOneLevelTexelsPerPixel;
+  const bool oneLevel = texture != UiBatches::kSolid && SampledFromOneLevel(texelsPerPixel);
   batches_.Add(x0, y0, x1, y1, u0, v0, u1, v1, color, texture, oneLevel);
 }
 

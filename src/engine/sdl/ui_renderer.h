@@ -47,7 +47,8 @@ class UiRenderer {
   void LabelText(const Widget& widget, const Rect& rect, float pixelHeight);
   void FocusRing(const Rect& rect, float scale);
   void Picture(const std::string& name, const Rect& rect, Vec4 tint);
-  // A picture stretched without stretching its corners (`border` pixels of the picture).
+  // A built-in rounded box stretched without stretching its corners (`border` pixels of the
+  // picture); its straight edges are of its middle's colour.
   void NineSlice(const std::string& name, const Rect& rect, float border, float screenBorder,
                  Vec4 tint);
   void Text(const std::string& text, const Rect& rect, float pixelHeight, Vec4 color,
