@@ -33,6 +33,9 @@ class Backend {
 
   // A scene was built (before its scripts start) / is about to be destroyed.
   virtual void SceneLoaded(Scene& /*scene*/) {}
+  // The scene's scripts have started, and have hidden what its start does not show; the scene
+  // stays (no script asked for another), and its first frame comes next.
+  virtual void SceneStarted(Scene& /*scene*/) {}
   virtual void SceneUnloading(Scene& /*scene*/) {}
 
   // The device's operations: open an address in the platform's browser or app store; keep the

@@ -169,6 +169,7 @@ bool Platform::SwitchScene(const std::string& name) {
     if (pendingScene_.empty()) {
       // After the scripts' start, which may hide controls or focus one of their own.
       if (ui_.KeyFocus() == nullptr) ui_.FocusMainControl(*scene_);
+      backend_->SceneStarted(*scene_);
       return true;
     }
     current = std::move(pendingScene_);

@@ -140,6 +140,35 @@ TEST_F(RenderTest, PicturesAreDrawnWithTheirTintAndMissingOrBrokenOnesPlain) {
       << log;
 }
 
+// A picture only a hidden widget shows is made when the widget first shows, not before the
+// scene's first frame (a race's finish badges): its making logs when it cannot be found.
+TEST(WidgetPictures, AHiddenWidgetsPictureIsMadeWhenTheWidgetFirstShows) {
+  WindowSession session;
+  session.WriteScene("window_late_picture", R"({
+    "environment": { "sky": [0.1, 0.2, 0.3] },
+    "objects": [
+      { "name": "Shown", "widget": { "type": "image", "anchor": [0, 0], "pivot": [0, 0],
+          "size": [100, 100], "picture": "pictures/shown-missing.png", "tint": [1, 0.5, 0.1, 1] } },
+      { "name": "Late", "shown": false,
+        "widget": { "type": "image", "anchor": [0.5, 0.5], "pivot": [0.5, 0.5], "size": [100, 100],
+                    "picture": "pictures/late-missing.png", "tint": [0.2, 1, 0.2, 1] } }
+    ]})");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(session.Boot("window_late_picture")) << session.GetPlatform().Failure();
+  session.DrawAndCapture();
+  const std::string before = testing::internal::GetCapturedStderr();
+  EXPECT_NE(before.find("'pictures/shown-missing.png'"), std::string::npos) << before;
+  EXPECT_EQ(before.find("'pictures/late-missing.png'"), std::string::npos) << before;
+
+  session.Scene().FindIncludingHidden("Late")->SetShown(true);
+  testing::internal::CaptureStderr();
+  const auto& frame = session.DrawAndCapture();
+  const std::string after = testing::internal::GetCapturedStderr();
+  EXPECT_NE(after.find("'pictures/late-missing.png' not found"), std::string::npos) << after;
+  const Pixel late = PixelAtPoint(frame, session.CentreOf("Late"));
+  EXPECT_TRUE(Near(late, {0.2f, 1.0f, 0.2f})) << Describe(late);
+}
+
 TEST_F(RenderTest, ReplacingOrEditingAMaterialChangesTheDrawnColourAtOnce) {
   struct Case {
     const char* name;

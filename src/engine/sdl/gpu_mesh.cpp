@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -24,15 +25,21 @@ std::uint16_t Unsigned16(float value) {
   return static_cast<std::uint16_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 65535.0f));
 }
 
-void SetPackedVertexLayout() {
+// Without its texture coordinates a vertex ends where they would start; the program then reads
+// the attribute's constant value, which no material that draws it looks at.
+constexpr std::size_t kVertexBytesWithoutUv = offsetof(PackedVertex, uv);
+
+void SetPackedVertexLayout(bool withUv) {
+  const GLsizei stride = withUv ? sizeof(PackedVertex) : kVertexBytesWithoutUv;
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(PackedVertex),
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(PackedVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, sizeof(PackedVertex),
+  glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
                         reinterpret_cast<void*>(offsetof(PackedVertex, normal)));
+  if (!withUv) return;
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_UNSIGNED_SHORT, GL_TRUE, sizeof(PackedVertex),
+  glVertexAttribPointer(2, 2, GL_UNSIGNED_SHORT, GL_TRUE, stride,
                         reinterpret_cast<void*>(offsetof(PackedVertex, uv)));
 }
 
@@ -57,7 +64,11 @@ void SetMeshVertexLayout() {
                         reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
 }
 
-GpuMesh UploadMesh(const MeshData& data) {
+bool ReadsMeshUv(const Material* material) {
+  return material != nullptr && !material->texture.empty() && material->textureScale <= 0.0f;
+}
+
+GpuMesh UploadMesh(const MeshData& data, bool withUv) {
   GpuMesh mesh;
   glGenVertexArrays(1, &mesh.vao);
   glGenBuffers(1, &mesh.vbo);
@@ -65,12 +76,16 @@ GpuMesh UploadMesh(const MeshData& data) {
   glBindVertexArray(mesh.vao);
   glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
   {
-    std::vector<PackedVertex> packed(data.vertices.size());
-    std::transform(data.vertices.begin(), data.vertices.end(), packed.begin(), PackVertex);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(PackedVertex)),
-                 packed.data(), GL_STATIC_DRAW);
+    const std::size_t stride = withUv ? sizeof(PackedVertex) : kVertexBytesWithoutUv;
+    std::vector<std::uint8_t> bytes(data.vertices.size() * stride);
+    for (std::size_t i = 0; i < data.vertices.size(); ++i) {
+      const PackedVertex packed = PackVertex(data.vertices[i]);
+      std::memcpy(bytes.data() + i * stride, &packed, stride);
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(),
+                 GL_STATIC_DRAW);
   }
-  SetPackedVertexLayout();
+  SetPackedVertexLayout(withUv);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
   if (data.vertices.size() <= std::numeric_limits<std::uint16_t>::max() + std::size_t{1}) {
     const std::vector<std::uint16_t> shortIndices(data.indices.begin(), data.indices.end());

@@ -30,6 +30,7 @@ struct MaterialMesh {
 // (signed, normalized: GL_INT_2_10_10_10_REV) and the texture coordinates in 16 bits each
 // (unsigned, normalized, 0..1, which every shape's are): 20 bytes instead of MeshVertex's 32. The
 // driver keeps its own copy of every buffer, and the mesh program reads the same vec3 and vec2.
+// A mesh whose material reads no texture coordinates keeps only the first 16 bytes.
 struct PackedVertex {
   Vec3 position;
   std::uint32_t normal;
@@ -38,8 +39,14 @@ struct PackedVertex {
 static_assert(sizeof(PackedVertex) == 20);
 PackedVertex PackVertex(const MeshVertex& vertex);
 
-// Uploads the mesh's vertices packed, and 16-bit indices when they reach no further.
-GpuMesh UploadMesh(const MeshData& data);
+// Whether the mesh program reads a mesh's own texture coordinates with `material`: only for a
+// picture laid by them, not for one laid on the ground from above nor for none (null: none).
+// Taken as a mesh is uploaded: an object given another material is merged and uploaded again.
+bool ReadsMeshUv(const Material* material);
+
+// Uploads the mesh's vertices packed, with their texture coordinates only when `withUv`, and
+// 16-bit indices when they reach no further.
+GpuMesh UploadMesh(const MeshData& data, bool withUv);
 void ReleaseMesh(GpuMesh& mesh);
 
 // Position, normal and texture coordinates of MeshVertex at attributes 0, 1 and 2 of the bound

@@ -79,7 +79,8 @@ void MovingGroups::Merge(Group& group) {
                kRoundCylinderSegments);
   }
   for (MaterialMerger::Group& merged : merger.Groups()) {
-    group.batches.push_back({merged.material, UploadMesh(merged.mesh)});
+    group.batches.push_back(
+        {merged.material, UploadMesh(merged.mesh, ReadsMeshUv(merged.material.get()))});
   }
 }
 

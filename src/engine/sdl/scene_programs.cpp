@@ -1,15 +1,19 @@
 // The scene's GLSL and the building of its programs: compiled, linked, uniforms looked up.
 #include "engine/sdl/scene_programs.h"
 
+#include <cstdint>
+
 #include "engine/sdl/gl_program.h"
 
 namespace engine::sdl {
 
 namespace {
 
-// Both built with TEXTURED defined for materials with a picture. What a uniform decides is
-// decided once a vertex or blended in without a branch, so a pixel does only what it needs.
-const char* kMeshVertex = R"(
+// Every material draws with its picture: one without draws with a white texel. One program, not one
+// with the lookup and one without, as a software GPU keeps the state and the compiled code of each
+// program and of each variant of it it draws with. What a uniform decides is decided once a vertex
+// or blended in without a branch.
+const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -27,22 +31,18 @@ out vec3 vFromCamera;
 // The light is taken per vertex: the same on a flat face, smooth enough across a round one,
 // and a pixel is left only the fetch, the product and the fog.
 out vec3 vLight;
-#ifdef TEXTURED
 out vec2 vUv;
-#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vFromCamera = world.xyz - uCameraPosition;
   vec3 normal = normalize(uNormalMatrix * aNormal);
   vLight = uAmbient + uSunColor * max(dot(normal, uToSun), 0.0);
-#ifdef TEXTURED
   vUv = uTextureScale > 0.0 ? world.xz / uTextureScale : aUv;
-#endif
   gl_Position = uViewProjection * world;
 }
 )";
 
-const char* kMeshFragment = R"(
+const char* kMeshFragment = R"(#version 300 es
 precision highp float;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
@@ -50,16 +50,10 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;  // the fog's share at a distance d: d * x + y, clamped
 in vec3 vFromCamera;
 in vec3 vLight;
-#ifdef TEXTURED
 in vec2 vUv;
-#endif
 out vec4 fragColor;
 void main() {
-#ifdef TEXTURED
   vec4 base = uColor * texture(uTexture, vUv);
-#else
-  vec4 base = uColor;
-#endif
   vec3 color = base.rgb * vLight;
   float fog = clamp(length(vFromCamera) * uFog.x + uFog.y, 0.0, 1.0);
   fragColor = vec4(mix(color, uFogColor, fog), base.a);
@@ -127,11 +121,8 @@ void main() {
 }
 )";
 
-bool BuildMeshProgram(bool textured, MeshProgram& program, std::string& error) {
-  const std::string defines =
-      std::string("#version 300 es\n") + (textured ? "#define TEXTURED 1\n" : "");
-  program.id =
-      BuildProgram((defines + kMeshVertex).c_str(), (defines + kMeshFragment).c_str(), error);
+bool BuildMeshProgram(MeshProgram& program, std::string& error) {
+  program.id = BuildProgram(kMeshVertex, kMeshFragment, error);
   if (program.id == 0) return false;
   auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
   program.uModel = at("uModel");
@@ -170,17 +161,33 @@ bool BuildShadowProgram(ShadowProgram& program, std::string& error) {
   return true;
 }
 
+GLuint MakeWhiteTexel() {
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 1, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return texture;
+}
+
 }  // namespace
 
 ScenePrograms::~ScenePrograms() {
-  for (GLuint id : {plain.id, textured.id, sky.id, shadow.id}) {
+  if (whiteTexel != 0) glDeleteTextures(1, &whiteTexel);
+  for (GLuint id : {mesh.id, sky.id, shadow.id}) {
     if (id != 0) glDeleteProgram(id);
   }
 }
 
 bool ScenePrograms::Build(std::string& error) {
-  return BuildMeshProgram(false, plain, error) && BuildMeshProgram(true, textured, error) &&
-         BuildSkyProgram(sky, error) && BuildShadowProgram(shadow, error);
+  whiteTexel = MakeWhiteTexel();
+  return BuildMeshProgram(mesh, error) && BuildSkyProgram(sky, error) &&
+         BuildShadowProgram(shadow, error);
 }
 
 }  // namespace engine::sdl

@@ -1,5 +1,5 @@
-// The 3D scene's shader programs with their uniform locations: the lit mesh (plain and
-// textured), the sky's gradient and the blob shadows.
+// The 3D scene's shader programs with their uniform locations: the lit mesh, the sky's gradient
+// and the blob shadows.
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -35,9 +35,11 @@ class ScenePrograms {
   // Needs a current GL context. False with `error` when a shader does not build.
   bool Build(std::string& error);
 
-  // The mesh program built twice: with the texture lookup and without, as a software GPU pays
-  // for every sample and most materials have no picture.
-  MeshProgram plain, textured;
+  // Every material's: one without a picture draws with `whiteTexel`.
+  MeshProgram mesh;
+  // One white texel without mip levels, read nearest: the lookup costs a pixel little more than
+  // no lookup at all, and samples as one exactly.
+  GLuint whiteTexel = 0;
   SkyProgram sky;
   ShadowProgram shadow;
 };

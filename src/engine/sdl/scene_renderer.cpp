@@ -174,9 +174,8 @@ void SceneRenderer::BeginOpaque(const FrameView& frame) {
   glFrontFace(GL_CW);  // the z flip of the view mirrors every triangle's winding
   glDisable(GL_BLEND);
   glActiveTexture(GL_TEXTURE0);
-  SetFrameUniforms(programs_.textured, frame);
-  SetFrameUniforms(programs_.plain, frame);
-  current_ = &programs_.plain;
+  SetFrameUniforms(programs_.mesh, frame);
+  current_ = &programs_.mesh;
 }
 
 void SceneRenderer::DrawMoving(bool translucent) {
@@ -320,7 +319,7 @@ void SceneRenderer::SetFrameUniforms(const MeshProgram& program, const FrameView
 const MeshProgram& SceneRenderer::UseMaterial(const Material* material) {
   static const Material kDefault;
   const Material& m = material != nullptr ? *material : kDefault;
-  const MeshProgram& program = m.texture.empty() ? programs_.plain : programs_.textured;
+  const MeshProgram& program = programs_.mesh;
   if (current_ != &program) {
     glUseProgram(program.id);
     current_ = &program;
@@ -329,10 +328,9 @@ const MeshProgram& SceneRenderer::UseMaterial(const Material* material) {
   // The light is set per material, so a pixel of either kind does the same few steps.
   glUniform3fv(program.uSunColor, 1, glm::value_ptr(m.unlit ? Vec3(0.0f) : sunColor_));
   glUniform3fv(program.uAmbient, 1, glm::value_ptr(m.unlit ? Vec3(1.0f) : ambient_));
-  if (!m.texture.empty()) {
-    glUniform1f(program.uTexScale, m.textureScale);
-    glBindTexture(GL_TEXTURE_2D, pictures_->Get(m.texture).id);
-  }
+  glUniform1f(program.uTexScale, m.textureScale);
+  glBindTexture(GL_TEXTURE_2D,
+                m.texture.empty() ? programs_.whiteTexel : pictures_->Get(m.texture).id);
   return program;
 }
 

@@ -424,7 +424,12 @@ void SdlBackend::SyncTextInput(const UiEvents& ui) {
 void SdlBackend::SceneLoaded(Scene& scene) {
   gfx_->scene.SceneLoaded(scene);
   shadows_.SceneLoaded(scene);
-  // Whatever the driver compiles or uploads at a first draw is done here, behind the load.
+}
+
+void SdlBackend::SceneStarted(Scene& scene) {
+  // Whatever the driver compiles or uploads at a first draw is done here, behind the load; a
+  // picture only a widget the scripts hid at the start shows (a race's finish badges) is made
+  // when it first shows instead, and held only from then.
   const Vec2 size = ScreenSize();
   gfx_->scene.WarmUp(scene, size);
   gfx_->ui.WarmUp(scene, size);

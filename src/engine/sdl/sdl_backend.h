@@ -58,6 +58,7 @@ class SdlBackend : public Backend {
   void PumpEvents(InputQueue& queue) override;
   void Draw(Scene& scene, const UiEvents& ui) override;
   void SceneLoaded(Scene& scene) override;
+  void SceneStarted(Scene& scene) override;
   void SceneUnloading(Scene& scene) override;
   void OpenUrl(const std::string& url) override;
   void KeepScreenOn(bool on) override;

@@ -133,7 +133,7 @@ StaticBatch ChunkedBatch(MaterialMerger::Group& group) {
   if (!std::is_sorted(order.begin(), order.end())) {
     Reorder(batch.chunks, group.mesh.indices, withFar, order);
   }
-  batch.mesh = UploadMesh(group.mesh);
+  batch.mesh = UploadMesh(group.mesh, ReadsMeshUv(group.material.get()));
   return batch;
 }
 

@@ -178,7 +178,7 @@ void UiRenderer::WarmUp(const Scene& scene, Vec2 screenSize) {
   std::map<std::string, Vec2> largest;
   for (const Object* object : scene.Objects()) {
     const Widget* widget = object->GetWidget();
-    if (widget != nullptr && !widget->picture.empty()) {
+    if (widget != nullptr && !widget->picture.empty() && object->Shown()) {
       const Rect rect = PlaceOnScreen(widget->layout, screenSize);
       Vec2& size = largest[widget->picture];
       size = glm::max(size, Vec2(rect.width, rect.height));

@@ -35,8 +35,10 @@ class UiRenderer {
   // number of draw calls made.
   int Draw(const Scene& scene, const UiEvents& ui, Vec2 screenSize, const std::string& overlay);
 
-  // Every picture the scene's widgets may show, hidden ones too, made and drawn once in a
-  // corner, with a line of text: a race then makes no picture when a widget first appears.
+  // Every picture the scene's shown widgets show, made and drawn once in a corner, with the
+  // built-in pictures and a line of text: a race then makes no picture when a widget it shows
+  // from the start first appears, and every draw state is compiled. A picture of a hidden
+  // widget is made when it first shows.
   void WarmUp(const Scene& scene, Vec2 screenSize);
 
  private:
