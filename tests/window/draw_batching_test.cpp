@@ -3,6 +3,7 @@
 // their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -271,6 +272,120 @@ TEST(FarDetail, EachRoundShapeKeepsWhatShowsOfItFromAfar) {
     EXPECT_EQ(far.sideStep, c.sideStep);
     EXPECT_EQ(far.caps.top, c.top);
     EXPECT_EQ(far.caps.bottom, c.bottom);
+  }
+}
+
+TEST(FarDetail, NearerThanTheFarDistanceAChunkDrawsItsFarMeshWhereThatStraysByAPixelAtMost) {
+  using engine::Shape;
+  using engine::sdl::RoundCaps;
+  // A view 460 pixels from its eye (76 degrees high on 720 lines) and one twice as tall.
+  constexpr float kView = 460.0f, kTallView = 920.0f;
+  struct Case {
+    const char* what;
+    Shape shape;
+    Vec3 size, center;
+    float tiltDegrees;   // about the x axis
+    RoundCaps nearCaps;  // the ends its near mesh draws
+    Vec3 camera;
+    float focalPixels;
+    bool far;
+  };
+  // A cypress's column, 12 sides 1.6 across from 2 to 5 units up, its top inside the crown: six
+  // sides far, whose outline strays by 0.8 (1 - cos 30 degrees) = 0.107 units, a pixel from
+  // 49.3 units on; its foot's underside, left out, faces the ground below the camera. A pine's
+  // upper tier, 16 sides 3 across from 7.4 to 10.6 up: eight sides far (a pixel from 52.6 units
+  // on), and its underside 3 across shows from below.
+  const Vec3 column{1.6f, 3, 1.6f}, columnAt{0, 3.5f, 0}, tier{3, 3.2f, 3}, tierAt{0, 9, 0};
+  const RoundCaps topHidden{false, true};
+  const Case cases[] = {
+      {"a column 45 units off",
+       Shape::Cylinder,
+       column,
+       columnAt,
+       0,
+       topHidden,
+       {0, 3.5f, 45.8f},
+       kView,
+       false},
+      {"a column 55 units off",
+       Shape::Cylinder,
+       column,
+       columnAt,
+       0,
+       topHidden,
+       {0, 3.5f, 55.8f},
+       kView,
+       true},
+      {"a column 55 units off on a view twice as tall",
+       Shape::Cylinder,
+       column,
+       columnAt,
+       0,
+       topHidden,
+       {0, 3.5f, 55.8f},
+       kTallView,
+       false},
+      {"a tier 80 units off seen from 6 units below it",
+       Shape::Cone,
+       tier,
+       tierAt,
+       0,
+       {},
+       {0, 1.4f, 81.5f},
+       kView,
+       false},
+      {"the same tier seen from above",
+       Shape::Cone,
+       tier,
+       tierAt,
+       0,
+       {},
+       {0, 12, 81.5f},
+       kView,
+       true},
+      {"a box, the same near and far, from inside it",
+       Shape::Box,
+       {3, 3, 3},
+       {},
+       0,
+       {},
+       {0, 0, 0},
+       kView,
+       true},
+      // Lying down, a thin log's ends face sideways: left out far, each is a disc 0.5 across.
+      {"a log lying down 140 units off",
+       Shape::Cylinder,
+       {0.5f, 6, 0.5f},
+       {},
+       90,
+       {},
+       {0, 0, 140.5f},
+       kView,
+       false},
+      {"the log past the far distance",
+       Shape::Cylinder,
+       {0.5f, 6, 0.5f},
+       {},
+       90,
+       {},
+       {0, 0, 155.5f},
+       kView,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const engine::Mat4 model = glm::scale(glm::rotate(glm::translate(engine::Mat4(1.0f), c.center),
+                                                      glm::radians(c.tiltDegrees), Vec3(1, 0, 0)),
+                                          c.size);
+    const int segments = engine::sdl::CylinderSegmentsFor(std::max(c.size.x, c.size.z));
+    engine::sdl::WorldBox box;
+    for (int corner = 0; corner < 8; ++corner) {
+      box.Add(Vec3(model * engine::Vec4(corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f,
+                                        corner & 4 ? 0.5f : -0.5f, 1.0f)));
+    }
+    const engine::sdl::FarDetail far =
+        engine::sdl::FarDetailFor(c.shape, model, segments, c.nearCaps);
+    EXPECT_EQ(engine::sdl::SeenFromFar(box, far.error, c.camera, c.focalPixels), c.far);
   }
 }
 

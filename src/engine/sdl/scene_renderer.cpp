@@ -42,6 +42,11 @@ Mat4 ViewProjection(const Object& camera, Vec2 viewportSize) {
          ViewMatrix(camera);
 }
 
+// The projection scales a unit one unit ahead to this share of half the view's height.
+float FocalPixels(const Object& camera, Vec2 viewportSize) {
+  return ProjectionMatrix(*camera.GetCamera(), 1.0f)[1][1] * viewportSize.y * 0.5f;
+}
+
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
@@ -86,8 +91,12 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   RefreshBatches();
   const Environment& env = scene.environment;
   const Mat4 viewProjection = ViewProjection(*camera, viewportSize);
-  const FrameView frame{env, viewProjection, camera->WorldPosition(), ViewFrustum(viewProjection),
-                        std::max(env.fogStart, env.fogEnd)};
+  const FrameView frame{env,
+                        viewProjection,
+                        camera->WorldPosition(),
+                        ViewFrustum(viewProjection),
+                        std::max(env.fogStart, env.fogEnd),
+                        FocalPixels(*camera, viewportSize)};
   // Near things first, so what they hide fails the depth test before it is shaded: the car
   // covers a good part of the road behind it.
   BeginOpaque(frame);
@@ -113,8 +122,12 @@ void SceneRenderer::WarmUp(const Scene& scene, Vec2 viewportSize) {
   const Mat4 viewProjection =
       camera != nullptr ? ViewProjection(*camera, viewportSize) : Mat4(1.0f);
   const Vec3 cameraPosition = camera != nullptr ? camera->WorldPosition() : Vec3(0.0f);
-  const FrameView frame{env, viewProjection, cameraPosition, ViewFrustum(viewProjection),
-                        std::max(env.fogStart, env.fogEnd)};
+  const FrameView frame{env,
+                        viewProjection,
+                        cameraPosition,
+                        ViewFrustum(viewProjection),
+                        std::max(env.fogStart, env.fogEnd),
+                        camera != nullptr ? FocalPixels(*camera, viewportSize) : 1.0f};
   BeginOpaque(frame);
   WarmUpMeshes();
   DrawSky(frame, viewportSize, true);
@@ -217,7 +230,8 @@ void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& b
       onlyOutOfViewSince = false;
       continue;
     }
-    const bool far = SeenFromFar(chunk.box, frame.cameraPosition);
+    const bool far =
+        SeenFromFar(chunk.box, chunk.farError, frame.cameraPosition, frame.focalPixels);
     const GLsizei chunkFirst = far ? chunk.farFirst : chunk.first;
     const GLsizei chunkCount = far ? chunk.farCount : chunk.count;
     if (chunkCount == 0) {  // only things too small to see from there

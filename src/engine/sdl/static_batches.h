@@ -10,6 +10,7 @@
 
 #include "engine/components.h"
 #include "engine/sdl/gpu_mesh.h"
+#include "engine/sdl/scenery_detail.h"
 #include "engine/sdl/view_frustum.h"
 
 namespace engine {
@@ -25,6 +26,7 @@ struct Chunk {
   GLsizei first = 0, count = 0;
   GLsizei farFirst = 0, farCount = 0;
   float largest = 0.0f;  // the largest extent of any one of its objects
+  FarError farError;     // how far its far triangles stray from its near ones, at most
 };
 
 struct StaticBatch {
