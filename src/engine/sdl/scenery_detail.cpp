@@ -61,6 +61,9 @@ FarDetail FarDetailFor(Shape shape, const Mat4& model, int cylinderSegments, Rou
   if (detail.sideStep > 1) {
     error.outline = 0.5f * across * (1.0f - std::cos(std::numbers::pi_v<float> / sides));
   }
+  // Four sides shade a trunk as flat faces a quarter turn apart, where the near mesh's eight
+  // shade it round: seen from nearer than the far distance, that shows across its whole width.
+  if (sides <= kThinRoundSides) error.outline = across;
   // An upright shape's ends left out show only from below (above) them; any other's as wide as
   // they are.
   auto leftOut = [&](float y, float& width, float& height, bool highest) {
