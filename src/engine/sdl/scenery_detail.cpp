@@ -57,9 +57,10 @@ FarDetail FarDetailFor(Shape shape, const Mat4& model, int cylinderSegments, Rou
   // A coarse side cuts across the fine ones it stands for: its middle lies inside the rim by
   // the radius times (1 - cos(half the angle it spans)).
   FarError& error = detail.error;
-  const float sides = static_cast<float>(cylinderSegments / detail.sideStep);
+  const int sides = cylinderSegments / detail.sideStep;  // sideStep divides the segments
   if (detail.sideStep > 1) {
-    error.outline = 0.5f * across * (1.0f - std::cos(std::numbers::pi_v<float> / sides));
+    error.outline =
+        0.5f * across * (1.0f - std::cos(std::numbers::pi_v<float> / static_cast<float>(sides)));
   }
   // Four sides shade a trunk as flat faces a quarter turn apart, where the near mesh's eight
   // shade it round: seen from nearer than the far distance, that shows across its whole width.
