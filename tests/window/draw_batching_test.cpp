@@ -513,6 +513,31 @@ TEST(Chunks, ScenerySeenTogetherDrawsInOneCallWhereNothingShownLiesBetween) {
   }
 }
 
+TEST(Chunks, AChunkTheCameraStandsInDrawsItsPiecesInViewAlone) {
+  // One chunk of 32 boxes in a row from 35 units behind the camera to 35 ahead, 3 units right.
+  std::vector<Piece> row;
+  for (int i = 0; i < 32; ++i) row.push_back({3, -35.0f + static_cast<float>(i) * 70.0f / 31, 2});
+  WindowSession session;
+  session.WriteScene("window_row", PiecesScene(row));
+  ASSERT_TRUE(session.Boot("window_row")) << session.GetPlatform().Failure();
+  const engine::sdl::FrameCapture& frame = session.DrawAndCapture();
+  constexpr int kBoxIndices = 36;
+  EXPECT_EQ(session.Backend().LastFrameVertices(), 16 * kBoxIndices) << "the half ahead";
+  EXPECT_EQ(session.Backend().LastFrameDrawCalls(), 1);
+  // The box 19.5 units ahead still shows.
+  const float f = 1.0f / std::tan(glm::radians(30.0f));
+  const Vec2 screen = session.Backend().ScreenSize();
+  const float z = -35.0f + 24.0f * 70.0f / 31;
+  const int x = static_cast<int>((3.0f / z * f / (screen.x / screen.y) * 0.5f + 0.5f) * screen.x);
+  const Pixel p = PixelAt(frame, x, static_cast<int>(screen.y / 2));
+  EXPECT_TRUE(Near(p, kRed)) << Describe(p);
+
+  // Seen from behind the row, every box is ahead.
+  session.Scene().Find("Camera")->SetLocalPosition({0, 0, -60});
+  session.DrawAndCapture();
+  EXPECT_EQ(session.Backend().LastFrameVertices(), 32 * kBoxIndices);
+}
+
 TEST(MovingMerge, ACarsMergedPartsStillPaintHideAndMoveOnTheirOwn) {
   struct Case {
     const char* what;

@@ -25,6 +25,26 @@ namespace {
 // chunks, never a stretch of trees).
 constexpr GLsizei kJoinedOutOfView = 512;
 
+// The indices of a chunk's range (near or far) from its first piece in view to the end of its
+// last one, counted from the range's start; begin == end when no piece is in view.
+struct PartInView {
+  GLsizei begin = 0, end = 0;
+};
+
+PartInView PiecesInView(const Chunk& chunk, bool far, const ViewFrustum& frustum) {
+  PartInView part;
+  bool found = false;
+  for (const ChunkPiece& piece : chunk.pieces) {
+    const GLsizei count = far ? piece.farCount : piece.count;
+    if (count == 0 || !frustum.MayShow(piece.box)) continue;
+    const GLsizei offset = far ? piece.farOffset : piece.offset;
+    if (!found) part.begin = offset;
+    part.end = offset + count;
+    found = true;
+  }
+  return part;
+}
+
 bool IsTranslucent(const Material* material) {
   return material != nullptr && material->color.w < 0.999f;
 }
@@ -222,6 +242,7 @@ void SceneRenderer::DrawStatic(const FrameView& frame, bool translucent) {
 void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& batch) {
   bool bound = false;
   GLsizei first = 0, count = 0;
+  GLsizei trail = 0;  // the range's last chunk's indices past its last piece in view
   bool rangeInFarMesh = false;
   bool onlyOutOfViewSince = true;  // every chunk skipped since the range's end lies out of view
   for (const Chunk& chunk : batch.chunks) {
@@ -238,6 +259,8 @@ void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& b
       onlyOutOfViewSince = false;
       continue;
     }
+    const PartInView part = PiecesInView(chunk, far, frame.frustum);
+    if (part.begin == part.end) continue;  // its box reaches into the view, none of its pieces
     if (!bound) {
       const MeshProgram& program = UseMaterial(batch.material.get());
       const Mat4 identity(1.0f);
@@ -254,14 +277,16 @@ void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& b
     onlyOutOfViewSince = true;
     if (count > 0 && joins) {
       count += gap + chunkCount;
+      trail = chunkCount - part.end;
       continue;
     }
-    if (count > 0) DrawRange(batch.mesh, first, count);
-    first = chunkFirst;
-    count = chunkCount;
+    if (count > 0) DrawRange(batch.mesh, first, count - trail);
+    first = chunkFirst + part.begin;
+    count = chunkCount - part.begin;
+    trail = chunkCount - part.end;
     rangeInFarMesh = inFarMesh;
   }
-  if (count > 0) DrawRange(batch.mesh, first, count);
+  if (count > 0) DrawRange(batch.mesh, first, count - trail);
 }
 
 void SceneRenderer::DrawSky(const FrameView& frame, Vec2 viewportSize, bool wholeScreen) {

@@ -24,6 +24,9 @@ namespace {
 // along the track), each culled against the view on its own.
 constexpr int kChunkMembers = 32;
 constexpr float kChunkExtent = 80.0f;  // world units across, at most, unless one object is larger
+// A chunk in pieces of this many objects (two or three trees), culled on their own where a run
+// of chunks drawn as one call begins or ends: the view's edges cut across chunks.
+constexpr int kPieceMembers = 8;
 
 // Scenery of one material may go round the track more than once in scene order (the
 // cypresses' trunks, then the pines'). A chunk that does not touch the one before it in scene
@@ -115,7 +118,7 @@ StaticBatch ChunkedBatch(MaterialMerger::Group& group) {
     const Vec3 extent = grown.max - grown.min;
     if (batch.chunks.empty() || inChunk == kChunkMembers ||
         std::max(extent.x, extent.z) > kChunkExtent) {
-      batch.chunks.push_back({box, first, 0, withFar ? farFirst : first, 0, 0.0f, {}});
+      batch.chunks.push_back({box, first, 0, withFar ? farFirst : first, 0, 0.0f, {}, {}});
       inChunk = 0;
     } else {
       batch.chunks.back().box = grown;
@@ -124,6 +127,13 @@ StaticBatch ChunkedBatch(MaterialMerger::Group& group) {
     const Vec3 size = box.max - box.min;
     chunk.largest = std::max({chunk.largest, size.x, size.y, size.z});
     chunk.farError.Add(farError);
+    if (inChunk % kPieceMembers == 0) {
+      chunk.pieces.push_back({box, chunk.count, 0, chunk.farCount, 0});
+    } else {
+      chunk.pieces.back().box.Add(box);
+    }
+    chunk.pieces.back().count += count;
+    chunk.pieces.back().farCount += withFar ? farCount : count;
     chunk.count += count;
     chunk.farCount += withFar ? farCount : count;
     first += count;
