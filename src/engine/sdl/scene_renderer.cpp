@@ -259,8 +259,10 @@ void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& b
       onlyOutOfViewSince = false;
       continue;
     }
+    // A chunk whose box reaches into the view but none of its pieces does is out of view: drawn
+    // over only to join the range before it to what follows, as it was before it was in pieces.
     const PartInView part = PiecesInView(chunk, far, frame.frustum);
-    if (part.begin == part.end) continue;  // its box reaches into the view, none of its pieces
+    const bool noneInView = part.begin == part.end;
     if (!bound) {
       const MeshProgram& program = UseMaterial(batch.material.get());
       const Mat4 identity(1.0f);
@@ -274,12 +276,14 @@ void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& b
     const GLsizei gap = chunkFirst - (first + count);
     const bool joins = gap == 0 || (onlyOutOfViewSince && inFarMesh == rangeInFarMesh && gap > 0 &&
                                     gap <= kJoinedOutOfView);
-    onlyOutOfViewSince = true;
     if (count > 0 && joins) {
       count += gap + chunkCount;
-      trail = chunkCount - part.end;
+      trail = noneInView ? trail + gap + chunkCount : chunkCount - part.end;
+      onlyOutOfViewSince = true;
       continue;
     }
+    if (noneInView) continue;
+    onlyOutOfViewSince = true;
     if (count > 0) DrawRange(batch.mesh, first, count - trail);
     first = chunkFirst + part.begin;
     count = chunkCount - part.begin;
