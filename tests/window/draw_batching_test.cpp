@@ -516,6 +516,7 @@ TEST(Chunks, ScenerySeenTogetherDrawsInOneCallWhereNothingShownLiesBetween) {
 TEST(Chunks, AChunkTheCameraStandsInDrawsItsPiecesInViewAlone) {
   // One chunk of 32 boxes in a row from 35 units behind the camera to 35 ahead, 3 units right.
   std::vector<Piece> row;
+  row.reserve(32);
   for (int i = 0; i < 32; ++i) row.push_back({3, -35.0f + static_cast<float>(i) * 70.0f / 31, 2});
   WindowSession session;
   session.WriteScene("window_row", PiecesScene(row));

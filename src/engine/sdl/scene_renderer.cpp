@@ -234,10 +234,11 @@ void SceneRenderer::DrawStatic(const FrameView& frame, bool translucent) {
   }
 }
 
-// The batch's chunks in view, each near or far as its distance says; neighbouring ranges go
-// out as one draw call, and so do two ranges with only a few indices of chunks out of view
-// between them: those triangles fall outside the view and shade no pixel, and a draw call costs
-// more than they do. A chunk left out for the fog is never drawn over: it would show in fog
+// The batch's chunks in view, each near or far as its distance and its far mesh's error say,
+// a run of them trimmed at both ends to the pieces in view; neighbouring ranges go out as one
+// draw call, and so do two ranges with only a few indices of chunks out of view between them:
+// those triangles fall outside the view and shade no pixel, and a draw call costs more than
+// they do. A chunk left out for the fog is never drawn over: it would show in fog
 // colour; nor is the far mesh joined to the near one over a gap: it would draw chunks twice.
 void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& batch) {
   bool bound = false;
