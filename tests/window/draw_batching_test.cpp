@@ -3,6 +3,7 @@
 // still take new paint, hide, and move on their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -274,6 +275,129 @@ TEST(FarDetail, EachRoundShapeKeepsWhatShowsOfItFromAfar) {
   }
 }
 
+TEST(FarDetail, NearerThanTheFarDistanceAChunkDrawsItsFarMeshWhereThatStraysByAPixelAtMost) {
+  using engine::Shape;
+  using engine::sdl::RoundCaps;
+  // A view 460 pixels from its eye (76 degrees high on 720 lines) and one twice as tall.
+  constexpr float kView = 460.0f, kTallView = 920.0f;
+  struct Case {
+    const char* what;
+    Shape shape;
+    Vec3 size, center;
+    float tiltDegrees;   // about the x axis
+    RoundCaps nearCaps;  // the ends its near mesh draws
+    Vec3 camera;
+    float focalPixels;
+    bool far;
+  };
+  // A cypress's column, 12 sides 1.6 across from 2 to 5 units up, its top inside the crown: six
+  // sides far, whose outline strays by 0.8 (1 - cos 30 degrees) = 0.107 units, a pixel from
+  // 49.3 units on; its foot's underside, left out, faces the ground below the camera. A pine's
+  // upper tier, 16 sides 3 across from 7.4 to 10.6 up: eight sides far (a pixel from 52.6 units
+  // on), and its underside 3 across shows from below.
+  const Vec3 column{1.6f, 3, 1.6f}, columnAt{0, 3.5f, 0}, tier{3, 3.2f, 3}, tierAt{0, 9, 0};
+  const RoundCaps topHidden{false, true};
+  const Case cases[] = {
+      {"a column 45 units off",
+       Shape::Cylinder,
+       column,
+       columnAt,
+       0,
+       topHidden,
+       {0, 3.5f, 45.8f},
+       kView,
+       false},
+      {"a column 55 units off",
+       Shape::Cylinder,
+       column,
+       columnAt,
+       0,
+       topHidden,
+       {0, 3.5f, 55.8f},
+       kView,
+       true},
+      {"a column 55 units off on a view twice as tall",
+       Shape::Cylinder,
+       column,
+       columnAt,
+       0,
+       topHidden,
+       {0, 3.5f, 55.8f},
+       kTallView,
+       false},
+      {"a tier 80 units off seen from 6 units below it",
+       Shape::Cone,
+       tier,
+       tierAt,
+       0,
+       {},
+       {0, 1.4f, 81.5f},
+       kView,
+       false},
+      {"the same tier seen from above",
+       Shape::Cone,
+       tier,
+       tierAt,
+       0,
+       {},
+       {0, 12, 81.5f},
+       kView,
+       true},
+      {"a box, the same near and far, from inside it",
+       Shape::Box,
+       {3, 3, 3},
+       {},
+       0,
+       {},
+       {0, 0, 0},
+       kView,
+       true},
+      {"a trunk, four flat sides far, 100 units off",
+       Shape::Cylinder,
+       {0.45f, 2, 0.45f},
+       {0, 1, 0},
+       0,
+       topHidden,
+       {0, 1, 100.2f},
+       kView,
+       false},
+      // Lying down, a thin log's ends face sideways: left out far, each is a disc 0.5 across.
+      {"a log lying down 140 units off",
+       Shape::Cylinder,
+       {0.5f, 6, 0.5f},
+       {},
+       90,
+       {},
+       {0, 0, 140.5f},
+       kView,
+       false},
+      {"the log past the far distance",
+       Shape::Cylinder,
+       {0.5f, 6, 0.5f},
+       {},
+       90,
+       {},
+       {0, 0, 155.5f},
+       kView,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const engine::Mat4 model = glm::scale(glm::rotate(glm::translate(engine::Mat4(1.0f), c.center),
+                                                      glm::radians(c.tiltDegrees), Vec3(1, 0, 0)),
+                                          c.size);
+    const int segments = engine::sdl::CylinderSegmentsFor(std::max(c.size.x, c.size.z));
+    engine::sdl::WorldBox box;
+    for (int corner = 0; corner < 8; ++corner) {
+      box.Add(Vec3(model * engine::Vec4(corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f,
+                                        corner & 4 ? 0.5f : -0.5f, 1.0f)));
+    }
+    const engine::sdl::FarDetail far =
+        engine::sdl::FarDetailFor(c.shape, model, segments, c.nearCaps);
+    EXPECT_EQ(engine::sdl::SeenFromFar(box, far.error, c.camera, c.focalPixels), c.far);
+  }
+}
+
 // Past the fog's end at z 300: a post (small) left of the middle, a hill (large) right of it.
 const char* kFogEndScene = R"({
   "materials": {"Green": {"color": [0.1, 0.8, 0.2, 1], "unlit": true},
@@ -420,6 +544,32 @@ TEST(StaticMerge, SceneryChangedInPlayIsMergedAgain) {
     const Pixel shown = PixelAt(session.DrawAndCapture(), 640, 360);
     EXPECT_TRUE(Near(shown, c.expected)) << c.what << ": " << Describe(shown);
   }
+}
+
+TEST(Chunks, AChunkTheCameraStandsInDrawsItsPiecesInViewAlone) {
+  // One chunk of 32 boxes in a row from 35 units behind the camera to 35 ahead, 3 units right.
+  std::vector<Piece> row;
+  row.reserve(32);
+  for (int i = 0; i < 32; ++i) row.push_back({3, -35.0f + static_cast<float>(i) * 70.0f / 31, 2});
+  WindowSession session;
+  session.WriteScene("window_row", PiecesScene(row));
+  ASSERT_TRUE(session.Boot("window_row")) << session.GetPlatform().Failure();
+  const engine::sdl::FrameCapture& frame = session.DrawAndCapture();
+  constexpr int kBoxIndices = 36;
+  EXPECT_EQ(session.Backend().LastFrameVertices(), 16 * kBoxIndices) << "the half ahead";
+  EXPECT_EQ(session.Backend().LastFrameDrawCalls(), 1);
+  // The box 19.5 units ahead still shows.
+  const float f = 1.0f / std::tan(glm::radians(30.0f));
+  const Vec2 screen = session.Backend().ScreenSize();
+  const float z = -35.0f + 24.0f * 70.0f / 31;
+  const int x = static_cast<int>((3.0f / z * f / (screen.x / screen.y) * 0.5f + 0.5f) * screen.x);
+  const Pixel p = PixelAt(frame, x, static_cast<int>(screen.y / 2));
+  EXPECT_TRUE(Near(p, kRed)) << Describe(p);
+
+  // Seen from behind the row, every box is ahead.
+  session.Scene().Find("Camera")->SetLocalPosition({0, 0, -60});
+  session.DrawAndCapture();
+  EXPECT_EQ(session.Backend().LastFrameVertices(), 32 * kBoxIndices);
 }
 
 TEST(MovingMerge, ACarsMergedPartsStillPaintHideAndMoveOnTheirOwn) {

@@ -28,27 +28,27 @@ void MaterialMerger::Add(const Object& object, const Mat4& model, int segments,
   const engine::Shape kind = object.Mesh()->shape;
   const bool round = kind == engine::Shape::Cylinder || kind == engine::Shape::Cone;
   const std::vector<std::uint32_t>& nearIndices =
-      round && caps != RoundCaps{} ? Coarse(kind, segments, {true, 1, caps}) : shape.indices;
+      round && caps != RoundCaps{} ? Coarse(kind, segments, 1, caps) : shape.indices;
   for (std::uint32_t index : nearIndices) group->mesh.indices.push_back(base + index);
   GLsizei farCount = 0;
+  const FarError farError = far != nullptr ? far->error : FarError{};
   if (far != nullptr && far->kept) {
     const std::vector<std::uint32_t>& farIndices =
-        round ? Coarse(kind, segments, *far) : shape.indices;
+        round ? Coarse(kind, segments, far->sideStep, far->caps) : shape.indices;
     for (std::uint32_t index : farIndices) group->farIndices.push_back(base + index);
     farCount = static_cast<GLsizei>(farIndices.size());
   }
-  group->members.push_back({box, static_cast<GLsizei>(nearIndices.size()), farCount});
+  group->members.push_back({box, static_cast<GLsizei>(nearIndices.size()), farCount, farError});
 }
 
 const std::vector<std::uint32_t>& MaterialMerger::Coarse(engine::Shape shape, int segments,
-                                                         const FarDetail& far) {
-  const std::tuple key{shape, segments, far.sideStep, far.caps};
+                                                         int step, RoundCaps caps) {
+  const std::tuple key{shape, segments, step, caps};
   auto it = coarse_.find(key);
   if (it == coarse_.end()) {
     it = coarse_
-             .emplace(key, shape == engine::Shape::Cone
-                               ? ConeIndices(segments, far.sideStep, far.caps)
-                               : CylinderIndices(segments, far.sideStep, far.caps))
+             .emplace(key, shape == engine::Shape::Cone ? ConeIndices(segments, step, caps)
+                                                        : CylinderIndices(segments, step, caps))
              .first;
   }
   return it->second;

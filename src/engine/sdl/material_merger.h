@@ -28,6 +28,7 @@ class MaterialMerger {
   struct Member {
     WorldBox box;
     GLsizei count, farCount;  // indices in the mesh and in the far mesh
+    FarError farError;        // how far the far mesh's triangles stray from the mesh's
   };
   struct Group {
     std::shared_ptr<Material> material;
@@ -44,8 +45,10 @@ class MaterialMerger {
   std::vector<Group>& Groups() { return groups_; }
 
  private:
-  // The far triangles of a round shape, made once per side count and detail.
-  const std::vector<std::uint32_t>& Coarse(engine::Shape shape, int segments, const FarDetail& far);
+  // The triangles of a round shape with every `step`-th side and the ends `caps` keeps, made
+  // once per side count and detail.
+  const std::vector<std::uint32_t>& Coarse(engine::Shape shape, int segments, int step,
+                                           RoundCaps caps);
   const MeshData& Shape(engine::Shape shape, int segments);
 
   std::vector<Group> groups_;

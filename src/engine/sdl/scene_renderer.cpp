@@ -25,6 +25,26 @@ namespace {
 // chunks, never a stretch of trees).
 constexpr GLsizei kJoinedOutOfView = 512;
 
+// The indices of a chunk's range (near or far) from its first piece in view to the end of its
+// last one, counted from the range's start; begin == end when no piece is in view.
+struct PartInView {
+  GLsizei begin = 0, end = 0;
+};
+
+PartInView PiecesInView(const Chunk& chunk, bool far, const ViewFrustum& frustum) {
+  PartInView part;
+  bool found = false;
+  for (const ChunkPiece& piece : chunk.pieces) {
+    const GLsizei count = far ? piece.farCount : piece.count;
+    if (count == 0 || !frustum.MayShow(piece.box)) continue;
+    const GLsizei offset = far ? piece.farOffset : piece.offset;
+    if (!found) part.begin = offset;
+    part.end = offset + count;
+    found = true;
+  }
+  return part;
+}
+
 bool IsTranslucent(const Material* material) {
   return material != nullptr && material->color.w < 0.999f;
 }
@@ -40,6 +60,11 @@ Mat4 ViewMatrix(const Object& camera) {
 Mat4 ViewProjection(const Object& camera, Vec2 viewportSize) {
   return ProjectionMatrix(*camera.GetCamera(), viewportSize.x / viewportSize.y) *
          ViewMatrix(camera);
+}
+
+// The projection scales a unit one unit ahead to this share of half the view's height.
+float FocalPixels(const Object& camera, Vec2 viewportSize) {
+  return ProjectionMatrix(*camera.GetCamera(), 1.0f)[1][1] * viewportSize.y * 0.5f;
 }
 
 }  // namespace
@@ -86,8 +111,12 @@ int SceneRenderer::Draw(const Scene& scene, const std::vector<BlobShadow>& shado
   RefreshBatches(scene);
   const Environment& env = scene.environment;
   const Mat4 viewProjection = ViewProjection(*camera, viewportSize);
-  const FrameView frame{env, viewProjection, camera->WorldPosition(), ViewFrustum(viewProjection),
-                        std::max(env.fogStart, env.fogEnd)};
+  const FrameView frame{env,
+                        viewProjection,
+                        camera->WorldPosition(),
+                        ViewFrustum(viewProjection),
+                        std::max(env.fogStart, env.fogEnd),
+                        FocalPixels(*camera, viewportSize)};
   // Near things first, so what they hide fails the depth test before it is shaded: the car
   // covers a good part of the road behind it.
   BeginOpaque(frame);
@@ -113,8 +142,12 @@ void SceneRenderer::WarmUp(const Scene& scene, Vec2 viewportSize) {
   const Mat4 viewProjection =
       camera != nullptr ? ViewProjection(*camera, viewportSize) : Mat4(1.0f);
   const Vec3 cameraPosition = camera != nullptr ? camera->WorldPosition() : Vec3(0.0f);
-  const FrameView frame{env, viewProjection, cameraPosition, ViewFrustum(viewProjection),
-                        std::max(env.fogStart, env.fogEnd)};
+  const FrameView frame{env,
+                        viewProjection,
+                        cameraPosition,
+                        ViewFrustum(viewProjection),
+                        std::max(env.fogStart, env.fogEnd),
+                        camera != nullptr ? FocalPixels(*camera, viewportSize) : 1.0f};
   BeginOpaque(frame);
   WarmUpMeshes();
   DrawSky(frame, viewportSize, true);
@@ -200,14 +233,16 @@ void SceneRenderer::DrawStatic(const FrameView& frame, bool translucent) {
   }
 }
 
-// The batch's chunks in view, each near or far as its distance says; neighbouring ranges go
-// out as one draw call, and so do two ranges with only a few indices of chunks out of view
-// between them: those triangles fall outside the view and shade no pixel, and a draw call costs
-// more than they do. A chunk left out for the fog is never drawn over: it would show in fog
+// The batch's chunks in view, each near or far as its distance and its far mesh's error say,
+// a run of them trimmed at both ends to the pieces in view; neighbouring ranges go out as one
+// draw call, and so do two ranges with only a few indices of chunks out of view between them:
+// those triangles fall outside the view and shade no pixel, and a draw call costs more than
+// they do. A chunk left out for the fog is never drawn over: it would show in fog
 // colour; nor is the far mesh joined to the near one over a gap: it would draw chunks twice.
 void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& batch) {
   bool bound = false;
   GLsizei first = 0, count = 0;
+  GLsizei trail = 0;  // the range's last chunk's indices past its last piece in view
   bool rangeInFarMesh = false;
   bool onlyOutOfViewSince = true;  // every chunk skipped since the range's end lies out of view
   for (const Chunk& chunk : batch.chunks) {
@@ -216,13 +251,18 @@ void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& b
       onlyOutOfViewSince = false;
       continue;
     }
-    const bool far = SeenFromFar(chunk.box, frame.cameraPosition);
+    const bool far =
+        SeenFromFar(chunk.box, chunk.farError, frame.cameraPosition, frame.focalPixels);
     const GLsizei chunkFirst = far ? chunk.farFirst : chunk.first;
     const GLsizei chunkCount = far ? chunk.farCount : chunk.count;
     if (chunkCount == 0) {  // only things too small to see from there
       onlyOutOfViewSince = false;
       continue;
     }
+    // A chunk whose box reaches into the view but none of its pieces does is out of view: drawn
+    // over only to join the range before it to what follows, as it was before it was in pieces.
+    const PartInView part = PiecesInView(chunk, far, frame.frustum);
+    const bool noneInView = part.begin == part.end;
     if (!bound) {
       const MeshProgram& program = UseMaterial(batch.material.get());
       const Mat4 identity(1.0f);
@@ -236,17 +276,21 @@ void SceneRenderer::DrawStaticBatch(const FrameView& frame, const StaticBatch& b
     const GLsizei gap = chunkFirst - (first + count);
     const bool joins = gap == 0 || (onlyOutOfViewSince && inFarMesh == rangeInFarMesh && gap > 0 &&
                                     gap <= kJoinedOutOfView);
-    onlyOutOfViewSince = true;
     if (count > 0 && joins) {
       count += gap + chunkCount;
+      trail = noneInView ? trail + gap + chunkCount : chunkCount - part.end;
+      onlyOutOfViewSince = true;
       continue;
     }
-    if (count > 0) DrawRange(batch.mesh, first, count);
-    first = chunkFirst;
-    count = chunkCount;
+    if (noneInView) continue;
+    onlyOutOfViewSince = true;
+    if (count > 0) DrawRange(batch.mesh, first, count - trail);
+    first = chunkFirst + part.begin;
+    count = chunkCount - part.begin;
+    trail = chunkCount - part.end;
     rangeInFarMesh = inFarMesh;
   }
-  if (count > 0) DrawRange(batch.mesh, first, count);
+  if (count > 0) DrawRange(batch.mesh, first, count - trail);
 }
 
 void SceneRenderer::DrawSky(const FrameView& frame, Vec2 viewportSize, bool wholeScreen) {

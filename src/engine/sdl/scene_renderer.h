@@ -69,7 +69,8 @@ class SceneRenderer {
     Mat4 viewProjection;
     Vec3 cameraPosition;
     ViewFrustum frustum;
-    float fullFog;  // where the fog hides everything
+    float fullFog;      // where the fog hides everything
+    float focalPixels;  // pixels a world unit covers one unit ahead of the camera
   };
 
   void ClearFrame(const Environment& environment, Vec2 viewportSize);

@@ -24,6 +24,9 @@ namespace {
 // along the track), each culled against the view on its own.
 constexpr int kChunkMembers = 32;
 constexpr float kChunkExtent = 80.0f;  // world units across, at most, unless one object is larger
+// A chunk in pieces of this many objects (two or three trees), culled on their own where a run
+// of chunks drawn as one call begins or ends: the view's edges cut across chunks.
+constexpr int kPieceMembers = 8;
 
 // Scenery of one material may go round the track more than once in scene order (the
 // cypresses' trunks, then the pines'). A chunk that does not touch the one before it in scene
@@ -109,13 +112,13 @@ StaticBatch ChunkedBatch(MaterialMerger::Group& group) {
   StaticBatch batch{group.material, {}, {}, withFar};
   GLsizei first = 0, farFirst = farStart;
   int inChunk = 0;
-  for (const auto& [box, count, farCount] : group.members) {
+  for (const auto& [box, count, farCount, farError] : group.members) {
     WorldBox grown = batch.chunks.empty() ? box : batch.chunks.back().box;
     grown.Add(box);
     const Vec3 extent = grown.max - grown.min;
     if (batch.chunks.empty() || inChunk == kChunkMembers ||
         std::max(extent.x, extent.z) > kChunkExtent) {
-      batch.chunks.push_back({box, first, 0, withFar ? farFirst : first, 0});
+      batch.chunks.push_back({box, first, 0, withFar ? farFirst : first, 0, 0.0f, {}, {}});
       inChunk = 0;
     } else {
       batch.chunks.back().box = grown;
@@ -123,6 +126,14 @@ StaticBatch ChunkedBatch(MaterialMerger::Group& group) {
     Chunk& chunk = batch.chunks.back();
     const Vec3 size = box.max - box.min;
     chunk.largest = std::max({chunk.largest, size.x, size.y, size.z});
+    chunk.farError.Add(farError);
+    if (inChunk % kPieceMembers == 0) {
+      chunk.pieces.push_back({box, chunk.count, 0, chunk.farCount, 0});
+    } else {
+      chunk.pieces.back().box.Add(box);
+    }
+    chunk.pieces.back().count += count;
+    chunk.pieces.back().farCount += withFar ? farCount : count;
     chunk.count += count;
     chunk.farCount += withFar ? farCount : count;
     first += count;
@@ -140,8 +151,8 @@ StaticBatch ChunkedBatch(MaterialMerger::Group& group) {
 // The ground area of the group's largest object.
 float LargestGround(const MaterialMerger::Group& group) {
   float largest = 0.0f;
-  for (const auto& [box, count, farCount] : group.members) {
-    const Vec3 extent = box.max - box.min;
+  for (const MaterialMerger::Member& member : group.members) {
+    const Vec3 extent = member.box.max - member.box.min;
     largest = std::max(largest, extent.x * extent.z);
   }
   return largest;
@@ -169,9 +180,7 @@ void StaticBatches::Build(std::uint64_t sceneryStamp) {
   const std::vector<RoundCaps> caps = ShownCaps(placed);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const PlacedShape& shape = placed[i];
-    FarDetail far = FarDetailFor(shape.shape, shape.model, shape.segments);
-    far.caps.top = far.caps.top && caps[i].top;
-    far.caps.bottom = far.caps.bottom && caps[i].bottom;
+    const FarDetail far = FarDetailFor(shape.shape, shape.model, shape.segments, caps[i]);
     merger.Add(*shown[i], shape.model, shape.segments, &far, caps[i]);
   }
   std::vector<std::pair<float, StaticBatch>> sized;

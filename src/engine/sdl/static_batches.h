@@ -10,6 +10,7 @@
 
 #include "engine/components.h"
 #include "engine/sdl/gpu_mesh.h"
+#include "engine/sdl/scenery_detail.h"
 #include "engine/sdl/view_frustum.h"
 
 namespace engine {
@@ -18,6 +19,14 @@ class Object;
 
 namespace engine::sdl {
 
+// A few neighbouring objects of a chunk, in its ranges: a run of chunks drawn as one call starts
+// at its first chunk's first piece in view and ends with its last chunk's last one.
+struct ChunkPiece {
+  WorldBox box;
+  GLsizei offset = 0, count = 0;        // within the chunk's near range
+  GLsizei farOffset = 0, farCount = 0;  // and within its far range
+};
+
 // A run of a batch's triangles lying close together (a stretch of track): culled as one, and
 // drawn from the batch's far mesh when far from the camera (the same range when it has none).
 struct Chunk {
@@ -25,6 +34,8 @@ struct Chunk {
   GLsizei first = 0, count = 0;
   GLsizei farFirst = 0, farCount = 0;
   float largest = 0.0f;  // the largest extent of any one of its objects
+  FarError farError;     // how far its far triangles stray from its near ones, at most
+  std::vector<ChunkPiece> pieces;
 };
 
 struct StaticBatch {
